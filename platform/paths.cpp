@@ -1,0 +1,112 @@
+// Windows paths as the program names them, mapped onto this machine.
+#include <fcntl.h>
+#include <pwd.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <filesystem>
+#include <system_error>
+
+#include "platform/services.h"
+
+namespace kv {
+namespace {
+
+std::string without_trailing_slash(std::string path) {
+  while (path.size() > 1 && path.back() == '/') path.pop_back();
+  return path;
+}
+
+PathRoots default_roots() {
+  PathRoots roots;
+  std::error_code error;
+  const auto exe = std::filesystem::read_symlink("/proc/self/exe", error);
+  roots.program_dir = error ? std::string(".") : without_trailing_slash(exe.parent_path().string());
+  if (const char* config = std::getenv("XDG_CONFIG_HOME"); config && *config == '/') {
+    roots.program_data = std::string(config) + "/kelvorin";
+  } else {
+    const char* home = std::getenv("HOME");
+    if (!home || !*home) {
+      const passwd* user = getpwuid(getuid());
+      home = user ? user->pw_dir : "/tmp";
+    }
+    roots.program_data = std::string(home) + "/.config/kelvorin";
+  }
+  roots.program_data = without_trailing_slash(roots.program_data);
+  return roots;
+}
+
+PathRoots& roots_storage() {
+  static PathRoots roots = default_roots();
+  return roots;
+}
+
+char ascii_lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
+
+// The rest of a path after `prefix`, when the path starts with it and the
+// prefix ends at a folder boundary.
+bool strip_prefix(std::string_view path, std::string_view prefix, bool ignore_case, std::string_view& rest) {
+  if (prefix.empty() || path.size() < prefix.size()) return false;
+  for (std::size_t i = 0; i < prefix.size(); ++i) {
+    const char a = path[i], b = prefix[i];
+    if (ignore_case ? ascii_lower(a) != ascii_lower(b) : a != b) return false;
+  }
+  rest = path.substr(prefix.size());
+  return rest.empty() || rest.front() == '\\' || rest.front() == '/';
+}
+
+// GBK first: a GBK trail byte may be 0x5C, which is not a backslash.
+std::string to_native(std::string_view gbk) {
+  std::string utf8 = gbk_to_utf8(gbk);
+  for (char& c : utf8)
+    if (c == '\\') c = '/';
+  return utf8;
+}
+
+}  // namespace
+
+void set_path_roots(PathRoots roots) {
+  roots.program_dir = without_trailing_slash(std::move(roots.program_dir));
+  roots.program_data = without_trailing_slash(std::move(roots.program_data));
+  roots_storage() = std::move(roots);
+}
+
+const PathRoots& path_roots() { return roots_storage(); }
+
+Text program_directory() { return utf8_to_gbk(path_roots().program_dir); }
+
+std::string native_path(const Text& windows_path) {
+  const PathRoots& roots = path_roots();
+  std::string_view rest;
+  if (strip_prefix(windows_path, "C:\\ProgramData", true, rest)) {
+    // A new account has no settings folder yet; the settings write needs it.
+    std::error_code ignored;
+    std::filesystem::create_directories(roots.program_data, ignored);
+    return roots.program_data + to_native(rest);
+  }
+  // The GBK form of program_dir may have lost characters; map it back exactly.
+  if (strip_prefix(windows_path, program_directory(), false, rest)) return roots.program_dir + to_native(rest);
+  return to_native(windows_path);
+}
+
+bool write_file_bytes(const Text& path, const ByteBlock& bytes) {
+  // Executable bits like a file written on Windows: the purlin program is
+  // written here and started next.
+  const int fd = ::open(native_path(path).c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0777);
+  if (fd < 0) return false;
+  std::size_t done = 0;
+  bool ok = true;
+  while (done < bytes.size()) {
+    const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) {
+      ok = false;
+      break;
+    }
+    done += static_cast<std::size_t>(n);
+  }
+  return ::close(fd) == 0 && ok;
+}
+
+}  // namespace kv

@@ -1,0 +1,321 @@
+// Picture decoding for the built-in PNG, JPEG, BMP and ICO blocks. Every input
+// is treated as untrusted: any inconsistency gives an empty image.
+#include <bit>
+#include <csetjmp>
+#include <cstdio>
+#include <cstring>
+#include <list>
+#include <mutex>
+#include <string_view>
+#include <unordered_map>
+
+#include <png.h>
+// jpeglib.h needs FILE and size_t declared first.
+#include <jpeglib.h>
+#include <jerror.h>
+
+#include "platform/services.h"
+
+namespace kv {
+namespace {
+
+// Far above any picture the program carries; stops a forged header from
+// asking for gigabytes.
+constexpr std::uint64_t max_side = 16384;
+constexpr std::uint64_t max_pixels = std::uint64_t{1} << 25;
+
+bool size_allowed(std::uint64_t width, std::uint64_t height) {
+  return width > 0 && height > 0 && width <= max_side && height <= max_side && width * height <= max_pixels;
+}
+
+Image blank(std::uint64_t width, std::uint64_t height) {
+  Image image;
+  image.width = static_cast<int>(width);
+  image.height = static_cast<int>(height);
+  image.bgra.assign(width * height * 4, 0);
+  return image;
+}
+
+std::uint32_t le16(const std::uint8_t* p) { return p[0] | (p[1] << 8); }
+std::uint32_t le32(const std::uint8_t* p) {
+  return p[0] | (p[1] << 8) | (p[2] << 16) | (static_cast<std::uint32_t>(p[3]) << 24);
+}
+
+bool is_png(const std::uint8_t* p, std::size_t n) {
+  static const std::uint8_t signature[8] = {0x89, 'P', 'N', 'G', 0x0D, 0x0A, 0x1A, 0x0A};
+  return n >= 8 && std::memcmp(p, signature, 8) == 0;
+}
+
+std::uint32_t be32(const std::uint8_t* p) {
+  return (static_cast<std::uint32_t>(p[0]) << 24) | (p[1] << 16) | (p[2] << 8) | p[3];
+}
+
+// libpng stops reading after the pixel data; a file cut before its end
+// chunk is still a damaged file.
+bool png_has_end(const std::uint8_t* p, std::size_t n) {
+  for (std::uint64_t at = 8; at + 12 <= n;) {
+    if (std::memcmp(p + at + 4, "IEND", 4) == 0) return true;
+    at += 12 + std::uint64_t{be32(p + at)};
+  }
+  return false;
+}
+
+Image decode_png(const std::uint8_t* p, std::size_t n) {
+  if (!png_has_end(p, n)) return {};
+  png_image png;
+  std::memset(&png, 0, sizeof png);
+  png.version = PNG_IMAGE_VERSION;
+  if (!png_image_begin_read_from_memory(&png, p, n)) return {};
+  if (!size_allowed(png.width, png.height)) {
+    png_image_free(&png);
+    return {};
+  }
+  png.format = PNG_FORMAT_BGRA;
+  Image image = blank(png.width, png.height);
+  if (!png_image_finish_read(&png, nullptr, image.bgra.data(), 0, nullptr)) return {};
+  return image;
+}
+
+struct JpegErrors {
+  jpeg_error_mgr base;
+  std::jmp_buf escape;
+  bool damaged = false;
+};
+
+[[noreturn]] void jpeg_fail(j_common_ptr info) {
+  std::longjmp(reinterpret_cast<JpegErrors*>(info->err)->escape, 1);
+}
+
+// libjpeg only warns about a truncated or damaged stream and pads it with
+// grey; for us such a picture is corrupt.
+void jpeg_warn(j_common_ptr info, int level) {
+  if (level >= 0) return;
+  switch (info->err->msg_code) {
+    case JWRN_JPEG_EOF:
+    case JWRN_HIT_MARKER:
+    case JWRN_MUST_RESYNC:
+    case JWRN_HUFF_BAD_CODE:
+    case JWRN_ARITH_BAD_CODE:
+    case JWRN_NOT_SEQUENTIAL:
+      reinterpret_cast<JpegErrors*>(info->err)->damaged = true;
+      break;
+    default:
+      break;
+  }
+}
+
+void jpeg_quiet(j_common_ptr) {}
+
+// Kept out of decode_jpeg so nothing with a destructor lives across setjmp.
+bool run_jpeg(jpeg_decompress_struct& info, JpegErrors& errors, const std::uint8_t* p, std::size_t n, Image& out) {
+  if (setjmp(errors.escape)) return false;
+  jpeg_create_decompress(&info);
+  jpeg_mem_src(&info, p, static_cast<unsigned long>(n));
+  if (jpeg_read_header(&info, TRUE) != JPEG_HEADER_OK) return false;
+  if (!size_allowed(info.image_width, info.image_height)) return false;
+  const bool cmyk = info.jpeg_color_space == JCS_CMYK || info.jpeg_color_space == JCS_YCCK;
+  info.out_color_space = cmyk ? JCS_CMYK : JCS_EXT_BGRA;
+  jpeg_start_decompress(&info);
+  if (info.output_width != info.image_width || info.output_height != info.image_height ||
+      info.output_components != 4)
+    return false;
+  out = blank(info.output_width, info.output_height);
+  const std::size_t stride = static_cast<std::size_t>(out.width) * 4;
+  while (info.output_scanline < info.output_height) {
+    JSAMPROW row = out.bgra.data() + info.output_scanline * stride;
+    if (jpeg_read_scanlines(&info, &row, 1) != 1) return false;
+  }
+  jpeg_finish_decompress(&info);
+  if (cmyk) {
+    // Adobe writes CMYK inverted, which is all that libjpeg hands back.
+    for (std::size_t i = 0; i < out.bgra.size(); i += 4) {
+      const unsigned c = out.bgra[i], m = out.bgra[i + 1], y = out.bgra[i + 2], k = out.bgra[i + 3];
+      out.bgra[i] = static_cast<std::uint8_t>(y * k / 255);
+      out.bgra[i + 1] = static_cast<std::uint8_t>(m * k / 255);
+      out.bgra[i + 2] = static_cast<std::uint8_t>(c * k / 255);
+      out.bgra[i + 3] = 255;
+    }
+  }
+  return !errors.damaged;
+}
+
+Image decode_jpeg(const std::uint8_t* p, std::size_t n) {
+  jpeg_decompress_struct info;
+  std::memset(&info, 0, sizeof info);
+  JpegErrors errors;
+  info.err = jpeg_std_error(&errors.base);
+  errors.base.error_exit = jpeg_fail;
+  errors.base.emit_message = jpeg_warn;
+  errors.base.output_message = jpeg_quiet;
+  Image image;
+  const bool ok = run_jpeg(info, errors, p, n, image);
+  jpeg_destroy_decompress(&info);
+  return ok ? image : Image{};
+}
+
+// A device-independent bitmap: the info header at dib[0], pixel rows at
+// dib[pixels]. Icons store twice the height and an AND mask after the colours.
+Image decode_dib(const std::uint8_t* dib, std::size_t n, std::uint64_t pixels, bool icon) {
+  if (n < 40) return {};
+  const std::uint32_t header = le32(dib);
+  if (header < 40 || header > n) return {};
+  const std::int32_t width = static_cast<std::int32_t>(le32(dib + 4));
+  std::int32_t height = static_cast<std::int32_t>(le32(dib + 8));
+  const std::uint32_t planes = le16(dib + 12), bits = le16(dib + 14), compression = le32(dib + 16);
+  std::uint32_t colours_used = le32(dib + 32);
+  if (planes != 1 || width <= 0 || height == 0 || height == INT32_MIN) return {};
+  const bool top_down = height < 0;
+  std::uint64_t rows = top_down ? -static_cast<std::int64_t>(height) : height;
+  if (icon) {
+    if (top_down || rows % 2 != 0) return {};
+    rows /= 2;
+  }
+  if (!size_allowed(width, rows)) return {};
+
+  std::uint32_t masks[4] = {0x00FF0000, 0x0000FF00, 0x000000FF, 0xFF000000};
+  std::uint64_t palette_at = header;
+  if (compression == 3) {  // BI_BITFIELDS
+    if (bits != 32) return {};
+    if (header < 52) {
+      if (palette_at + 12 > n) return {};
+      palette_at += 12;
+      masks[0] = le32(dib + 40), masks[1] = le32(dib + 44), masks[2] = le32(dib + 48), masks[3] = 0;
+    } else {
+      masks[0] = le32(dib + 40), masks[1] = le32(dib + 44), masks[2] = le32(dib + 48);
+      masks[3] = header >= 56 ? le32(dib + 52) : 0;
+    }
+  } else if (compression != 0) {
+    return {};
+  }
+
+  std::vector<std::uint8_t> palette;  // BGR triples
+  if (bits == 1 || bits == 4 || bits == 8) {
+    const std::uint32_t most = 1u << bits;
+    if (colours_used == 0 || colours_used > most) colours_used = most;
+    if (palette_at + std::uint64_t{colours_used} * 4 > n) return {};
+    for (std::uint32_t i = 0; i < colours_used; ++i) {
+      const std::uint8_t* c = dib + palette_at + i * 4;
+      palette.insert(palette.end(), {c[0], c[1], c[2]});
+    }
+    if (icon) pixels = palette_at + std::uint64_t{colours_used} * 4;
+  } else if (bits == 24 || bits == 32) {
+    if (icon) pixels = palette_at;
+  } else {
+    return {};
+  }
+
+  const std::uint64_t stride = (std::uint64_t{static_cast<std::uint32_t>(width)} * bits + 31) / 32 * 4;
+  const std::uint64_t mask_stride = (std::uint64_t{static_cast<std::uint32_t>(width)} + 31) / 32 * 4;
+  const std::uint64_t mask_at = pixels + stride * rows;
+  if (pixels < palette_at || mask_at > n) return {};
+  if (icon && mask_at + mask_stride * rows > n) return {};
+
+  auto channel = [](std::uint32_t value, std::uint32_t mask) -> std::uint8_t {
+    if (mask == 0) return 0;
+    int shift = 0;
+    while (!(mask & 1)) mask >>= 1, value >>= 1, ++shift;
+    const std::uint32_t v = value & mask;
+    return static_cast<std::uint8_t>(mask >= 255 ? v >> (std::bit_width(mask) - 8) : v * 255 / mask);
+  };
+
+  Image image = blank(width, rows);
+  bool any_alpha = false;
+  for (std::uint64_t y = 0; y < rows; ++y) {
+    const std::uint64_t source_row = top_down ? y : rows - 1 - y;
+    const std::uint8_t* row = dib + pixels + source_row * stride;
+    std::uint8_t* out = image.bgra.data() + y * width * 4;
+    for (std::int32_t x = 0; x < width; ++x, out += 4) {
+      if (bits == 24) {
+        out[0] = row[x * 3], out[1] = row[x * 3 + 1], out[2] = row[x * 3 + 2], out[3] = 255;
+      } else if (bits == 32) {
+        const std::uint32_t v = le32(row + x * 4);
+        out[0] = channel(v, masks[2]), out[1] = channel(v, masks[1]), out[2] = channel(v, masks[0]);
+        out[3] = channel(v, masks[3]);
+        any_alpha = any_alpha || out[3] != 0;
+      } else {
+        const std::uint64_t bit = std::uint64_t{static_cast<std::uint32_t>(x)} * bits;
+        const unsigned index = (row[bit / 8] >> (8 - bits - bit % 8)) & ((1u << bits) - 1);
+        if (index * 3 >= palette.size()) return {};
+        out[0] = palette[index * 3], out[1] = palette[index * 3 + 1], out[2] = palette[index * 3 + 2];
+        out[3] = 255;
+      }
+    }
+  }
+  // A 32-bit bitmap whose fourth byte is all zero has no alpha; an icon then
+  // takes its transparency from the AND mask.
+  const bool use_mask = icon && !(bits == 32 && any_alpha);
+  if (bits == 32 && !any_alpha)
+    for (std::size_t i = 3; i < image.bgra.size(); i += 4) image.bgra[i] = 255;
+  if (use_mask) {
+    for (std::uint64_t y = 0; y < rows; ++y) {
+      const std::uint8_t* row = dib + mask_at + (rows - 1 - y) * mask_stride;
+      std::uint8_t* out = image.bgra.data() + y * width * 4;
+      for (std::int32_t x = 0; x < width; ++x)
+        if (row[x / 8] & (0x80 >> (x % 8))) out[x * 4 + 3] = 0;
+    }
+  }
+  return image;
+}
+
+Image decode_bmp(const std::uint8_t* p, std::size_t n) {
+  if (n < 14 + 40) return {};
+  const std::uint32_t offset = le32(p + 10);
+  if (offset < 14) return {};
+  return decode_dib(p + 14, n - 14, offset - 14, false);
+}
+
+bool is_ico(const std::uint8_t* p, std::size_t n) {
+  return n >= 6 && le16(p) == 0 && le16(p + 2) == 1 && le16(p + 4) > 0;
+}
+
+Image decode_ico(const std::uint8_t* p, std::size_t n) {
+  const std::uint32_t count = le16(p + 4);
+  if (6 + std::uint64_t{count} * 16 > n) return {};
+  const std::uint8_t* best = nullptr;
+  std::uint64_t best_area = 0;
+  std::uint32_t best_bits = 0;
+  for (std::uint32_t i = 0; i < count; ++i) {
+    const std::uint8_t* entry = p + 6 + i * 16;
+    const std::uint64_t w = entry[0] ? entry[0] : 256, h = entry[1] ? entry[1] : 256;
+    const std::uint32_t bits = le16(entry + 6);
+    if (!best || w * h > best_area || (w * h == best_area && bits > best_bits)) {
+      best = entry, best_area = w * h, best_bits = bits;
+    }
+  }
+  const std::uint64_t size = le32(best + 8), offset = le32(best + 12);
+  if (size == 0 || offset + size > n) return {};
+  const std::uint8_t* data = p + offset;
+  if (is_png(data, size)) return decode_png(data, size);
+  return decode_dib(data, size, 0, true);
+}
+
+}  // namespace
+
+Image decode_picture(const ByteBlock& bytes) {
+  const std::uint8_t* p = bytes.data();
+  const std::size_t n = bytes.size();
+  if (is_png(p, n)) return decode_png(p, n);
+  if (n >= 3 && p[0] == 0xFF && p[1] == 0xD8 && p[2] == 0xFF) return decode_jpeg(p, n);
+  if (n >= 2 && p[0] == 'B' && p[1] == 'M') return decode_bmp(p, n);
+  if (is_ico(p, n)) return decode_ico(p, n);
+  return {};
+}
+
+const Image& cached_picture(const ByteBlock& bytes) {
+  struct Entry {
+    ByteBlock bytes;
+    Image image;
+  };
+  // Keyed by content: callers hand in fresh copies of the same built-in block.
+  static std::mutex lock;
+  static std::unordered_multimap<std::size_t, Entry> cache;
+  const std::size_t key =
+      std::hash<std::string_view>{}(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
+  std::lock_guard guard(lock);
+  auto [from, to] = cache.equal_range(key);
+  for (auto it = from; it != to; ++it)
+    if (it->second.bytes == bytes) return it->second.image;
+  return cache.emplace(key, Entry{bytes, decode_picture(bytes)})->second.image;
+}
+
+}  // namespace kv

@@ -1,0 +1,619 @@
+#include <dirent.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <thread>
+
+#include <gtest/gtest.h>
+#include <png.h>
+#include <jpeglib.h>
+#include <zlib.h>
+
+#include "platform/services.h"
+#include "platform/wav.h"
+
+namespace kv {
+namespace {
+
+namespace fs = std::filesystem;
+using Bytes = ByteBlock;
+using Pixel = std::array<int, 4>;  // B, G, R, A
+
+std::string utf8(const char8_t* s) { return reinterpret_cast<const char*>(s); }
+
+void put16(Bytes& b, std::uint32_t v) { b.insert(b.end(), {std::uint8_t(v), std::uint8_t(v >> 8)}); }
+void put32(Bytes& b, std::uint32_t v) {
+  b.insert(b.end(), {std::uint8_t(v), std::uint8_t(v >> 8), std::uint8_t(v >> 16), std::uint8_t(v >> 24)});
+}
+void set32(Bytes& b, std::size_t at, std::uint32_t v) {
+  for (int i = 0; i < 4; ++i) b[at + i] = std::uint8_t(v >> (8 * i));
+}
+void put_text(Bytes& b, const char* s) { b.insert(b.end(), s, s + std::strlen(s)); }
+
+Bytes make_png(int width, int height, const Bytes& bgra) {
+  png_image image{};
+  image.version = PNG_IMAGE_VERSION;
+  image.width = width;
+  image.height = height;
+  image.format = PNG_FORMAT_BGRA;
+  png_alloc_size_t size = 0;
+  EXPECT_TRUE(png_image_write_to_memory(&image, nullptr, &size, 0, bgra.data(), 0, nullptr));
+  Bytes out(size);
+  EXPECT_TRUE(png_image_write_to_memory(&image, out.data(), &size, 0, bgra.data(), 0, nullptr));
+  out.resize(size);
+  return out;
+}
+
+// 16 x 16: left half red, right half blue, on 8 x 8 block edges so the
+// colours survive compression.
+Bytes make_jpeg() {
+  jpeg_compress_struct info;
+  jpeg_error_mgr errors;
+  info.err = jpeg_std_error(&errors);
+  jpeg_create_compress(&info);
+  unsigned char* memory = nullptr;
+  unsigned long size = 0;
+  jpeg_mem_dest(&info, &memory, &size);
+  info.image_width = 16;
+  info.image_height = 16;
+  info.input_components = 3;
+  info.in_color_space = JCS_RGB;
+  jpeg_set_defaults(&info);
+  jpeg_set_quality(&info, 100, TRUE);
+  jpeg_start_compress(&info, TRUE);
+  std::vector<unsigned char> row(16 * 3);
+  for (int x = 0; x < 16; ++x) {
+    row[x * 3] = x < 8 ? 255 : 0;
+    row[x * 3 + 2] = x < 8 ? 0 : 255;
+  }
+  while (info.next_scanline < 16) {
+    JSAMPROW p = row.data();
+    jpeg_write_scanlines(&info, &p, 1);
+  }
+  jpeg_finish_compress(&info);
+  Bytes out(memory, memory + size);
+  jpeg_destroy_compress(&info);
+  std::free(memory);
+  return out;
+}
+
+// The info header, palette and rows of a bitmap, as a BMP file or an icon entry holds them.
+Bytes dib(int width, int height, int bits, const Bytes& palette, const Bytes& rows) {
+  Bytes b;
+  put32(b, 40);
+  put32(b, static_cast<std::uint32_t>(width));
+  put32(b, static_cast<std::uint32_t>(height));
+  put16(b, 1);
+  put16(b, bits);
+  put32(b, 0);
+  put32(b, static_cast<std::uint32_t>(rows.size()));
+  put32(b, 2835);
+  put32(b, 2835);
+  put32(b, static_cast<std::uint32_t>(palette.size() / 4));
+  put32(b, 0);
+  b.insert(b.end(), palette.begin(), palette.end());
+  b.insert(b.end(), rows.begin(), rows.end());
+  return b;
+}
+
+Bytes make_bmp(int width, int height, int bits, const Bytes& palette, const Bytes& rows) {
+  Bytes body = dib(width, height, bits, palette, rows);
+  Bytes b;
+  put_text(b, "BM");
+  put32(b, static_cast<std::uint32_t>(14 + body.size()));
+  put32(b, 0);
+  put32(b, static_cast<std::uint32_t>(14 + 40 + palette.size()));
+  b.insert(b.end(), body.begin(), body.end());
+  return b;
+}
+
+struct IconEntry {
+  int width, height, bits;
+  Bytes data;
+};
+
+Bytes make_ico(const std::vector<IconEntry>& entries) {
+  Bytes b;
+  put16(b, 0);
+  put16(b, 1);
+  put16(b, static_cast<std::uint32_t>(entries.size()));
+  std::uint32_t offset = 6 + 16 * entries.size();
+  for (const IconEntry& e : entries) {
+    b.insert(b.end(), {std::uint8_t(e.width % 256), std::uint8_t(e.height % 256), 0, 0});
+    put16(b, 1);
+    put16(b, e.bits);
+    put32(b, static_cast<std::uint32_t>(e.data.size()));
+    put32(b, offset);
+    offset += e.data.size();
+  }
+  for (const IconEntry& e : entries) b.insert(b.end(), e.data.begin(), e.data.end());
+  return b;
+}
+
+// 3 x 2, each pixel distinct; the top-left one half transparent.
+Bytes png_pixels() { return {40, 50, 60, 128, 1, 2, 3, 255, 4, 5, 6, 255, 7, 8, 9, 255, 11, 12, 13, 255, 10, 20, 30, 255}; }
+
+// 3 x 2, 24-bit, bottom row first, rows padded to 12 bytes.
+Bytes bmp24() {
+  return make_bmp(3, 2, 24, {}, {1, 2, 3, 4, 5, 6, 7, 8, 9, 0, 0, 0, 10, 11, 12, 13, 14, 15, 16, 17, 18, 0, 0, 0});
+}
+
+// 2 x 2, 32-bit, top row first, fourth byte unused (zero).
+Bytes bmp32_top_down() { return make_bmp(2, -2, 32, {}, {1, 2, 3, 0, 4, 5, 6, 0, 7, 8, 9, 0, 10, 11, 12, 0}); }
+
+// 5 x 2, 8-bit with a three-colour palette, rows padded to 8 bytes.
+Bytes bmp8() {
+  return make_bmp(5, 2, 8, {0, 0, 0, 0, 200, 100, 50, 0, 9, 8, 7, 0},
+                  {0, 1, 2, 1, 0, 0, 0, 0, 2, 2, 2, 2, 1, 0, 0, 0});
+}
+
+// 4 x 2 icon bitmap, 24-bit; the AND mask hides the second pixel of the top row.
+Bytes icon_bmp24() {
+  Bytes rows;
+  for (int i = 0; i < 2 * 4; ++i) rows.insert(rows.end(), {std::uint8_t(i), 100, 200});
+  // Mask rows, bottom first, four bytes each.
+  rows.insert(rows.end(), {0x00, 0, 0, 0, 0x40, 0, 0, 0});
+  return dib(4, 4, 24, {}, rows);
+}
+
+// 2 x 1 icon bitmap, 32-bit with real alpha; its AND mask says "hide all" and must be ignored.
+Bytes icon_bmp32() {
+  Bytes rows = {1, 2, 3, 77, 4, 5, 6, 255};
+  rows.insert(rows.end(), {0xC0, 0, 0, 0});
+  return dib(2, 2, 32, {}, rows);
+}
+
+Bytes icon_with_png() {
+  Bytes big(32 * 32 * 4, 0);
+  for (int i = 0; i < 32 * 32; ++i) big[i * 4] = 90, big[i * 4 + 3] = 255;
+  return make_ico({{4, 2, 24, icon_bmp24()}, {32, 32, 32, make_png(32, 32, big)}});
+}
+
+struct PictureCase {
+  const char* name;
+  Bytes bytes;
+  int width, height;
+  int x, y;
+  Pixel pixel;
+  int tolerance;
+};
+
+std::vector<PictureCase> picture_cases() {
+  return {
+      {"png, unpremultiplied alpha", make_png(3, 2, png_pixels()), 3, 2, 0, 0, {40, 50, 60, 128}, 0},
+      {"png, last pixel", make_png(3, 2, png_pixels()), 3, 2, 2, 1, {10, 20, 30, 255}, 0},
+      {"jpeg, red half", make_jpeg(), 16, 16, 3, 12, {0, 0, 255, 255}, 8},
+      {"jpeg, blue half", make_jpeg(), 16, 16, 12, 3, {255, 0, 0, 255}, 8},
+      {"bmp 24-bit bottom-up, top row", bmp24(), 3, 2, 2, 0, {16, 17, 18, 255}, 0},
+      {"bmp 24-bit bottom-up, bottom row", bmp24(), 3, 2, 0, 1, {1, 2, 3, 255}, 0},
+      {"bmp 32-bit top-down, opaque", bmp32_top_down(), 2, 2, 1, 0, {4, 5, 6, 255}, 0},
+      {"bmp 32-bit top-down, bottom row", bmp32_top_down(), 2, 2, 0, 1, {7, 8, 9, 255}, 0},
+      {"bmp 8-bit palette, top row", bmp8(), 5, 2, 4, 0, {200, 100, 50, 255}, 0},
+      {"bmp 8-bit palette, bottom row", bmp8(), 5, 2, 2, 1, {9, 8, 7, 255}, 0},
+      {"ico picks the largest (png) image", icon_with_png(), 32, 32, 31, 31, {90, 0, 0, 255}, 0},
+      {"ico bmp, AND mask hides a pixel", make_ico({{4, 2, 24, icon_bmp24()}}), 4, 2, 1, 0, {5, 100, 200, 0}, 0},
+      {"ico bmp, unmasked pixel", make_ico({{4, 2, 24, icon_bmp24()}}), 4, 2, 2, 0, {6, 100, 200, 255}, 0},
+      {"ico 32-bit keeps its alpha", make_ico({{2, 1, 32, icon_bmp32()}}), 2, 1, 0, 0, {1, 2, 3, 77}, 0},
+  };
+}
+
+TEST(DecodePicture, EachFormatGivesItsSizeAndPixels) {
+  for (const PictureCase& c : picture_cases()) {
+    SCOPED_TRACE(c.name);
+    const Image image = decode_picture(c.bytes);
+    ASSERT_EQ(image.width, c.width);
+    ASSERT_EQ(image.height, c.height);
+    ASSERT_EQ(image.bgra.size(), std::size_t(c.width) * c.height * 4);
+    const std::uint8_t* p = &image.bgra[(std::size_t(c.y) * c.width + c.x) * 4];
+    for (int i = 0; i < 4; ++i) EXPECT_NEAR(p[i], c.pixel[i], c.tolerance) << "channel " << i;
+  }
+}
+
+TEST(DecodePicture, EveryTruncationGivesAnEmptyImage) {
+  for (const PictureCase& c : picture_cases()) {
+    SCOPED_TRACE(c.name);
+    for (std::size_t length = 0; length < c.bytes.size(); ++length) {
+      const Image image = decode_picture(Bytes(c.bytes.begin(), c.bytes.begin() + length));
+      EXPECT_TRUE(image.empty()) << "kept " << length << " of " << c.bytes.size() << " bytes";
+      EXPECT_TRUE(image.bgra.empty());
+    }
+  }
+}
+
+Bytes patched(Bytes b, std::size_t at, std::initializer_list<std::uint8_t> with) {
+  std::copy(with.begin(), with.end(), b.begin() + at);
+  return b;
+}
+
+// A PNG whose header claims a huge picture, with a correct checksum, so only
+// the size check can stop it.
+Bytes png_claiming(std::uint32_t width, std::uint32_t height) {
+  Bytes b = make_png(1, 1, {1, 2, 3, 255});
+  auto be = [&](std::size_t at, std::uint32_t v) {
+    for (int i = 0; i < 4; ++i) b[at + i] = std::uint8_t(v >> (24 - 8 * i));
+  };
+  be(16, width);
+  be(20, height);
+  be(29, crc32(0, b.data() + 12, 17));
+  return b;
+}
+
+std::size_t jpeg_marker(const Bytes& b, std::uint8_t marker) {
+  for (std::size_t i = 0; i + 3 < b.size(); ++i)
+    if (b[i] == 0xFF && b[i + 1] == marker) return i;
+  return 0;
+}
+
+TEST(DecodePicture, CorruptPicturesGiveAnEmptyImage) {
+  const Bytes png = make_png(3, 2, png_pixels());
+  const Bytes jpeg = make_jpeg();
+  const std::size_t scan = jpeg_marker(jpeg, 0xDA), frame = jpeg_marker(jpeg, 0xC0);
+  ASSERT_GT(scan, 0u);
+  ASSERT_GT(frame, 0u);
+  Bytes bmp_bad_index = bmp8();
+  bmp_bad_index[14 + 40 + 12] = 7;  // only three colours
+  Bytes bmp_rle = bmp24();
+  set32(bmp_rle, 14 + 16, 1);
+  Bytes bmp_huge = bmp24();
+  set32(bmp_huge, 14 + 4, 100000);
+  set32(bmp_huge, 14 + 8, 100000);
+  Bytes ico_far = make_ico({{4, 2, 24, icon_bmp24()}});
+  set32(ico_far, 6 + 12, 0xFFFFFFF0);
+  Bytes ico_odd_height = make_ico({{4, 2, 24, icon_bmp24()}});
+  set32(ico_odd_height, 22 + 8, 3);
+
+  const struct {
+    const char* name;
+    Bytes bytes;
+  } cases[] = {
+      {"nothing", {}},
+      {"unknown signature", {'G', 'I', 'F', '8', '9', 'a', 1, 0, 1, 0}},
+      {"png, damaged pixel data", patched(png, png.size() - 20, {0x55, 0xAA})},
+      {"png, header claims 60000 x 60000", png_claiming(60000, 60000)},
+      {"png, header claims width 0", png_claiming(0, 1)},
+      {"jpeg, marker inside the scan", patched(jpeg, scan + 40, {0xFF, 0xD9})},
+      {"jpeg, zero height", patched(jpeg, frame + 5, {0, 0})},
+      {"bmp, unsupported bit count", patched(bmp24(), 14 + 14, {7, 0})},
+      {"bmp, pixel offset past the end", patched(bmp24(), 10, {0xF0, 0xFF, 0, 0})},
+      {"bmp, negative width", patched(bmp24(), 14 + 4, {0xFD, 0xFF, 0xFF, 0xFF})},
+      {"bmp, palette index past the palette", bmp_bad_index},
+      {"bmp, compressed", bmp_rle},
+      {"bmp, 100000 x 100000 in a few bytes", bmp_huge},
+      {"ico, image offset past the end", ico_far},
+      {"ico, bitmap height not doubled", ico_odd_height},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_TRUE(decode_picture(c.bytes).empty());
+  }
+}
+
+TEST(CachedPicture, SameBytesDecodeOnceWhateverTheirCopy) {
+  const Bytes a = bmp24();
+  const Bytes copy = a;
+  const Image& first = cached_picture(a);
+  EXPECT_EQ(&first, &cached_picture(copy));
+  EXPECT_EQ(first.bgra, decode_picture(a).bgra);
+  const Image& other = cached_picture(bmp8());
+  EXPECT_NE(&first, &other);
+  EXPECT_EQ(other.width, 5);
+}
+
+// Roots must still be the defaults: keep this the first test that touches paths.
+TEST(PathRoots, DefaultToTheExecutableFolderAndUserConfig) {
+  const PathRoots& roots = path_roots();
+  EXPECT_EQ(roots.program_dir, fs::read_symlink("/proc/self/exe").parent_path().string());
+  const char* xdg = std::getenv("XDG_CONFIG_HOME");
+  const std::string expected = xdg && *xdg ? std::string(xdg) + "/kelvorin"
+                                           : std::string(std::getenv("HOME")) + "/.config/kelvorin";
+  EXPECT_EQ(roots.program_data, expected);
+}
+
+class Folder : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    char name[] = "/tmp/kv_services_XXXXXX";
+    ASSERT_NE(mkdtemp(name), nullptr);
+    root_ = name;
+    fs::create_directories(root_ + "/program/Tools");
+    set_path_roots({root_ + "/program/", root_ + "/data/ProgramData"});
+  }
+  void TearDown() override { fs::remove_all(root_); }
+
+  std::string data() const { return root_ + "/data/ProgramData"; }
+  static void put(const std::string& path, const std::string& content) {
+    std::ofstream(path, std::ios::binary) << content;
+  }
+  static std::string get(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+  }
+
+  std::string root_;
+};
+
+using NativePath = Folder;
+
+TEST_F(NativePath, MapsProgramDataAndTheProgramFolder) {
+  const std::string program = root_ + "/program";
+  const struct {
+    Text windows;
+    std::string native;
+  } cases[] = {
+      {"C:\\ProgramData\\.qzvset.ini", data() + "/.qzvset.ini"},
+      {"c:\\PROGRAMDATA\\a\\b.ini", data() + "/a/b.ini"},
+      {"C:\\ProgramData", data()},
+      {"C:\\ProgramDataX\\y", "C:/ProgramDataX/y"},
+      {program_directory() + "\\Tools\\檩条用量计算.exe", program + utf8(u8"/Tools/檩条用量计算.exe")},
+      {"rel\\\x81\x5C.txt", "rel/" + gbk_to_utf8("\x81\x5C") + ".txt"},  // trail byte 0x5C is no backslash
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.native);
+    EXPECT_EQ(native_path(c.windows), c.native);
+  }
+  EXPECT_EQ(program_directory(), program);
+}
+
+TEST_F(NativePath, CreatesTheDataFolderOnANewAccount) {
+  ASSERT_FALSE(fs::exists(data()));
+  native_path("C:\\ProgramData\\.qzvset.ini");
+  EXPECT_TRUE(fs::is_directory(data()));
+  EXPECT_FALSE(fs::exists(data() + "/.qzvset.ini"));
+}
+
+TEST_F(NativePath, ProgramFolderOutsideGbkStillMapsExactly) {
+  const std::string program = root_ + utf8(u8"/程序 😀");
+  set_path_roots({program, data()});
+  EXPECT_EQ(native_path(program_directory() + "\\Tools\\x.exe"), program + "/Tools/x.exe");
+}
+
+using WriteFileBytes = Folder;
+
+TEST_F(WriteFileBytes, CreatesTruncatesAndNeverMakesAFolder) {
+  const Text file = program_directory() + "\\Tools\\a.bin";
+  EXPECT_TRUE(write_file_bytes(file, {1, 2, 3, 4, 5, 6}));
+  EXPECT_TRUE(write_file_bytes(file, {9, 8}));
+  EXPECT_EQ(get(root_ + "/program/Tools/a.bin"), std::string("\x09\x08", 2));
+
+  EXPECT_FALSE(write_file_bytes(program_directory() + "\\Missing\\a.bin", {1}));
+  EXPECT_FALSE(fs::exists(root_ + "/program/Missing"));
+  EXPECT_FALSE(write_file_bytes(program_directory() + "\\Tools", {1}));
+}
+
+class Ini : public Folder {
+ protected:
+  const Text path = "C:\\ProgramData\\.qzvset.ini";
+  std::string native() const { return data() + "/.qzvset.ini"; }
+  void SetUp() override {
+    Folder::SetUp();
+    fs::create_directories(data());
+  }
+};
+
+TEST_F(Ini, ReadsLikeWindows) {
+  const std::string huge = "[a]\nk=v\n" + std::string(1 << 20, ';') + "\n";
+  const struct {
+    const char* name;
+    std::string content;
+    Text section, key, fallback, expected;
+  } cases[] = {
+      {"GBK section, key and value", "[用户数据]\r\n设置皮肤=&4.草绿色\r\n", "用户数据", "设置皮肤", "", "&4.草绿色"},
+      {"section and key ignore case", "[Users]\nTheme=Blue\n", "uSERS", "THEME", "", "Blue"},
+      {"blanks around names and value", "  [ Users ]  \n\t Theme  =  Blue sky \t\n", "Users", "Theme", "", "Blue sky"},
+      {"quotes removed", "[a]\nk=\"  x  \"\n", "a", "k", "", "  x  "},
+      {"first of two equal keys", "[a]\nk=1\nK=2\n", "a", "k", "", "1"},
+      {"comment is no key", "[a]\n;k=1\nk=2\n", "a", "k", "", "2"},
+      {"key of another section", "[a]\nk=1\n[b]\nj=2\n", "b", "k", "d", "d"},
+      {"missing section", "[a]\nk=1\n", "z", "k", "d", "d"},
+      {"default loses trailing blanks", "", "a", "k", "d  ", "d"},
+      {"no final line break", "[a]\nk=v", "a", "k", "", "v"},
+      {"CR line breaks", "[a]\rk=v\r", "a", "k", "", "v"},
+      {"GBK trail byte is not a letter", "[a]\n\x81\x41=upper\n", "a", "\x81\x61", "d", "d"},
+      {"GBK trail byte is kept", "[a]\n\x81\x41=upper\n", "a", "\x81\x41", "d", "upper"},
+      {"GBK trail byte 0x5D ends no section", "[\x81\x5D\x81\x40]\nk=v\n", "\x81\x5D\x81\x40", "k", "", "v"},
+      {"long value cut at 10240", "[a]\nk=" + std::string(12000, 'x') + "\n", "a", "k", "", std::string(10240, 'x')},
+      {"cut keeps whole GBK characters", "[a]\nk=x" + [] { std::string s; for (int i = 0; i < 6000; ++i) s += "\xB0\xA1"; return s; }(), "a", "k", "",
+       "x" + [] { std::string s; for (int i = 0; i < 5119; ++i) s += "\xB0\xA1"; return s; }()},
+      {"empty file", "", "a", "k", "d", "d"},
+      {"binary file", std::string("[a]\nk=v\n\0\n", 10), "a", "k", "d", "d"},
+      {"huge file", huge, "a", "k", "d", "d"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    put(native(), c.content);
+    EXPECT_EQ(ini_read(path, c.section, c.key, c.fallback), c.expected);
+  }
+  fs::remove(native());
+  EXPECT_EQ(ini_read(path, "a", "k", "none"), "none");
+  EXPECT_EQ(ini_read(path, "a", "k"), "");
+}
+
+TEST_F(Ini, WriteChangesOnlyItsOwnLine) {
+  const struct {
+    const char* name;
+    std::optional<std::string> before;
+    Text section, key, value;
+    std::string after;
+  } cases[] = {
+      {"new file", std::nullopt, "用户数据", "设置皮肤", "&4.草绿色", "[用户数据]\r\n设置皮肤=&4.草绿色\r\n"},
+      {"empty file", "", "a", "k", "v", "[a]\r\nk=v\r\n"},
+      {"replace, others byte for byte", "; top \n[a]\nx = 1 \n  K  =  old  \n[b]\nk=keep\n", "A", "k", "new",
+       "; top \n[a]\nx = 1 \nK=new\n[b]\nk=keep\n"},
+      {"add to a section before the next one", "[a]\r\nx=1\r\n\r\n[b]\r\ny=2\r\n", "a", "k", "v",
+       "[a]\r\nx=1\r\nk=v\r\n\r\n[b]\r\ny=2\r\n"},
+      {"add to the last line without a break", "[a]\nx=1", "a", "k", "v", "[a]\nx=1\nk=v\n"},
+      {"new section after a last line without a break", "[a]\nx=1", "b", "k", "v", "[a]\nx=1\n[b]\nk=v\n"},
+      {"GBK trail byte makes another key", "[a]\n\x81\x41=1\n", "a", "\x81\x61", "2", "[a]\n\x81\x41=1\n\x81\x61=2\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    fs::remove(native());
+    if (c.before) put(native(), *c.before);
+    ini_write(path, c.section, c.key, c.value);
+    EXPECT_EQ(get(native()), c.after);
+    EXPECT_EQ(ini_read(path, c.section, c.key, "none"), c.value);
+  }
+  // Nothing but the file itself is left in the folder.
+  EXPECT_EQ(std::distance(fs::directory_iterator(data()), fs::directory_iterator()), 1);
+}
+
+TEST_F(Ini, WriteNeverTouchesAFileItCannotRead) {
+  const std::string binary("[a]\nk=v\n\0", 9);
+  put(native(), binary);
+  ini_write(path, "a", "k", "new");
+  EXPECT_EQ(get(native()), binary);
+}
+
+TEST_F(Ini, WriteIntoAMissingFolderFailsSilently) {
+  ini_write("C:\\ProgramData\\nofolder\\x.ini", "a", "k", "v");
+  EXPECT_FALSE(fs::exists(data() + "/nofolder"));
+  EXPECT_EQ(ini_read("C:\\ProgramData\\nofolder\\x.ini", "a", "k", "d"), "d");
+}
+
+bool has_zombie_children() {
+  const std::string me = std::to_string(getpid());
+  for (const auto& entry : fs::directory_iterator("/proc")) {
+    if (entry.path().filename().string().find_first_not_of("0123456789") != std::string::npos) continue;
+    std::ifstream in(entry.path() / "stat");
+    std::string stat((std::istreambuf_iterator<char>(in)), {});
+    const std::size_t close = stat.rfind(')');
+    if (close == std::string::npos || close + 4 >= stat.size()) continue;
+    char state = 0;
+    int parent = 0;
+    if (std::sscanf(stat.c_str() + close + 1, " %c %d", &state, &parent) == 2 && state == 'Z' &&
+        std::to_string(parent) == me)
+      return true;
+  }
+  return false;
+}
+
+template <typename F>
+bool within_seconds(int seconds, F done) {
+  const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+  while (!done()) {
+    if (std::chrono::steady_clock::now() > end) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  return true;
+}
+
+using Launch = Folder;
+
+TEST_F(Launch, StartsAWrittenProgramWithoutWaitingOrZombies) {
+  // A name with a space and a quote: one argument, no shell.
+  const Text script = program_directory() + "\\Tools\\run me's.sh";
+  const std::string text = "#!/bin/sh\nsleep 0.2\necho ran > \"$0.out\"\n";
+  ASSERT_TRUE(write_file_bytes(script, Bytes(text.begin(), text.end())));
+  auto processes = make_process_service();
+  const auto start = std::chrono::steady_clock::now();
+  EXPECT_TRUE(processes->launch(native_path(script)));
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(150));
+  const std::string out = native_path(script) + ".out";
+  EXPECT_TRUE(within_seconds(10, [&] { return get(out) == "ran\n"; }));
+  EXPECT_TRUE(within_seconds(10, [] { return !has_zombie_children(); }));
+}
+
+TEST_F(Launch, FalseWhenItCannotStart) {
+  put(root_ + "/program/Tools/plain.txt", "#!/bin/sh\n");
+  chmod((root_ + "/program/Tools/plain.txt").c_str(), 0644);
+  auto processes = make_process_service();
+  for (const std::string& path : {root_ + "/program/Tools/missing.exe", root_ + "/program/Tools/plain.txt",
+                                 root_ + "/program/Tools", std::string()}) {
+    SCOPED_TRACE(path);
+    EXPECT_FALSE(processes->launch(path));
+  }
+}
+
+Bytes wav(std::uint16_t tag, int channels, int rate, int bits, int align, std::uint32_t data_size,
+          std::size_t data_present, bool odd_chunk_first = false) {
+  Bytes b;
+  put_text(b, "RIFF");
+  put32(b, 0);
+  put_text(b, "WAVE");
+  if (odd_chunk_first) {
+    put_text(b, "LIST");
+    put32(b, 3);
+    b.insert(b.end(), {1, 2, 3, 0});
+  }
+  put_text(b, "fmt ");
+  put32(b, 16);
+  put16(b, tag);
+  put16(b, channels);
+  put32(b, rate);
+  put32(b, rate * align);
+  put16(b, align);
+  put16(b, bits);
+  put_text(b, "data");
+  put32(b, data_size);
+  b.resize(b.size() + data_present, 0x80);
+  set32(b, 4, static_cast<std::uint32_t>(b.size() - 8));
+  return b;
+}
+
+Bytes first_bytes(Bytes b, std::size_t n) {
+  b.resize(n);
+  return b;
+}
+
+TEST(ParseWav, FindsThePcmSamplesAndRejectsTheRest) {
+  Bytes data_first;
+  put_text(data_first, "RIFF");
+  put32(data_first, 20);
+  put_text(data_first, "WAVEdata");
+  put32(data_first, 4);
+  put32(data_first, 0);
+  Bytes endless_chunk = wav(1, 1, 16000, 16, 2, 8, 8);
+  set32(endless_chunk, 16, 0xFFFFFFFF);  // fmt size
+  const struct {
+    const char* name;
+    Bytes bytes;
+    std::optional<PcmSound> expected;
+  } cases[] = {
+      {"16 kHz 16-bit mono", wav(1, 1, 16000, 16, 2, 100, 100), PcmSound{1, 16000, 16, 44, 50}},
+      {"8-bit stereo after an odd chunk", wav(1, 2, 11025, 8, 2, 10, 10, true), PcmSound{2, 11025, 8, 56, 5}},
+      {"data size past the end plays what is there", wav(1, 1, 8000, 16, 2, 0xFFFFFFFF, 7), PcmSound{1, 8000, 16, 44, 3}},
+      {"24-bit", wav(1, 1, 8000, 24, 3, 9, 9), std::nullopt},
+      {"compressed", wav(2, 1, 8000, 16, 2, 4, 4), std::nullopt},
+      {"three channels", wav(1, 3, 8000, 16, 6, 12, 12), std::nullopt},
+      {"block size that does not fit", wav(1, 2, 8000, 16, 2, 8, 8), std::nullopt},
+      {"zero rate", wav(1, 1, 0, 16, 2, 8, 8), std::nullopt},
+      {"data before its format", data_first, std::nullopt},
+      {"format chunk larger than the file", endless_chunk, std::nullopt},
+      {"cut inside the format", first_bytes(wav(1, 1, 8000, 16, 2, 8, 8), 30), std::nullopt},
+      {"not a WAV", {'R', 'I', 'F', 'X', 0, 0, 0, 0, 'W', 'A', 'V', 'E'}, std::nullopt},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const auto got = parse_wav(c.bytes);
+    ASSERT_EQ(got.has_value(), c.expected.has_value());
+    if (!got) continue;
+    EXPECT_EQ(got->channels, c.expected->channels);
+    EXPECT_EQ(got->rate, c.expected->rate);
+    EXPECT_EQ(got->bits, c.expected->bits);
+    EXPECT_EQ(got->offset, c.expected->offset);
+    EXPECT_EQ(got->frames, c.expected->frames);
+  }
+}
+
+TEST(AlsaSound, NeverBlocksOrFailsWhateverItIsGiven) {
+  const auto start = std::chrono::steady_clock::now();
+  {
+    auto sound = make_alsa_sound();
+    sound->play({1, 2, 3});
+    sound->play(wav(1, 1, 16000, 16, 2, 16000, 16000));  // half a second
+    sound->play(wav(1, 2, 8000, 8, 2, 0xFFFFFFFF, 100));
+    sound->stop();
+    sound->stop();
+    sound->play(wav(1, 1, 16000, 16, 2, 32000, 32000));
+  }  // destroyed while playing
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(3));
+}
+
+}  // namespace
+}  // namespace kv
