@@ -1,0 +1,41 @@
+// Stand-ins for pages whose subsystem has not landed yet. Each block goes
+// when its subsystem defines the real functions.
+#include "calculator/material_page.h"
+#include "catalogue/catalogue_page.h"
+#include "fabrication/fabrication_pages.h"
+#include "regional/regional_page.h"
+#include "summary/summary.h"
+#include "units/units_page.h"
+
+namespace kv {
+
+// calculator
+std::vector<ElementSpec> material_page_elements() { return {}; }
+
+// catalogue
+std::vector<ElementSpec> catalogue_page_elements() { return {}; }
+WindowSpec rail_detail_window_spec() { return {}; }
+void on_h_section_picture_pressed(int, int, int) {}
+void on_h_section_picture_released(int, int, int) {}
+
+// fabrication
+std::vector<ElementSpec> cnc_page_elements() { return {}; }
+std::vector<ElementSpec> bolt_page_elements() { return {}; }
+
+// regional
+std::vector<ElementSpec> regional_page_elements() { return {}; }
+WindowSpec seismic_grade_window_spec() { return {}; }
+WindowSpec aspect_ratio_window_spec() { return {}; }
+
+// units
+std::vector<ElementSpec> units_page_elements() { return {}; }
+WindowSpec size_formula_window_spec() { return {}; }
+void on_basic_group_pressed(int, int, int) {}
+void on_first_quantity_pressed(int, int, int) {}
+void on_unit_value_changed() {}
+
+// summary
+void on_add_item_clicked() {}
+void on_export_excel_clicked() {}
+
+}  // namespace kv

@@ -1,0 +1,845 @@
+#include "platform/model.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+
+namespace kv {
+
+namespace {
+
+Model& the_model() {
+  static Model m;
+  return m;
+}
+
+[[noreturn]] void misuse(const char* what, std::string_view name = {}) {
+  std::fprintf(stderr, "kelvorin: %s %s\n", what, gbk_to_utf8(name).c_str());
+  std::abort();
+}
+
+WindowState& win(int w) {
+  if (w < 0 || w >= window_count) misuse("no such window");
+  return the_model().windows[static_cast<size_t>(w)];
+}
+
+void touch(int w) {
+  Model& m = the_model();
+  ++m.revision;
+  if (w >= 0 && w < window_count) win(w).revision = m.revision;
+}
+
+// The live control while its window is loaded, else its layout entry.
+ControlState* state(ControlRef c) {
+  if (c.window < 0 || c.window >= window_count || c.control < 0) return nullptr;
+  WindowState& w = win(c.window);
+  auto& list = w.loaded ? w.controls : w.kept;
+  if (c.control >= static_cast<int>(list.size())) return nullptr;
+  return &list[static_cast<size_t>(c.control)];
+}
+
+ControlState* live(ControlRef c) { return win(c.window).loaded ? state(c) : nullptr; }
+
+Kind kind(const ControlState& s, int w) {
+  return the_model().specs[static_cast<size_t>(w)].elements[static_cast<size_t>(s.source)].kind;
+}
+
+const ElementSpec& spec_of(const ControlState& s, int w) {
+  return the_model().specs[static_cast<size_t>(w)].elements[static_cast<size_t>(s.source)];
+}
+
+ControlState from_spec(const ElementSpec& e, int index, int parent) {
+  ControlState s;
+  s.source = index;
+  s.parent = parent;
+  s.page = e.page;
+  s.left = e.left;
+  s.top = e.top;
+  s.width = e.width;
+  s.height = e.height;
+  s.visible = !(e.flags & hidden);
+  s.disabled = (e.flags & disabled) != 0;
+  s.checked = (e.flags & checked) != 0;
+  s.text = e.text ? e.text : "";
+  s.back = e.back;
+  s.fore = e.fore;
+  if (e.kind == Kind::ComboBox || e.kind == Kind::ListBox) {
+    for (const char* item : e.items) s.items.emplace_back(item);
+  }
+  if (e.kind == Kind::PageControl) s.current = 0;
+  if (e.picture) s.picture = kv::ByteBlock();  // filled by the resource hook below
+  if (e.kind == Kind::Grid) {
+    GridState& g = s.grid;
+    g.row_height = e.grid.row_height;
+    g.column_width = e.grid.column_width;
+    g.fixed_rows = e.grid.fixed_rows;
+    g.fixed_columns = e.grid.fixed_columns;
+    g.editable = e.grid.editable;
+    g.resize(e.grid.rows, e.grid.columns);
+    for (size_t i = 0; i < e.grid.column_widths.size() && i < g.column_widths.size(); ++i)
+      g.column_widths[i] = e.grid.column_widths[i];
+  }
+  if (e.kind == Kind::EditBox) s.caret = static_cast<int>(s.text.size());
+  return s;
+}
+
+std::function<ByteBlock(const char*)>& resource_hook() {
+  static std::function<ByteBlock(const char*)> hook;
+  return hook;
+}
+
+void load_pictures(std::vector<ControlState>& controls, int w) {
+  for (ControlState& s : controls) {
+    const ElementSpec& e = spec_of(s, w);
+    if (e.picture && resource_hook()) {
+      if (e.kind == Kind::Label) {
+        s.back_picture = resource_hook()(e.picture);
+      } else {
+        s.picture = resource_hook()(e.picture);
+      }
+    }
+  }
+}
+
+void raise(ControlRef c, Handler Handlers::*which, Event e = {});
+
+bool edit_box(ControlRef c) {
+  const ControlState* s = state(c);
+  return s && kind(*s, c.window) == Kind::EditBox;
+}
+
+// A decimal-entry box rewrites its text as its leading number when it loses the focus.
+void rewrite_decimal(ControlRef c) {
+  ControlState* s = live(c);
+  if (!s || kind(*s, c.window) != Kind::EditBox || !(spec_of(*s, c.window).flags & decimal_entry)) return;
+  double v = text_to_number(s->text);
+  Text t = v == 0 ? Text() : number_to_text(v);
+  if (t != s->text) set_control_text(c, t);
+}
+
+void give_focus(ControlRef to) {
+  Model& m = the_model();
+  if (m.focus == to) return;
+  ControlRef from = m.focus;
+  m.focus = to;
+  touch(to.window);
+  if (from.window >= 0) {
+    touch(from.window);
+    rewrite_decimal(from);
+  }
+  if (edit_box(to)) raise(to, &Handlers::focus_gained);
+}
+
+int effective_parent_window_disabled(ControlRef c) {
+  const ControlState* s = state(c);
+  while (s) {
+    if (s->disabled) return 1;
+    if (s->parent < 0) break;
+    s = state({c.window, s->parent});
+  }
+  return 0;
+}
+
+void raise(ControlRef c, Handler Handlers::*which, Event e) {
+  const ControlState* s = live(c);
+  if (!s || effective_parent_window_disabled(c)) return;
+  Handler h = spec_of(*s, c.window).on.*which;
+  if (h) h(e);
+}
+
+void raise_window(int w, Handler WindowHandlers::*which, Event e = {}) {
+  if (!win(w).loaded) return;
+  Handler h = the_model().specs[static_cast<size_t>(w)].on.*which;
+  if (h) h(e);
+}
+
+void destroy(int w) {
+  Model& m = the_model();
+  for (int other = 0; other < window_count; ++other) {
+    if (other != w && win(other).loaded && win(other).owner == w) destroy(other);
+  }
+  WindowState& ws = win(w);
+  if (!ws.loaded) return;
+  ws.loaded = false;
+  ws.visible = false;
+  ws.controls.clear();
+  ws.tray = {};
+  if (m.focus.window == w) m.focus = {};
+  if (m.popup && m.popup->menu.window == w) m.popup.reset();
+  if (m.active_window == w) m.active_window = -1;
+  touch(w);
+}
+
+GridState* grid(ControlRef c) {
+  ControlState* s = live(c);
+  if (!s || kind(*s, c.window) != Kind::Grid) return nullptr;
+  return &s->grid;
+}
+
+}  // namespace
+
+void GridState::resize(int new_rows, int new_columns) {
+  new_rows = std::max(0, new_rows);
+  new_columns = std::max(0, new_columns);
+  std::vector<Text> c(static_cast<size_t>(new_rows) * new_columns);
+  std::vector<int> a(c.size(), 1);
+  for (int r = 0; r < std::min(rows, new_rows); ++r)
+    for (int col = 0; col < std::min(columns, new_columns); ++col) {
+      c[static_cast<size_t>(r) * new_columns + col] = std::move(cell(r, col));
+      a[static_cast<size_t>(r) * new_columns + col] = alignment[static_cast<size_t>(r) * columns + col];
+    }
+  cells = std::move(c);
+  alignment = std::move(a);
+  column_widths.resize(static_cast<size_t>(new_columns), column_width);
+  rows = new_rows;
+  columns = new_columns;
+}
+
+Model& model() { return the_model(); }
+
+void set_resource_loader(std::function<ByteBlock(const char*)> loader) { resource_hook() = std::move(loader); }
+
+void reset_model(Services services) {
+  Model& m = the_model();
+  auto specs = m.specs;
+  auto names = m.names;
+  auto defined = m.defined;
+  m = Model{};
+  m.specs = std::move(specs);
+  m.names = std::move(names);
+  m.defined = defined;
+  m.services = std::move(services);
+  for (int w = 0; w < window_count; ++w) {
+    if (!m.defined[static_cast<size_t>(w)]) continue;
+    const WindowSpec& ws = m.specs[static_cast<size_t>(w)];
+    WindowState& st = win(w);
+    st.kept.clear();
+    for (size_t i = 0; i < ws.elements.size(); ++i) {
+      const ElementSpec& e = ws.elements[i];
+      int parent = -1;
+      if (e.parent) {
+        auto it = m.names[static_cast<size_t>(w)].find(e.parent);
+        if (it == m.names[static_cast<size_t>(w)].end()) misuse("unknown parent", e.parent);
+        parent = it->second;
+      }
+      st.kept.push_back(from_spec(e, static_cast<int>(i), parent));
+    }
+    load_pictures(st.kept, w);
+    st.kept_left = ws.left;
+    st.kept_top = ws.top;
+    st.kept_width = ws.width;
+    st.kept_height = ws.height;
+    st.kept_visible = true;
+  }
+}
+
+void define_window(WindowId id, WindowSpec spec) {
+  Model& m = the_model();
+  auto w = static_cast<size_t>(id);
+  m.names[w].clear();
+  for (size_t i = 0; i < spec.elements.size(); ++i) {
+    if (!m.names[w].emplace(spec.elements[i].name, static_cast<int>(i)).second)
+      misuse("duplicate element", spec.elements[i].name);
+  }
+  m.specs[w] = std::move(spec);
+  m.defined[w] = true;
+}
+
+const WindowSpec& window_spec(int window) { return the_model().specs[static_cast<size_t>(window)]; }
+
+std::optional<ControlRef> try_find_control(WindowId window, std::string_view name) {
+  const auto& names = the_model().names[static_cast<size_t>(window)];
+  auto it = names.find(std::string(name));
+  if (it == names.end()) return std::nullopt;
+  return ControlRef{static_cast<int>(window), it->second};
+}
+
+ControlRef find_control(WindowId window, std::string_view name) {
+  auto c = try_find_control(window, name);
+  if (!c) misuse("unknown control", name);
+  return *c;
+}
+
+Ctl::operator ControlRef() const { return find_control(window, name); }
+
+const ControlState* control_state(ControlRef c) { return state(c); }
+const WindowState& window_state(int window) { return win(window); }
+const ElementSpec& element_spec(ControlRef c) {
+  const ControlState* s = state(c);
+  if (!s) misuse("no such control");
+  return spec_of(*s, c.window);
+}
+Kind kind_of(ControlRef c) { return element_spec(c).kind; }
+int control_count(int window) {
+  WindowState& w = win(window);
+  return static_cast<int>((w.loaded ? w.controls : w.kept).size());
+}
+
+std::vector<ControlRef> copies_of(ControlRef source) {
+  std::vector<ControlRef> out;
+  WindowState& w = win(source.window);
+  if (!w.loaded) return out;
+  for (size_t i = 0; i < w.controls.size(); ++i)
+    if (w.controls[i].is_copy && w.controls[i].source == source.control)
+      out.push_back({source.window, static_cast<int>(i)});
+  return out;
+}
+
+bool is_shown(ControlRef c) {
+  WindowState& w = win(c.window);
+  if (!w.loaded || !w.visible) return false;
+  if (c.is_window()) return true;
+  const ControlState* s = state(c);
+  while (s) {
+    if (!s->visible) return false;
+    if (s->parent < 0) return true;
+    const ControlState* p = state({c.window, s->parent});
+    if (p && s->page >= 0 && kind(*p, c.window) == Kind::PageControl && p->current != s->page) return false;
+    s = p;
+  }
+  return false;
+}
+
+Rect client_rect(ControlRef c) {
+  const ControlState* s = state(c);
+  if (!s) return {};
+  Rect r{s->left, s->top, s->width, s->height};
+  for (const ControlState* p = s->parent >= 0 ? state({c.window, s->parent}) : nullptr; p;
+       p = p->parent >= 0 ? state({c.window, p->parent}) : nullptr) {
+    r.left += p->left;
+    r.top += p->top;
+    Kind k = kind(*p, c.window);
+    if (k == Kind::PageControl) r.top += 22;  // the tab row
+    if (k == Kind::GroupBox) r.top += 0;
+  }
+  return r;
+}
+
+// Window and control geometry.
+
+int get_left(ControlRef c) {
+  if (c.is_window()) return win(c.window).loaded ? win(c.window).left : win(c.window).kept_left;
+  const ControlState* s = state(c);
+  return s ? s->left : 0;
+}
+int get_top(ControlRef c) {
+  if (c.is_window()) return win(c.window).loaded ? win(c.window).top : win(c.window).kept_top;
+  const ControlState* s = state(c);
+  return s ? s->top : 0;
+}
+int get_width(ControlRef c) {
+  if (c.is_window()) return win(c.window).loaded ? win(c.window).width : win(c.window).kept_width;
+  const ControlState* s = state(c);
+  return s ? s->width : 0;
+}
+int get_height(ControlRef c) {
+  if (c.is_window()) return win(c.window).loaded ? win(c.window).height : win(c.window).kept_height;
+  const ControlState* s = state(c);
+  return s ? s->height : 0;
+}
+
+void set_left(ControlRef c, int left) {
+  if (c.is_window()) return place_window(c, left, get_top(c));
+  if (ControlState* s = state(c)) s->left = left, touch(c.window);
+}
+void set_top(ControlRef c, int top) {
+  if (c.is_window()) return place_window(c, get_left(c), top);
+  if (ControlState* s = state(c)) s->top = top, touch(c.window);
+}
+void set_height(ControlRef c, int height) {
+  if (c.is_window()) {
+    WindowState& w = win(c.window);
+    if (!w.loaded) { w.kept_height = height; return; }
+    if (w.height == height) return;
+    w.height = height;
+    touch(c.window);
+    raise_window(c.window, &WindowHandlers::resized);
+    return;
+  }
+  if (ControlState* s = state(c)) s->height = height, touch(c.window);
+}
+void set_width(ControlRef c, int width) {
+  if (c.is_window()) {
+    WindowState& w = win(c.window);
+    if (!w.loaded) { w.kept_width = width; return; }
+    if (w.width == width) return;
+    w.width = width;
+    touch(c.window);
+    raise_window(c.window, &WindowHandlers::resized);  // never moved: docked windows stay
+    return;
+  }
+  if (ControlState* s = state(c)) s->width = width, touch(c.window);
+}
+
+bool is_visible(ControlRef c) {
+  if (c.is_window()) return win(c.window).loaded ? win(c.window).visible : win(c.window).kept_visible;
+  const ControlState* s = state(c);
+  return s && s->visible;
+}
+void set_visible(ControlRef c, bool visible) {
+  if (c.is_window()) {
+    WindowState& w = win(c.window);
+    (w.loaded ? w.visible : w.kept_visible) = visible;
+  } else if (ControlState* s = state(c)) {
+    s->visible = visible;
+  }
+  touch(c.window);
+}
+bool is_disabled(ControlRef c) {
+  const ControlState* s = state(c);
+  return s && s->disabled;
+}
+void set_disabled(ControlRef c, bool flag) {
+  if (ControlState* s = state(c)) s->disabled = flag, touch(c.window);
+}
+
+int get_window_placement(WindowRef w) {
+  WindowState& ws = win(w.window);
+  return ws.loaded ? ws.placement : 0;
+}
+
+void set_window_placement(WindowRef w, int placement) {
+  Model& m = the_model();
+  WindowState& ws = win(w.window);
+  if (!ws.loaded) return;
+  placement = std::clamp(placement, 0, 3);
+  int old_left = ws.left, old_top = ws.top, old_placement = ws.placement;
+  int old_width = ws.width, old_height = ws.height;
+  if (placement == 0 || placement == 1) {
+    if (ws.placement == 3) {
+      ws.left = ws.normal_left, ws.top = ws.normal_top;
+      ws.width = ws.normal_width, ws.height = ws.normal_height;
+    }
+    ws.placement = 0;
+    if (placement == 1) {
+      ws.left = (m.screen_width - ws.width) / 2;
+      ws.top = (m.screen_height - ws.height) / 2;
+    }
+  } else if (placement == 2) {
+    ws.placement = 2;
+  } else {
+    if (ws.placement != 3) {
+      ws.normal_left = ws.left, ws.normal_top = ws.top;
+      ws.normal_width = ws.width, ws.normal_height = ws.height;
+    }
+    ws.placement = 3;
+    ws.left = 0, ws.top = 0, ws.width = m.screen_width, ws.height = m.screen_height;
+  }
+  touch(w.window);
+  if (ws.left != old_left || ws.top != old_top || ws.placement != old_placement)
+    raise_window(w.window, &WindowHandlers::moved);
+  if (win(w.window).loaded && (ws.width != old_width || ws.height != old_height))
+    raise_window(w.window, &WindowHandlers::resized);
+}
+
+// Texts.
+
+Text get_control_text(ControlRef c) {
+  if (c.is_window()) return the_model().specs[static_cast<size_t>(c.window)].caption;
+  const ControlState* s = state(c);
+  return s ? s->text : Text();
+}
+
+void set_control_text(ControlRef c, const Text& text) {
+  ControlState* s = state(c);
+  if (!s) return;
+  Kind k = kind(*s, c.window);
+  if (k == Kind::MenuItem) return;  // read only
+  s->text = text;
+  touch(c.window);
+  if (k == Kind::EditBox) {
+    s->caret = 0;  // a new text puts the caret at its start, as Windows does
+    s->selection = 0;
+    raise(c, &Handlers::content_changed);
+  }
+}
+
+void move_caret_to_end(ControlRef c) {
+  if (ControlState* s = state(c)) {
+    s->caret = static_cast<int>(s->text.size());
+    s->selection = 0;
+    touch(c.window);
+  }
+}
+
+void set_background_color(ControlRef c, ColorValue color) {
+  if (ControlState* s = state(c)) s->back = color, touch(c.window);
+}
+void set_background_picture(ControlRef c, const ByteBlock& picture) {
+  if (ControlState* s = state(c)) s->back_picture = picture, touch(c.window);
+}
+void set_text_color(ControlRef c, ColorValue color) {
+  if (ControlState* s = state(c)) s->fore = color, touch(c.window);
+}
+
+ByteBlock get_control_picture(ControlRef c) {
+  const ControlState* s = state(c);
+  return s ? s->picture : ByteBlock();
+}
+
+void set_control_picture(ControlRef c, const ByteBlock& picture) {
+  ControlState* s = state(c);
+  if (!s) return;
+  s->picture = picture;
+  touch(c.window);
+  Model& m = the_model();
+  // A button rebuilt inside its own press neither clicks nor takes the focus.
+  if (kind(*s, c.window) == Kind::Button && m.pressed && *m.pressed == c) m.pressed_rebuilt = true;
+}
+
+// Lists.
+
+int get_selected_index(ControlRef c) {
+  const ControlState* s = state(c);
+  return s ? s->current : -1;
+}
+void set_selected_index(ControlRef c, int index) {
+  ControlState* s = state(c);
+  if (!s) return;
+  int last = static_cast<int>(s->items.size()) - 1;
+  s->current = std::max(-1, std::min(index, last));
+  touch(c.window);
+}
+int add_combo_item(ControlRef c, const Text& text, int) {
+  ControlState* s = state(c);
+  if (!s) return -1;
+  s->items.push_back(text);
+  touch(c.window);
+  return static_cast<int>(s->items.size()) - 1;
+}
+void clear_combo(ControlRef c) {
+  if (ControlState* s = state(c)) {
+    s->items.clear();
+    s->current = -1;
+    s->first_visible_item = 0;
+    touch(c.window);
+  }
+}
+void set_combo_item_text(ControlRef c, int index, const Text& text) {
+  ControlState* s = state(c);
+  if (!s || index < 0 || index >= static_cast<int>(s->items.size())) return;
+  s->items[static_cast<size_t>(index)] = text;
+  touch(c.window);
+}
+int add_list_item(ControlRef c, const Text& text, int data) { return add_combo_item(c, text, data); }
+void clear_list(ControlRef c) { clear_combo(c); }
+int get_item_count(ControlRef c) {
+  const ControlState* s = state(c);
+  return s ? static_cast<int>(s->items.size()) : 0;
+}
+Text get_item_text(ControlRef c, int index) {
+  const ControlState* s = state(c);
+  if (!s || index < 0 || index >= static_cast<int>(s->items.size())) return {};
+  return s->items[static_cast<size_t>(index)];
+}
+
+bool is_checked(ControlRef c) {
+  const ControlState* s = state(c);
+  return s && s->checked;
+}
+void set_checked(ControlRef c, bool flag) {
+  if (ControlState* s = state(c)) s->checked = flag, touch(c.window);
+}
+
+int get_current_page(ControlRef c) {
+  const ControlState* s = state(c);
+  return s ? s->current : 0;
+}
+void set_current_page(ControlRef c, int page) {
+  ControlState* s = state(c);
+  if (!s) return;
+  int pages = static_cast<int>(spec_of(*s, c.window).items.size());
+  s->current = std::clamp(page, 0, std::max(0, pages - 1));
+  touch(c.window);
+}
+
+// Windows.
+
+bool open_window(WindowId id) { return open_window(id, id); }
+
+bool open_window(WindowId id, WindowId owner) {
+  Model& m = the_model();
+  int w = static_cast<int>(id);
+  if (!m.defined[static_cast<size_t>(w)]) return false;
+  WindowState& ws = win(w);
+  if (ws.loaded) return true;
+  const WindowSpec& spec = m.specs[static_cast<size_t>(w)];
+  ws.controls = ws.kept;
+  ws.loaded = true;
+  ws.visible = ws.kept_visible;
+  ws.width = ws.kept_width;
+  ws.height = ws.kept_height;
+  if (spec.flags & centred) {
+    ws.left = (m.screen_width - ws.width) / 2;
+    ws.top = (m.screen_height - ws.height) / 2;
+  } else {
+    ws.left = ws.kept_left;
+    ws.top = ws.kept_top;
+  }
+  ws.placement = 0;
+  ws.owner = owner == id ? -1 : static_cast<int>(owner);
+  ws.z = ++m.z_counter;
+  touch(w);
+  raise_window(w, &WindowHandlers::created);
+  raise_window(w, &WindowHandlers::moved);
+  raise_window(w, &WindowHandlers::resized);
+  return true;
+}
+
+void destroy_window(WindowId window) { destroy(static_cast<int>(window)); }
+
+bool is_loaded(ControlRef c) {
+  WindowState& w = win(c.window);
+  if (c.is_window()) return w.loaded;
+  return w.loaded && c.control < static_cast<int>(w.controls.size());
+}
+
+void place_window(WindowRef w, int left, int top) {
+  WindowState& ws = win(w.window);
+  if (!ws.loaded) {
+    ws.kept_left = left, ws.kept_top = top;
+    return;
+  }
+  if (ws.left == left && ws.top == top) return;
+  ws.left = left, ws.top = top;
+  touch(w.window);
+  raise_window(w.window, &WindowHandlers::moved);
+}
+
+void set_focus(ControlRef c) {
+  if (!is_loaded(c)) return;
+  give_focus(c);
+}
+
+void activate_window(ControlRef c) {
+  Model& m = the_model();
+  if (!is_loaded(window_ref(static_cast<WindowId>(c.window)))) return;
+  m.active_window = c.window;
+  win(c.window).z = ++m.z_counter;
+  touch(c.window);
+}
+
+void set_z_order(WindowRef w, int mode) {
+  Model& m = the_model();
+  WindowState& ws = win(w.window);
+  switch (mode) {
+    case 1: ws.z = ++m.z_counter; break;
+    case 2: ws.z = 0; break;
+    case 3: ws.topmost = true; break;
+    case 4: ws.topmost = false; break;
+    default: break;
+  }
+  touch(w.window);
+}
+
+ControlRef copy_control(ControlRef source) {
+  WindowState& ws = win(source.window);
+  const ControlState* s = live(source);
+  if (!s || source.is_window()) misuse("copy of a control that does not exist");
+  const ElementSpec& e = spec_of(*s, source.window);
+  const ControlState& laid_out = ws.kept[static_cast<size_t>(s->source)];
+  ControlState copy = from_spec(e, s->source, laid_out.parent);
+  copy.picture = laid_out.picture;
+  copy.back_picture = laid_out.back_picture;
+  copy.is_copy = true;
+  ws.controls.push_back(std::move(copy));
+  touch(source.window);
+  return {source.window, static_cast<int>(ws.controls.size()) - 1};
+}
+
+void set_exit_cleanup(std::function<void()> cleanup) { the_model().exit_cleanup = std::move(cleanup); }
+
+void finish_program(int code) {
+  Model& m = the_model();
+  if (m.ended) return;
+  if (m.exit_cleanup) m.exit_cleanup();
+  m.ended = true;
+  m.exit_code = code;
+  for (int w = 0; w < window_count; ++w) destroy(w);
+}
+
+void exit_program(int code) {
+  finish_program(code);
+  throw ProgramExit{code};
+}
+
+bool program_running() {
+  const Model& m = the_model();
+  return m.started && !m.ended;
+}
+
+void end_if_no_window() {
+  Model& m = the_model();
+  if (!m.started || m.ended) return;
+  for (int w = 0; w < window_count; ++w)
+    if (win(w).loaded) return;
+  finish_program(0);
+}
+
+// Notification icon, sound, messages, processes.
+
+void show_tray_icon(WindowRef w, const ByteBlock& icon, std::optional<Text> tip) {
+  WindowState& ws = win(w.window);
+  ws.tray.shown = true;
+  ws.tray.icon = icon;
+  if (tip) tip = left_bytes(*tip, 62);
+  ws.tray.tip = std::move(tip);
+  touch(w.window);
+}
+
+void show_tray_menu(WindowRef w, ControlRef menu) {
+  Model& m = the_model();
+  activate_window(w);
+  m.popup = PopupMenu{menu, m.cursor_x - 5, m.cursor_y - 5};
+  touch(w.window);
+}
+
+void play_sound(const ByteBlock& wav) {
+  Model& m = the_model();
+  ++m.sounds_started;
+  if (m.services.sound) {
+    m.services.sound->stop();
+    m.services.sound->play(wav);
+  }
+}
+
+void stop_sound() {
+  Model& m = the_model();
+  if (m.services.sound) m.services.sound->stop();
+}
+
+void show_message(const Text& text, const Text& caption) {
+  Model& m = the_model();
+  if (m.services.messages) m.services.messages->show(text, caption);
+}
+
+bool launch_program(const Text& command_line) {
+  Model& m = the_model();
+  return m.services.processes && m.services.processes->launch(native_path(command_line));
+}
+
+// Grids.
+
+bool set_cell_text(ControlRef c, int row, int column, const Text& value) {
+  GridState* g = grid(c);
+  if (!g || row < 0 || column < 0 || row >= g->rows || column >= g->columns) return false;
+  g->cell(row, column) = value;
+  touch(c.window);
+  return true;
+}
+bool set_cell_text(ControlRef c, int row, int column, double value) {
+  return set_cell_text(c, row, column, number_to_text(value));
+}
+Text get_cell_text(ControlRef c, int row, int column) {
+  GridState* g = grid(c);
+  if (!g || row < 0 || column < 0 || row >= g->rows || column >= g->columns) return {};
+  return g->cell(row, column);
+}
+bool align_cells(ControlRef c, int r0, int c0, int r1, int c1, int alignment) {
+  GridState* g = grid(c);
+  if (!g || r0 < 0 || c0 < 0 || r1 < 0 || c1 < 0) return false;
+  r1 = std::min(r1, g->rows - 1);
+  c1 = std::min(c1, g->columns - 1);
+  if (r1 < r0 || c1 < c0) return false;
+  if (alignment < 1 || alignment > 3) alignment = 1;
+  for (int r = r0; r <= r1; ++r)
+    for (int col = c0; col <= c1; ++col) g->alignment[static_cast<size_t>(r) * g->columns + col] = alignment;
+  touch(c.window);
+  return true;
+}
+void insert_row(ControlRef c, int row) {
+  GridState* g = grid(c);
+  if (!g) return;
+  row = std::clamp(row, 0, g->rows);
+  auto at = static_cast<std::ptrdiff_t>(row) * g->columns;
+  g->cells.insert(g->cells.begin() + at, static_cast<size_t>(g->columns), Text());
+  g->alignment.insert(g->alignment.begin() + at, static_cast<size_t>(g->columns), 1);
+  ++g->rows;
+  touch(c.window);
+}
+void clear_grid(ControlRef c) {
+  GridState* g = grid(c);
+  if (!g) return;
+  for (Text& t : g->cells) t.clear();
+  std::fill(g->alignment.begin(), g->alignment.end(), 1);
+  touch(c.window);
+}
+int get_row_count(ControlRef c) {
+  GridState* g = grid(c);
+  return g ? g->rows : 0;
+}
+int get_column_count(ControlRef c) {
+  GridState* g = grid(c);
+  return g ? g->columns : 0;
+}
+void set_row_count(ControlRef c, int rows) {
+  if (GridState* g = grid(c)) g->resize(rows, g->columns), touch(c.window);
+}
+void set_column_count(ControlRef c, int columns) {
+  if (GridState* g = grid(c)) g->resize(g->rows, columns), touch(c.window);
+}
+void set_default_row_height(ControlRef c, int pixels) {
+  if (GridState* g = grid(c)) g->row_height = pixels, touch(c.window);
+}
+void set_default_column_width(ControlRef c, int pixels) {
+  if (GridState* g = grid(c)) {
+    g->column_width = pixels;
+    std::fill(g->column_widths.begin(), g->column_widths.end(), pixels);
+    touch(c.window);
+  }
+}
+void set_column_width(ControlRef c, int column, int pixels) {
+  GridState* g = grid(c);
+  if (g && column >= 0 && column < g->columns) g->column_widths[static_cast<size_t>(column)] = pixels, touch(c.window);
+}
+void set_fixed_row_count(ControlRef c, int n) {
+  if (GridState* g = grid(c)) {
+    g->fixed_rows = std::max(0, n);
+    if (g->rows < n) g->resize(n, g->columns);
+    touch(c.window);
+  }
+}
+void set_fixed_column_count(ControlRef c, int n) {
+  if (GridState* g = grid(c)) {
+    g->fixed_columns = std::max(0, n);
+    if (g->columns < n) g->resize(g->rows, n);
+    touch(c.window);
+  }
+}
+void set_grid_editable(ControlRef c, bool editable) {
+  if (GridState* g = grid(c)) g->editable = editable;
+}
+
+// Spreadsheet automation: errors after a successful start are ignored.
+
+namespace {
+SpreadsheetService* sheet() { return the_model().services.spreadsheet.get(); }
+}  // namespace
+
+bool excel_start(ControlRef) { return sheet() && sheet()->start(); }
+void excel_set_caption(ControlRef, const Text& caption) {
+  if (sheet()) sheet()->set_caption(caption);
+}
+void excel_set_visible(ControlRef, bool visible) {
+  if (sheet()) sheet()->set_visible(visible);
+}
+void excel_new_workbook(ControlRef, ControlRef) {
+  if (sheet()) sheet()->new_workbook();
+}
+void excel_set_sheet(ControlRef, int index) {
+  if (sheet()) sheet()->set_sheet(index);
+}
+void excel_select_range(ControlRef, const Text& from, const Text& to) {
+  if (sheet()) sheet()->select_range(from, to);
+}
+void excel_set_value(ControlRef, const Text& value) {
+  if (sheet()) sheet()->set_value(value);
+}
+void excel_release_workbook(ControlRef) {
+  if (sheet()) sheet()->release_workbook();
+}
+void excel_release(ControlRef) {
+  if (sheet()) sheet()->release();
+}
+
+}  // namespace kv

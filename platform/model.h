@@ -1,0 +1,138 @@
+// The state behind platform/controls.h, read by the front ends to draw and by
+// tests to look inside. Only the platform writes it.
+#pragma once
+
+#include <array>
+#include <functional>
+#include <optional>
+#include <unordered_map>
+
+#include "platform/controls.h"
+
+namespace kv {
+
+struct GridState {
+  int rows = 0, columns = 0;
+  int fixed_rows = 0, fixed_columns = 0;
+  int row_height = 24, column_width = 64;
+  std::vector<int> column_widths;  // per column
+  bool editable = false;
+  std::vector<Text> cells;  // row-major
+  std::vector<int> alignment;
+  int first_visible_row = 0;
+
+  Text& cell(int r, int c) { return cells[static_cast<size_t>(r) * columns + c]; }
+  const Text& cell(int r, int c) const { return cells[static_cast<size_t>(r) * columns + c]; }
+  void resize(int new_rows, int new_columns);
+};
+
+struct ControlState {
+  int source = -1;  // the layout element whose kind, handlers and defaults it has
+  int parent = -1;  // control index, -1: the window
+  int page = -1;
+  bool is_copy = false;
+  int left = 0, top = 0, width = 0, height = 0;
+  bool visible = true;
+  bool disabled = false;
+  Text text;
+  std::vector<Text> items;
+  int current = -1;  // combo and list boxes: current item; page control: page
+  bool checked = false;
+  ByteBlock picture;       // picture box picture, button face
+  ByteBlock back_picture;  // label background picture
+  ColorValue back = no_color;
+  ColorValue fore = no_color;
+  int caret = 0;      // edit box: byte offset
+  int selection = 0;  // bytes selected after... before the caret (caret - selection .. caret)
+  int first_visible_item = 0;
+  GridState grid;
+};
+
+struct TrayState {
+  bool shown = false;
+  ByteBlock icon;
+  std::optional<Text> tip;
+};
+
+struct PopupMenu {
+  ControlRef menu;
+  int right = 0, top = 0;  // screen position of the menu's top-right corner
+};
+
+struct WindowState {
+  bool loaded = false;
+  bool visible = false;
+  int left = 50, top = 50, width = 0, height = 0;
+  int placement = 0;  // 0 normal, 2 minimised, 3 maximised
+  int normal_left = 0, normal_top = 0, normal_width = 0, normal_height = 0;
+  bool topmost = false;
+  int owner = -1;
+  std::uint64_t z = 0;  // larger is nearer the top among windows of the same band
+  std::vector<ControlState> controls;  // layout elements, then copies
+  std::vector<ControlState> kept;      // the layout, with what was written while unloaded
+  int kept_left = 50, kept_top = 50, kept_width = 0, kept_height = 0;
+  bool kept_visible = true;
+  TrayState tray;
+  std::uint64_t revision = 0;
+};
+
+// Ends the program at once; the front end that started the action catches it.
+struct ProgramExit {
+  int code = 0;
+};
+
+struct Model {
+  std::array<WindowSpec, window_count> specs;
+  std::array<std::unordered_map<std::string, int>, window_count> names;
+  std::array<bool, window_count> defined{};
+  std::array<WindowState, window_count> windows;
+  Services services;
+  ControlRef focus;
+  int active_window = -1;
+  int screen_width = 1920, screen_height = 1080;
+  int cursor_x = 0, cursor_y = 0;
+  std::optional<PopupMenu> popup;
+  std::function<void()> exit_cleanup;
+  bool started = false;
+  bool ended = false;
+  int exit_code = 0;
+  std::uint64_t sounds_started = 0;
+  std::uint64_t z_counter = 0;
+  std::uint64_t revision = 0;
+  // The press in progress: its control and whether its face was rebuilt.
+  std::optional<ControlRef> pressed;
+  bool pressed_rebuilt = false;
+};
+
+Model& model();
+// A fresh model with no windows loaded; layouts stay defined. Tests and the
+// runner call it before each program start.
+void reset_model(Services services = {});
+
+// Read access for front ends.
+const ControlState* control_state(ControlRef c);
+const WindowState& window_state(int window);
+const ElementSpec& element_spec(ControlRef c);  // the source's layout entry
+Kind kind_of(ControlRef c);
+bool is_shown(ControlRef c);  // its flag, its parents, its page and its window
+// Rectangle in the window's client area, parents' offsets applied.
+struct Rect {
+  int left = 0, top = 0, width = 0, height = 0;
+};
+Rect client_rect(ControlRef c);
+int control_count(int window);
+// Controls whose source is `source`, copies only, in creation order.
+std::vector<ControlRef> copies_of(ControlRef source);
+
+// Layout pictures are built-in resources named in the layouts.
+void set_resource_loader(std::function<ByteBlock(const char*)> loader);
+
+// Start and end of the program.
+void set_exit_cleanup(std::function<void()> cleanup);
+bool open_window(WindowId window);  // without owner: main_window at start-up
+bool program_running();
+// Runs the message loop's ending rule after each action: no window loaded means exit 0.
+void end_if_no_window();
+void finish_program(int code);
+
+}  // namespace kv

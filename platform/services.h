@@ -1,0 +1,111 @@
+// Services the window model reaches outside itself. Each has a real Linux
+// implementation and, where tests need to observe it, a recording fake.
+#pragma once
+
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/text.h"
+
+namespace kv {
+
+// A decoded picture: 32-bit BGRA rows, top to bottom, premultiplied: no.
+struct Image {
+  int width = 0;
+  int height = 0;
+  std::vector<std::uint8_t> bgra;
+  bool empty() const { return width == 0 || height == 0; }
+};
+
+// PNG (libpng), JPEG (libjpeg), BMP and ICO (largest image) by their signature.
+// A corrupt or unknown picture gives an empty image, never a crash.
+Image decode_picture(const ByteBlock& bytes);
+// Decoded once per distinct byte block and kept.
+const Image& cached_picture(const ByteBlock& bytes);
+
+// Windows INI semantics on GBK bytes: sections and keys compare without case,
+// values are kept byte for byte. A missing, empty, binary or huge file reads as
+// "no value"; a write rewrites only its own line and never corrupts the others.
+Text ini_read(const Text& path, const Text& section, const Text& key, const Text& default_value = "");
+void ini_write(const Text& path, const Text& section, const Text& key, const Text& value);
+
+// Where the system's Windows paths live on this machine. Tests point the
+// folders elsewhere; the program fills them from the executable and XDG.
+struct PathRoots {
+  std::string program_dir;   // UTF-8, no trailing slash
+  std::string program_data;  // stands in for C:\ProgramData
+};
+void set_path_roots(PathRoots roots);
+const PathRoots& path_roots();
+// "C:\ProgramData\x.ini" or program_directory() + "\Tools\y" -> native UTF-8 path.
+std::string native_path(const Text& windows_path);
+
+Text program_directory();
+bool write_file_bytes(const Text& path, const ByteBlock& bytes);
+
+class ProcessService {
+ public:
+  virtual ~ProcessService() = default;
+  // Starts the program without waiting; no shell, the path is one argument.
+  virtual bool launch(const std::string& native_path) = 0;
+};
+
+class SoundService {
+ public:
+  virtual ~SoundService() = default;
+  virtual void play(const ByteBlock& wav) = 0;  // stops the one playing first
+  virtual void stop() = 0;
+};
+
+class MessageService {
+ public:
+  virtual ~MessageService() = default;
+  virtual void show(const Text& text, const Text& caption) = 0;  // returns once closed
+};
+
+// Excel automation, reduced to what the export does with it.
+class SpreadsheetService {
+ public:
+  virtual ~SpreadsheetService() = default;
+  virtual bool start() = 0;
+  virtual void set_caption(const Text& caption) = 0;
+  virtual void set_visible(bool visible) = 0;
+  virtual void new_workbook() = 0;
+  virtual void set_sheet(int index) = 0;
+  virtual void select_range(const Text& from, const Text& to) = 0;
+  virtual void set_value(const Text& value) = 0;
+  virtual void release_workbook() = 0;
+  virtual void release() = 0;
+};
+
+struct Services {
+  std::shared_ptr<ProcessService> processes;
+  std::shared_ptr<SoundService> sound;
+  std::shared_ptr<MessageService> messages;
+  std::shared_ptr<SpreadsheetService> spreadsheet;
+};
+
+// Recording fakes for the headless front end and tests.
+struct RecordingProcesses : ProcessService {
+  std::vector<std::string> launched;
+  bool launch(const std::string& path) override { launched.push_back(path); return true; }
+};
+struct RecordingSound : SoundService {
+  std::vector<ByteBlock> played;
+  int stops = 0;
+  bool playing = false;
+  void play(const ByteBlock& wav) override { played.push_back(wav); playing = true; }
+  void stop() override { ++stops; playing = false; }
+};
+struct RecordingMessages : MessageService {
+  std::vector<std::pair<Text, Text>> shown;
+  void show(const Text& text, const Text& caption) override { shown.emplace_back(text, caption); }
+};
+
+// Real ones.
+std::shared_ptr<ProcessService> make_process_service();
+std::shared_ptr<SoundService> make_alsa_sound();  // silence when no device
+
+}  // namespace kv

@@ -1,0 +1,398 @@
+#include "platform/user.h"
+
+#include <algorithm>
+
+#include "platform/model.h"
+
+namespace kv::user {
+
+namespace {
+
+ControlState* mut(ControlRef c) { return const_cast<ControlState*>(control_state(c)); }
+
+void touch(ControlRef c) {
+  Model& m = model();
+  ++m.revision;
+  if (c.window >= 0) const_cast<WindowState&>(window_state(c.window)).revision = m.revision;
+}
+
+template <class F>
+void act(F&& f) {
+  if (!program_running()) return;
+  try {
+    f();
+  } catch (const ProgramExit&) {
+  }
+  end_if_no_window();
+}
+
+bool takes_focus(Kind k) {
+  switch (k) {
+    case Kind::EditBox:
+    case Kind::Button:
+    case Kind::ComboBox:
+    case Kind::ListBox:
+    case Kind::CheckBox:
+    case Kind::RadioBox:
+    case Kind::PageControl:
+    case Kind::Grid:
+      return true;
+    default:
+      return false;
+  }
+}
+
+bool enabled(ControlRef c) {
+  for (const ControlState* s = control_state(c); s; s = s->parent >= 0 ? control_state({c.window, s->parent}) : nullptr)
+    if (s->disabled) return false;
+  return true;
+}
+
+bool reachable(ControlRef c) { return is_loaded(c) && is_shown(c) && enabled(c); }
+
+void fire(ControlRef c, Handler Handlers::*which, Event e = {}) {
+  if (!is_loaded(c) || !enabled(c)) return;
+  if (Handler h = element_spec(c).on.*which) h(e);
+}
+
+void fire_window(int w, Handler WindowHandlers::*which, Event e = {}) {
+  if (!window_state(w).loaded) return;
+  if (Handler h = window_spec(w).on.*which) h(e);
+}
+
+// GBK: a lead byte 0x81..0xFE takes the next byte with it.
+int previous_char_start(const Text& t, int pos) {
+  int i = 0, last = 0;
+  while (i < pos) {
+    last = i;
+    auto b = static_cast<unsigned char>(t[static_cast<size_t>(i)]);
+    i += (b >= 0x81 && b <= 0xFE && i + 1 < static_cast<int>(t.size())) ? 2 : 1;
+  }
+  return last;
+}
+
+int next_char_end(const Text& t, int pos) {
+  if (pos >= static_cast<int>(t.size())) return pos;
+  auto b = static_cast<unsigned char>(t[static_cast<size_t>(pos)]);
+  return std::min<int>(static_cast<int>(t.size()), pos + ((b >= 0x81 && b <= 0xFE) ? 2 : 1));
+}
+
+bool editable_by_user(ControlRef c) {
+  return kind_of(c) == Kind::EditBox && !(element_spec(c).flags & read_only);
+}
+
+void erase_range(ControlState& s, int from, int to) {
+  s.text.erase(static_cast<size_t>(from), static_cast<size_t>(to - from));
+  s.caret = from;
+  s.selection = 0;
+}
+
+// One typed character (one or two GBK bytes) reaching a box.
+void type_char(ControlRef c, std::string_view ch) {
+  if (!is_loaded(c) || !editable_by_user(c)) return;
+  if (element_spec(c).flags & decimal_entry) {
+    bool allowed = ch.size() == 1 && ((ch[0] >= '0' && ch[0] <= '9') || ch[0] == '-' || ch[0] == '.');
+    if (!allowed) return;
+  }
+  ControlState& s = *mut(c);
+  if (s.selection > 0) erase_range(s, s.caret - s.selection, s.caret);
+  s.text.insert(static_cast<size_t>(s.caret), ch);
+  s.caret += static_cast<int>(ch.size());
+  touch(c);
+  fire(c, &Handlers::content_changed);
+}
+
+void backspace(ControlRef c, bool forward) {
+  if (!is_loaded(c) || !editable_by_user(c)) return;
+  ControlState& s = *mut(c);
+  if (s.selection > 0) {
+    erase_range(s, s.caret - s.selection, s.caret);
+  } else if (!forward && s.caret > 0) {
+    erase_range(s, previous_char_start(s.text, s.caret), s.caret);
+  } else if (forward && s.caret < static_cast<int>(s.text.size())) {
+    int end = next_char_end(s.text, s.caret);
+    s.text.erase(static_cast<size_t>(s.caret), static_cast<size_t>(end - s.caret));
+  } else {
+    return;
+  }
+  touch(c);
+  fire(c, &Handlers::content_changed);
+}
+
+// The character an unshifted US keyboard gives for a virtual key, or 0.
+char key_char(int vk) {
+  if (vk >= 'A' && vk <= 'Z') return static_cast<char>(vk - 'A' + 'a');
+  if (vk >= '0' && vk <= '9') return static_cast<char>(vk);
+  if (vk >= 96 && vk <= 105) return static_cast<char>('0' + vk - 96);
+  switch (vk) {
+    case 32: return ' ';
+    case 106: return '*';
+    case 107: return '+';
+    case 109: return '-';
+    case 110: return '.';
+    case 111: return '/';
+    case 186: return ';';
+    case 187: return '=';
+    case 188: return ',';
+    case 189: return '-';
+    case 190: return '.';
+    case 191: return '/';
+    case 192: return '`';
+    case 219: return '[';
+    case 220: return '\\';
+    case 221: return ']';
+    case 222: return '\'';
+    default: return 0;
+  }
+}
+
+void next_focus(ControlRef from) {
+  int n = control_count(from.window);
+  for (int step = 1; step <= n; ++step) {
+    ControlRef c{from.window, (std::max(from.control, -1) + step + n) % n};
+    if (takes_focus(kind_of(c)) && reachable(c)) {
+      set_focus(c);
+      return;
+    }
+  }
+}
+
+}  // namespace
+
+void press(ControlRef c) {
+  act([&] {
+    if (c.is_window() || !reachable(c)) return;
+    Model& m = model();
+    m.pressed = c;
+    m.pressed_rebuilt = false;
+    fire(c, &Handlers::left_button_down, Event{1, 1, 0});
+    bool rebuilt = m.pressed_rebuilt && kind_of(c) == Kind::Button;
+    if (is_loaded(c) && takes_focus(kind_of(c)) && !rebuilt) set_focus(c);
+  });
+}
+
+void release(ControlRef c) {
+  act([&] {
+    Model& m = model();
+    auto pressed = m.pressed;
+    bool rebuilt = m.pressed_rebuilt;
+    m.pressed.reset();
+    m.pressed_rebuilt = false;
+    if (c.is_window() || !reachable(c)) return;
+    fire(c, &Handlers::left_button_up, Event{1, 1, 0});
+    if (!pressed || !(*pressed == c) || rebuilt || !reachable(c)) return;
+    switch (kind_of(c)) {
+      case Kind::Button:
+        fire(c, &Handlers::click);
+        break;
+      case Kind::CheckBox:
+        mut(c)->checked = !mut(c)->checked;
+        touch(c);
+        break;
+      case Kind::RadioBox: {
+        const ControlState* s = control_state(c);
+        for (int i = 0; i < control_count(c.window); ++i) {
+          ControlRef other{c.window, i};
+          const ControlState* o = control_state(other);
+          if (kind_of(other) == Kind::RadioBox && o->parent == s->parent && o->page == s->page)
+            mut(other)->checked = false;
+        }
+        mut(c)->checked = true;
+        touch(c);
+        fire(c, &Handlers::click);
+        break;
+      }
+      default:
+        break;
+    }
+  });
+}
+
+void click(ControlRef c) {
+  press(c);
+  release(c);
+}
+
+void key(int vk) {
+  act([&] {
+    ControlRef c = model().focus;
+    if (c.window < 0 || !is_loaded(c)) return;
+    if (vk == 9) {  // Tab moves the focus before any handler sees it
+      next_focus(c);
+      return;
+    }
+    if (kind_of(c) != Kind::EditBox) return;
+    fire(c, &Handlers::key_down, Event{0, 0, 0, vk, 0});
+    // The key then reaches the box it was pressed in, wherever the focus went.
+    if (vk == 8) return backspace(c, false);
+    if (vk == 46) return backspace(c, true);
+    ControlState* s = mut(c);
+    if (!s) return;
+    if (vk == 37 || vk == 39 || vk == 36 || vk == 35) {
+      int pos = vk == 37 ? previous_char_start(s->text, s->caret)
+                : vk == 39 ? next_char_end(s->text, s->caret)
+                : vk == 36 ? 0
+                           : static_cast<int>(s->text.size());
+      s->caret = pos;
+      s->selection = 0;
+      touch(c);
+      return;
+    }
+    if (char ch = key_char(vk)) type_char(c, std::string_view(&ch, 1));
+  });
+}
+
+void type(std::string_view gbk) {
+  act([&] {
+    ControlRef c = model().focus;
+    if (c.window < 0 || !is_loaded(c)) return;
+    for (size_t i = 0; i < gbk.size();) {
+      auto b = static_cast<unsigned char>(gbk[i]);
+      size_t n = (b >= 0x81 && b <= 0xFE && i + 1 < gbk.size()) ? 2 : 1;
+      if (gbk[i] == '\n') {
+        i += n;
+        continue;
+      }
+      type_char(c, gbk.substr(i, n));
+      i += n;
+    }
+  });
+}
+
+void select_all(ControlRef c) {
+  act([&] {
+    if (ControlState* s = mut(c)) {
+      s->caret = static_cast<int>(s->text.size());
+      s->selection = s->caret;
+      touch(c);
+    }
+  });
+}
+
+void set_caret(ControlRef c, int position, int selection) {
+  act([&] {
+    if (ControlState* s = mut(c)) {
+      s->caret = std::clamp(position, 0, static_cast<int>(s->text.size()));
+      s->selection = std::clamp(selection, 0, s->caret);
+      touch(c);
+    }
+  });
+}
+
+void pick(ControlRef c, int index) {
+  act([&] {
+    if (!reachable(c)) return;
+    ControlState* s = mut(c);
+    if (index < 0 || index >= static_cast<int>(s->items.size())) return;
+    set_focus(c);
+    if (!is_loaded(c)) return;
+    mut(c)->current = index;
+    touch(c);
+    fire(c, &Handlers::selection_changed);
+  });
+}
+
+void choose_tab(ControlRef pages, int page) {
+  act([&] {
+    if (!reachable(pages)) return;
+    int count = static_cast<int>(element_spec(pages).items.size());
+    if (page < 0 || page >= count) return;
+    fire(pages, &Handlers::left_button_down, Event{1, 1, 0});
+    if (!is_loaded(pages)) return;
+    set_focus(pages);
+    if (get_current_page(pages) != page) {
+      fire(pages, &Handlers::page_changing);
+      mut(pages)->current = page;
+      touch(pages);
+    }
+    fire(pages, &Handlers::left_button_up, Event{1, 1, 0});
+    fire(pages, &Handlers::click);
+  });
+}
+
+void choose_menu(ControlRef item) {
+  act([&] {
+    model().popup.reset();
+    if (!is_loaded(item) || kind_of(item) != Kind::MenuItem) return;
+    fire(item, &Handlers::menu_command);
+  });
+}
+
+void dismiss_menu() {
+  act([&] { model().popup.reset(); });
+}
+
+void tray(WindowRef w, int code) {
+  act([&] {
+    if (window_state(w.window).tray.shown) fire_window(w.window, &WindowHandlers::tray_notify, Event{0, 0, 0, 0, code});
+  });
+}
+
+void move(WindowRef w, int left, int top) {
+  act([&] {
+    if (window_state(w.window).loaded) place_window(w, left, top);
+  });
+}
+
+void resize(WindowRef w, int width, int height) {
+  act([&] {
+    auto& ws = const_cast<WindowState&>(window_state(w.window));
+    if (!ws.loaded || (ws.width == width && ws.height == height)) return;
+    ws.width = width;
+    ws.height = height;
+    touch(w);
+    fire_window(w.window, &WindowHandlers::resized);
+  });
+}
+
+void minimise(WindowRef w) {
+  act([&] {
+    if (window_state(w.window).loaded) set_window_placement(w, 2);
+  });
+}
+
+void restore(WindowRef w) {
+  act([&] {
+    if (window_state(w.window).loaded) set_window_placement(w, 0);
+  });
+}
+
+void maximise(WindowRef w) {
+  act([&] {
+    if (window_state(w.window).loaded) set_window_placement(w, 3);
+  });
+}
+
+void close(WindowRef w) {
+  act([&] { destroy_window(static_cast<WindowId>(w.window)); });
+}
+
+void cursor(int x, int y) {
+  model().cursor_x = x;
+  model().cursor_y = y;
+}
+
+void scroll(ControlRef c, int first_visible) {
+  act([&] {
+    ControlState* s = mut(c);
+    if (!s) return;
+    if (kind_of(c) == Kind::Grid)
+      s->grid.first_visible_row = std::clamp(first_visible, 0, std::max(0, s->grid.rows - 1));
+    else
+      s->first_visible_item = std::clamp(first_visible, 0, std::max(0, static_cast<int>(s->items.size()) - 1));
+    touch(c);
+  });
+}
+
+void start(const std::function<void()>& fn) {
+  Model& m = model();
+  m.started = true;
+  m.ended = false;
+  try {
+    fn();
+  } catch (const ProgramExit&) {
+  }
+  end_if_no_window();
+}
+
+}  // namespace kv::user

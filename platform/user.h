@@ -1,0 +1,33 @@
+// A person's actions, as a front end reports them. The model decides which
+// events they raise, so the headless runner and the real window behave alike.
+#pragma once
+
+#include "platform/controls.h"
+
+namespace kv::user {
+
+void press(ControlRef c);    // left button down over c
+void release(ControlRef c);  // left button up over c (not always the pressed control)
+void click(ControlRef c);    // press and release over c
+void key(int virtual_key);   // a key pressed where the focus is
+void type(std::string_view gbk);  // characters typed into the focused box
+void select_all(ControlRef edit);
+void set_caret(ControlRef edit, int position, int selection = 0);
+void pick(ControlRef list, int index);
+void choose_tab(ControlRef pages, int page);
+void choose_menu(ControlRef item);
+void dismiss_menu();
+void tray(WindowRef w, int code);
+void move(WindowRef w, int left, int top);
+void resize(WindowRef w, int width, int height);
+void minimise(WindowRef w);
+void restore(WindowRef w);
+void maximise(WindowRef w);
+void close(WindowRef w);
+void cursor(int screen_x, int screen_y);
+void scroll(ControlRef list_or_grid, int first_visible);
+
+// Runs the program's start-up through `start`, catching an early exit.
+void start(const std::function<void()>& start);
+
+}  // namespace kv::user

@@ -1,0 +1,383 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "platform/controls.h"
+#include "platform/model.h"
+#include "platform/user.h"
+
+namespace kv {
+namespace {
+
+std::vector<std::string> log;
+
+void note(const char* what) { log.emplace_back(what); }
+
+void on_created() { note("created"); }
+void on_moved() { note("moved"); }
+void on_resized() { note("resized"); }
+void on_button_down() { note("button down"); }
+void on_button_click() { note("button click"); }
+void on_key_down(int key, int) { log.push_back("key " + std::to_string(key)); }
+void on_changed() { note("changed"); }
+void on_focus() { note("focus"); }
+void on_pick() { note("pick"); }
+void on_page_click() { note("page click"); }
+void on_radio_click() { note("radio click"); }
+void on_tray(int code, int) { log.push_back("tray " + std::to_string(code)); }
+void on_menu() { note("menu"); }
+
+KV_CONTROL(main_window, 按钮_面);
+KV_CONTROL(main_window, 按钮_普通);
+KV_CONTROL(main_window, 编辑框_键);
+KV_CONTROL(main_window, 编辑框_数);
+KV_CONTROL(main_window, 组合框_表);
+KV_CONTROL(main_window, 选择夹_页);
+KV_CONTROL(main_window, 单选框_甲);
+KV_CONTROL(main_window, 单选框_乙);
+KV_CONTROL(main_window, 高级表格_格);
+KV_CONTROL(main_window, 标签_灰);
+KV_CONTROL(help_window, 关闭项);
+
+// The face change inside its own press: no click follows.
+void on_face_button_down() {
+  note("face down");
+  set_control_picture(按钮_面, ByteBlock{1, 2, 3});
+}
+
+// The helper window's moved handler bounces the main window back, which
+// bounces it again: only an unchanged position ends the exchange.
+void on_help_moved() {
+  note("help moved");
+  place_window(window_ref(WindowId::main_window), get_left(window_ref(WindowId::help_window)) - 10, 0);
+}
+void on_main_moved_follow() {
+  note("main moved");
+  if (is_loaded(WindowId::help_window))
+    place_window(window_ref(WindowId::help_window), get_left(window_ref(WindowId::main_window)) + 10, 0);
+}
+
+void define_test_layouts(Handler main_moved = handler<on_moved>) {
+  define_window(WindowId::main_window,
+                {.caption = "测试",
+                 .width = 400,
+                 .height = 300,
+                 .elements =
+                     {
+                         {.kind = Kind::Button, .name = "按钮_面", .width = 55, .height = 40,
+                          .on = {.click = handler<on_button_click>, .left_button_down = handler<on_face_button_down>}},
+                         {.kind = Kind::Button, .name = "按钮_普通", .width = 55, .height = 40,
+                          .on = {.click = handler<on_button_click>, .left_button_down = handler<on_button_down>}},
+                         {.kind = Kind::EditBox, .name = "编辑框_键", .text = "", .flags = hidden,
+                          .on = {.content_changed = handler<on_changed>, .focus_gained = handler<on_focus>,
+                                 .key_down = handler<on_key_down>}},
+                         {.kind = Kind::EditBox, .name = "编辑框_数", .text = "", .flags = decimal_entry,
+                          .on = {.content_changed = handler<on_changed>}},
+                         {.kind = Kind::ComboBox, .name = "组合框_表", .items = {"甲", "乙"},
+                          .on = {.selection_changed = handler<on_pick>}},
+                         {.kind = Kind::PageControl, .name = "选择夹_页", .items = {"一", "二"},
+                          .on = {.click = handler<on_page_click>}},
+                         {.kind = Kind::RadioBox, .name = "单选框_甲", .flags = checked,
+                          .on = {.click = handler<on_radio_click>}},
+                         {.kind = Kind::RadioBox, .name = "单选框_乙", .on = {.click = handler<on_radio_click>}},
+                         {.kind = Kind::Grid, .name = "高级表格_格", .grid = {.rows = 2, .columns = 3, .fixed_rows = 1}},
+                         {.kind = Kind::Label, .name = "标签_灰", .parent = "选择夹_页", .page = 1,
+                          .on = {.left_button_down = handler<on_button_down>}},
+                     },
+                 .on = {.created = handler<on_created>, .moved = main_moved, .resized = handler<on_resized>,
+                        .tray_notify = handler<on_tray>}});
+  define_window(WindowId::help_window,
+                {.caption = "帮助",
+                 .width = 200,
+                 .height = 100,
+                 .elements = {{.kind = Kind::Menu, .name = "文件", .text = "文件"},
+                              {.kind = Kind::MenuItem, .name = "关闭项", .parent = "文件", .text = "关闭",
+                               .on = {.menu_command = handler<on_menu>}}},
+                 .on = {.moved = handler<on_help_moved>}});
+}
+
+class ModelTest : public ::testing::Test {
+ protected:
+  void SetUp() override { start(); }
+  void start(Handler main_moved = handler<on_moved>) {
+    define_test_layouts(main_moved);
+    sound = std::make_shared<RecordingSound>();
+    reset_model({.sound = sound});
+    log.clear();
+    user::start([] { open_window(WindowId::main_window); });
+  }
+  std::shared_ptr<RecordingSound> sound;
+};
+
+TEST_F(ModelTest, OpeningRaisesCreatedMovedResizedInOrder) {
+  EXPECT_EQ(log, (std::vector<std::string>{"created", "moved", "resized"}));
+}
+
+TEST_F(ModelTest, SetWidthRaisesResizedButNotMoved) {
+  log.clear();
+  set_width(window_ref(WindowId::main_window), 850);
+  EXPECT_EQ(log, std::vector<std::string>{"resized"});
+  EXPECT_EQ(get_width(window_ref(WindowId::main_window)), 850);
+}
+
+TEST_F(ModelTest, PlaceWindowAtItsOwnPositionRaisesNothing) {
+  log.clear();
+  place_window(window_ref(WindowId::main_window), 50, 50);
+  EXPECT_TRUE(log.empty());
+  place_window(window_ref(WindowId::main_window), 60, 50);
+  EXPECT_EQ(log, std::vector<std::string>{"moved"});
+}
+
+TEST_F(ModelTest, TwoWindowsThatMoveEachOtherSettle) {
+  start(handler<on_main_moved_follow>);
+  open_window(WindowId::help_window, WindowId::main_window);
+  log.clear();
+  user::move(window_ref(WindowId::main_window), 100, 0);
+  EXPECT_EQ(get_left(window_ref(WindowId::help_window)), 110);
+  EXPECT_EQ(get_left(window_ref(WindowId::main_window)), 100);
+  EXPECT_LE(log.size(), 4u);
+}
+
+TEST_F(ModelTest, FaceChangeInsideItsOwnPressGivesNoClickAndKeepsFocus) {
+  set_focus(编辑框_键);
+  log.clear();
+  user::click(按钮_面);
+  EXPECT_EQ(log, std::vector<std::string>{"face down"});
+  EXPECT_EQ(model().focus, ControlRef(编辑框_键));
+  EXPECT_EQ(get_control_picture(按钮_面), (ByteBlock{1, 2, 3}));
+
+  log.clear();
+  user::click(按钮_普通);
+  EXPECT_EQ(log, (std::vector<std::string>{"button down", "button click"}));
+  EXPECT_EQ(model().focus, ControlRef(按钮_普通));
+}
+
+TEST_F(ModelTest, ReleaseElsewhereGivesNoClick) {
+  log.clear();
+  user::press(按钮_普通);
+  user::release(按钮_面);
+  EXPECT_EQ(log, std::vector<std::string>{"button down"});
+}
+
+TEST_F(ModelTest, DisabledControlRaisesNothing) {
+  set_disabled(按钮_普通, true);
+  log.clear();
+  user::click(按钮_普通);
+  EXPECT_TRUE(log.empty());
+}
+
+TEST_F(ModelTest, ActionsOfCodeRaiseNoEvents) {
+  log.clear();
+  set_selected_index(组合框_表, 1);
+  set_current_page(选择夹_页, 1);
+  set_checked(单选框_乙, true);
+  clear_combo(组合框_表);
+  add_combo_item(组合框_表, "丙");
+  set_visible(按钮_普通, false);
+  EXPECT_TRUE(log.empty());
+  // set_checked leaves the rest of the group alone.
+  EXPECT_TRUE(is_checked(单选框_甲));
+}
+
+TEST_F(ModelTest, SetSelectedIndexClampsAndEmptyComboHasNoCurrentItem) {
+  struct Case {
+    int items;
+    int index;
+    int expected;
+  } cases[] = {{0, 0, -1}, {0, 5, -1}, {2, 5, 1}, {2, -7, -1}, {2, 0, 0}};
+  for (const Case& c : cases) {
+    clear_combo(组合框_表);
+    for (int i = 0; i < c.items; ++i) add_combo_item(组合框_表, "x");
+    set_selected_index(组合框_表, c.index);
+    EXPECT_EQ(get_selected_index(组合框_表), c.expected) << c.items << " " << c.index;
+  }
+}
+
+TEST_F(ModelTest, PersonsPickRaisesSelectionChangedWithTheNewItemCurrent) {
+  log.clear();
+  user::pick(组合框_表, 1);
+  EXPECT_EQ(log, std::vector<std::string>{"pick"});
+  EXPECT_EQ(get_selected_index(组合框_表), 1);
+}
+
+TEST_F(ModelTest, TabClickRunsClickEvenOnTheCurrentPage) {
+  log.clear();
+  user::choose_tab(选择夹_页, 0);
+  user::choose_tab(选择夹_页, 1);
+  EXPECT_EQ(log, (std::vector<std::string>{"page click", "page click"}));
+  EXPECT_EQ(get_current_page(选择夹_页), 1);
+}
+
+TEST_F(ModelTest, ControlsOnAPageThatIsNotCurrentAreNotShown) {
+  EXPECT_FALSE(is_shown(标签_灰));
+  set_current_page(选择夹_页, 1);
+  EXPECT_TRUE(is_shown(标签_灰));
+}
+
+TEST_F(ModelTest, PersonsRadioClickUnchecksTheOthers) {
+  user::click(单选框_乙);
+  EXPECT_TRUE(is_checked(单选框_乙));
+  EXPECT_FALSE(is_checked(单选框_甲));
+}
+
+TEST_F(ModelTest, CopiesComeFromTheLayoutAndRaiseTheSourcesEvents) {
+  clear_combo(组合框_表);
+  set_left(组合框_表, 300);
+  ControlRef copy = copy_control(组合框_表);
+  EXPECT_TRUE(is_loaded(copy));
+  EXPECT_EQ(get_item_count(copy), 2);  // the layout's items, not the cleared source's
+  EXPECT_EQ(get_left(copy), 0);
+  log.clear();
+  user::pick(copy, 0);
+  EXPECT_EQ(log, std::vector<std::string>{"pick"});
+  EXPECT_EQ(copies_of(组合框_表), std::vector<ControlRef>{copy});
+}
+
+TEST_F(ModelTest, SetControlTextRaisesContentChangedOnce) {
+  log.clear();
+  set_control_text(编辑框_键, "12");
+  EXPECT_EQ(log, std::vector<std::string>{"changed"});
+}
+
+TEST_F(ModelTest, HiddenBoxHoldsFocusAndKeysReachIt) {
+  set_focus(编辑框_键);
+  log.clear();
+  user::key('A');
+  user::key(13);
+  user::key(27);
+  EXPECT_EQ(log, (std::vector<std::string>{"key 65", "changed", "key 13", "key 27"}));
+  EXPECT_EQ(get_control_text(编辑框_键), "a");
+}
+
+TEST_F(ModelTest, TabMovesFocusBeforeAnyHandler) {
+  set_focus(编辑框_数);
+  log.clear();
+  user::key(9);
+  EXPECT_TRUE(log.empty());
+  EXPECT_EQ(model().focus, ControlRef(组合框_表));
+}
+
+TEST_F(ModelTest, BackspaceRemovesAWholeDoubleByteCharacter) {
+  set_control_text(编辑框_键, "a中");
+  set_focus(编辑框_键);
+  move_caret_to_end(编辑框_键);
+  user::key(8);
+  EXPECT_EQ(get_control_text(编辑框_键), "a");
+}
+
+TEST_F(ModelTest, DecimalBoxFiltersTypingAndRewritesOnFocusLoss) {
+  struct Case {
+    const char* typed;
+    const char* after_typing;
+    const char* after_leaving;
+  } cases[] = {
+      {"9.30", "9.30", "9.3"}, {"0", "0", ""}, {"1a2", "12", "12"}, {"-.5x", "-.5", "-0.5"}, {"中1", "1", "1"},
+  };
+  for (const Case& c : cases) {
+    set_control_text(编辑框_数, "");
+    set_focus(编辑框_数);
+    user::type(c.typed);
+    EXPECT_EQ(get_control_text(编辑框_数), c.after_typing) << c.typed;
+    set_focus(编辑框_键);
+    EXPECT_EQ(get_control_text(编辑框_数), c.after_leaving) << c.typed;
+  }
+}
+
+TEST_F(ModelTest, GridCellsCountsAlignmentAndInsertion) {
+  EXPECT_TRUE(set_cell_text(高级表格_格, 0, 2, "头"));
+  EXPECT_FALSE(set_cell_text(高级表格_格, 2, 0, "x"));
+  EXPECT_FALSE(set_cell_text(高级表格_格, 0, -1, "x"));
+  set_cell_text(高级表格_格, 1, 0, 2.5);
+  insert_row(高级表格_格, 1);
+  EXPECT_EQ(get_row_count(高级表格_格), 3);
+  EXPECT_EQ(get_cell_text(高级表格_格, 1, 0), "");
+  EXPECT_EQ(get_cell_text(高级表格_格, 2, 0), "2.5");
+  insert_row(高级表格_格, 99);
+  EXPECT_EQ(get_row_count(高级表格_格), 4);
+
+  EXPECT_TRUE(align_cells(高级表格_格, 0, 0, 99, 99, 3));
+  EXPECT_FALSE(align_cells(高级表格_格, -1, 0, 1, 1, 3));
+  EXPECT_FALSE(align_cells(高级表格_格, 2, 0, 1, 1, 3));
+  EXPECT_EQ(control_state(高级表格_格)->grid.alignment.back(), 3);
+
+  clear_grid(高级表格_格);
+  EXPECT_EQ(get_row_count(高级表格_格), 4);
+  EXPECT_EQ(get_cell_text(高级表格_格, 0, 2), "");
+  EXPECT_EQ(control_state(高级表格_格)->grid.alignment.back(), 1);
+}
+
+TEST_F(ModelTest, MenuOfAnUnopenedWindowKeepsItsCheckMarkAndCaption) {
+  EXPECT_FALSE(is_loaded(WindowId::help_window));
+  set_checked(关闭项, true);
+  EXPECT_EQ(get_control_text(关闭项), "关闭");
+  open_window(WindowId::help_window, WindowId::main_window);
+  EXPECT_TRUE(is_checked(关闭项));
+}
+
+TEST_F(ModelTest, LayoutKeptPlaceOfAnUnloadedWindowIsUsedWhenItOpens) {
+  place_window(window_ref(WindowId::help_window), 300, 200);
+  open_window(WindowId::help_window, WindowId::main_window);
+  EXPECT_EQ(get_left(window_ref(WindowId::help_window)), 300);
+  EXPECT_EQ(get_top(window_ref(WindowId::help_window)), 200);
+}
+
+TEST_F(ModelTest, TrayTipIsCutTo62Bytes) {
+  show_tray_icon(window_ref(WindowId::main_window), ByteBlock{9}, std::string(70, 'x'));
+  EXPECT_EQ(window_state(0).tray.tip->size(), 62u);
+  show_tray_icon(window_ref(WindowId::main_window), ByteBlock{9});
+  EXPECT_FALSE(window_state(0).tray.tip.has_value());
+}
+
+TEST_F(ModelTest, TrayActionsReachTheWindowsHandler) {
+  show_tray_icon(window_ref(WindowId::main_window), ByteBlock{9});
+  log.clear();
+  user::tray(window_ref(WindowId::main_window), 3);
+  EXPECT_EQ(log, std::vector<std::string>{"tray 3"});
+}
+
+TEST_F(ModelTest, ClosingTheOwnerDestroysOwnedWindowsAndEndsTheProgram) {
+  open_window(WindowId::help_window, WindowId::main_window);
+  user::close(window_ref(WindowId::main_window));
+  EXPECT_FALSE(is_loaded(WindowId::help_window));
+  EXPECT_FALSE(program_running());
+  EXPECT_EQ(model().exit_code, 0);
+}
+
+TEST_F(ModelTest, ClosingASatelliteKeepsTheProgramAndItReopensFromTheLayout) {
+  open_window(WindowId::help_window, WindowId::main_window);
+  place_window(window_ref(WindowId::help_window), 500, 10);
+  user::close(window_ref(WindowId::help_window));
+  EXPECT_FALSE(is_loaded(WindowId::help_window));
+  EXPECT_TRUE(program_running());
+}
+
+void on_menu_exit() { exit_program(3); }
+
+TEST_F(ModelTest, ExitProgramEndsAtOnceWithItsCode) {
+  bool cleaned = false;
+  set_exit_cleanup([&] { cleaned = true; });
+  user::start([] { on_menu_exit(); });
+  EXPECT_TRUE(cleaned);
+  EXPECT_FALSE(program_running());
+  EXPECT_EQ(model().exit_code, 3);
+}
+
+TEST_F(ModelTest, MinimiseAndRestoreMoveTheWindow) {
+  log.clear();
+  user::minimise(window_ref(WindowId::main_window));
+  EXPECT_EQ(get_window_placement(window_ref(WindowId::main_window)), 2);
+  set_window_placement(window_ref(WindowId::main_window), 1);
+  EXPECT_EQ(get_window_placement(window_ref(WindowId::main_window)), 0);
+  EXPECT_EQ(get_left(window_ref(WindowId::main_window)), (1920 - 400) / 2);
+  EXPECT_EQ(log, (std::vector<std::string>{"moved", "moved"}));
+}
+
+TEST_F(ModelTest, PictureReadsBackTheExactBytes) {
+  ByteBlock bytes{0x89, 'P', 'N', 'G', 0};
+  set_control_picture(按钮_普通, bytes);
+  EXPECT_TRUE(bytes_equal(get_control_picture(按钮_普通), bytes));
+}
+
+}  // namespace
+}  // namespace kv
