@@ -226,6 +226,22 @@ TEST(DecodePicture, EveryTruncationGivesAnEmptyImage) {
   }
 }
 
+// Damage anywhere must never crash or read outside the block; a picture that
+// still decodes has a consistent size.
+TEST(DecodePicture, RandomDamageNeverCrashes) {
+  std::uint32_t seed = 12345;
+  auto next = [&] { return seed = seed * 1664525u + 1013904223u; };
+  for (const PictureCase& c : picture_cases()) {
+    SCOPED_TRACE(c.name);
+    for (int round = 0; round < 300; ++round) {
+      Bytes damaged = c.bytes;
+      for (int flips = 1 + next() % 4; flips > 0; --flips) damaged[next() % damaged.size()] = std::uint8_t(next() >> 24);
+      const Image image = decode_picture(damaged);
+      EXPECT_EQ(image.bgra.size(), std::size_t(image.width) * image.height * 4);
+    }
+  }
+}
+
 Bytes patched(Bytes b, std::size_t at, std::initializer_list<std::uint8_t> with) {
   std::copy(with.begin(), with.end(), b.begin() + at);
   return b;
@@ -310,9 +326,13 @@ TEST(PathRoots, DefaultToTheExecutableFolderAndUserConfig) {
   const PathRoots& roots = path_roots();
   EXPECT_EQ(roots.program_dir, fs::read_symlink("/proc/self/exe").parent_path().string());
   const char* xdg = std::getenv("XDG_CONFIG_HOME");
-  const std::string expected = xdg && *xdg ? std::string(xdg) + "/kelvorin"
-                                           : std::string(std::getenv("HOME")) + "/.config/kelvorin";
-  EXPECT_EQ(roots.program_data, expected);
+  const char* home = std::getenv("HOME");
+  if (xdg && *xdg == '/')
+    EXPECT_EQ(roots.program_data, std::string(xdg) + "/kelvorin");
+  else if (home && *home)
+    EXPECT_EQ(roots.program_data, std::string(home) + "/.config/kelvorin");
+  else
+    EXPECT_TRUE(roots.program_data.ends_with("/.config/kelvorin"));
 }
 
 class Folder : public ::testing::Test {
