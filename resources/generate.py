@@ -514,7 +514,7 @@ def theme_picture(base, light, dark):
     c.rrect((14, 190, 378, 496), 10, outline=rgba(mix(base, light, 0.5), 150), width=0.8)
     for y, xs in KEY_ROWS:
         for x in xs:
-            c.rrect((x - 3, y - 3, x + 58, y + 44), 8, fill=rgba(shade(dark, 0.55)))
+            c.rrect((x - 3, y - 3, x + 58, y + 44), 8, fill=rgba(shade(mix(dark, base, 0.2), 0.75)))
             c.rrect((x - 3, y - 2, x + 58, y + 44), 8, outline=rgba(mix(base, light, 0.4), 110), width=0.6)
     # side tab for the summary panel's label
     c.rrect((375, 218, 398, 304), 6, fill=rgba(shade(dark, 0.7)))
