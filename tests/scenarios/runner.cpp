@@ -1,0 +1,608 @@
+#include "tests/scenarios/runner.h"
+
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <istream>
+#include <map>
+#include <memory>
+#include <optional>
+#include <ostream>
+#include <sstream>
+#include <vector>
+
+#include "platform/model.h"
+#include "platform/user.h"
+#include "resources/resources.h"
+
+#ifdef KV_HAVE_SNAPSHOT
+#include "platform/qt/snapshot.h"
+#endif
+
+namespace kv::scenario {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+const char* const settings_path = "C:\\ProgramData\\.qzvset.ini";
+
+// A spreadsheet program that keeps what the export wrote, cell by cell.
+struct RecordingSpreadsheet : SpreadsheetService {
+  bool available = true;
+  bool started = false;
+  bool released = false;
+  std::map<std::string, std::string> cells;  // lower-case cell name -> GBK text
+  std::string from, to;
+  bool start() override { return started = available; }
+  void set_caption(const Text&) override {}
+  void set_visible(bool) override {}
+  void new_workbook() override {}
+  void set_sheet(int) override {}
+  void select_range(const Text& a, const Text& b) override { from = a, to = b; }
+  void set_value(const Text& value) override {
+    std::string key;
+    for (char ch : from) key += static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
+    cells[key] = value;
+  }
+  void release_workbook() override { released = true; }
+  void release() override {}
+};
+
+struct Line {
+  std::vector<std::string> words;  // quoted words keep their text, unquoted their spelling
+  std::vector<bool> quoted;
+  bool ok = true;
+};
+
+Line split(const std::string& text) {
+  Line line;
+  size_t i = 0;
+  while (i < text.size()) {
+    char ch = text[i];
+    if (ch == ' ' || ch == '\t' || ch == '\r') {
+      ++i;
+      continue;
+    }
+    if (ch == '#' ) break;
+    if (ch == '"') {
+      std::string word;
+      ++i;
+      bool closed = false;
+      while (i < text.size()) {
+        char c = text[i++];
+        if (c == '"') {
+          closed = true;
+          break;
+        }
+        if (c == '\\' && i < text.size()) {
+          char e = text[i++];
+          word += e == 'n' ? '\n' : e;
+        } else {
+          word += c;
+        }
+      }
+      if (!closed) line.ok = false;
+      line.words.push_back(word);
+      line.quoted.push_back(true);
+      continue;
+    }
+    size_t end = text.find_first_of(" \t\r", i);
+    if (end == std::string::npos) end = text.size();
+    line.words.push_back(text.substr(i, end - i));
+    line.quoted.push_back(false);
+    i = end;
+  }
+  return line;
+}
+
+std::optional<WindowId> window_named(const std::string& name) {
+  static const std::pair<const char*, WindowId> names[] = {
+      {"main_window", WindowId::main_window},
+      {"help_window", WindowId::help_window},
+      {"tools_window", WindowId::tools_window},
+      {"theme_window", WindowId::theme_window},
+      {"rail_detail_window", WindowId::rail_detail_window},
+      {"seismic_grade_window", WindowId::seismic_grade_window},
+      {"aspect_ratio_window", WindowId::aspect_ratio_window},
+      {"size_formula_window", WindowId::size_formula_window},
+  };
+  for (const auto& [n, id] : names)
+    if (name == n) return id;
+  return std::nullopt;
+}
+
+std::optional<int> number(const std::string& word) {
+  try {
+    size_t used = 0;
+    int v = std::stoi(word, &used);
+    if (used == word.size()) return v;
+  } catch (...) {
+  }
+  return std::nullopt;
+}
+
+class Runner {
+ public:
+  Runner(const std::string& name, const Program& program, std::ostream& out)
+      : name_(name), program_(program), out_(out) {}
+
+  Result run(std::istream& in) {
+    std::string text;
+    while (std::getline(in, text)) {
+      ++line_no_;
+      Line line = split(text);
+      if (line.words.empty()) continue;
+      if (!line.ok || !step(line)) {
+        out_ << name_ << ":" << line_no_ << ": cannot read: " << text << "\n";
+        result_.unreadable = true;
+      }
+    }
+    out_ << result_.passed << " passed, " << result_.failed << " failed\n";
+    cleanup();
+    return result_;
+  }
+
+ private:
+  void cleanup() {
+    if (!root_.empty()) {
+      std::error_code ec;
+      fs::remove_all(root_, ec);
+    }
+  }
+
+  void make_folders() {
+    if (!root_.empty()) return;
+    char pattern[] = "/tmp/kelvorin-scenario-XXXXXX";
+    root_ = mkdtemp(pattern);
+    fs::create_directories(root_ / "program");
+    fs::create_directories(root_ / "data");
+    set_path_roots({(root_ / "program").string(), (root_ / "data").string()});
+  }
+
+  void check(bool ok, const std::string& what, const std::string& actual) {
+    if (ok) {
+      ++result_.passed;
+      return;
+    }
+    ++result_.failed;
+    out_ << name_ << ":" << line_no_ << ": expected " << what << ", actual " << actual << "\n";
+  }
+
+  std::optional<ControlRef> control(const std::string& spec) {
+    WindowId window = WindowId::main_window;
+    std::string name = spec;
+    if (auto slash = spec.find('/'); slash != std::string::npos) {
+      auto w = window_named(spec.substr(0, slash));
+      if (!w) return std::nullopt;
+      window = *w;
+      name = spec.substr(slash + 1);
+    }
+    std::optional<int> copy;
+    if (auto hash = name.rfind('#'); hash != std::string::npos) {
+      copy = number(name.substr(hash + 1));
+      if (!copy) return std::nullopt;
+      name = name.substr(0, hash);
+    }
+    auto c = try_find_control(window, utf8_to_gbk(name));
+    if (!c) return std::nullopt;
+    if (copy) {
+      auto copies = copies_of(*c);
+      if (*copy < 1 || *copy > static_cast<int>(copies.size())) return std::nullopt;
+      return copies[static_cast<size_t>(*copy - 1)];
+    }
+    // A hidden element with exactly one shown copy means that copy: what a person sees there.
+    if (is_loaded(*c) && !is_shown(*c)) {
+      std::vector<ControlRef> shown;
+      for (ControlRef k : copies_of(*c))
+        if (is_shown(k)) shown.push_back(k);
+      if (shown.size() == 1) return shown[0];
+    }
+    return c;
+  }
+
+  static std::string show(const Text& gbk) { return "\"" + gbk_to_utf8(gbk) + "\""; }
+
+  void before_action() {
+    sounds_before_ = model().sounds_started;
+    messages_before_ = messages_ ? messages_->shown.size() : 0;
+    launched_before_ = processes_ ? processes_->launched.size() : 0;
+  }
+
+  bool start() {
+    make_folders();
+    if (!tools_folder_) fs::remove_all(root_ / "program" / "Tools");
+    else fs::create_directories(root_ / "program" / "Tools");
+    if (!defined_) {
+      program_.define_layouts();
+      defined_ = true;
+    }
+    processes_ = std::make_shared<RecordingProcesses>();
+    sound_ = std::make_shared<RecordingSound>();
+    messages_ = std::make_shared<RecordingMessages>();
+    sheet_ = std::make_shared<RecordingSpreadsheet>();
+    sheet_->available = spreadsheet_;
+    reset_model({processes_, sound_, messages_, sheet_});
+    model().screen_width = screen_w_;
+    model().screen_height = screen_h_;
+    before_action();
+    user::start(program_.start);
+    return true;
+  }
+
+  bool step(const Line& l) {
+    const auto& w = l.words;
+    const std::string& verb = w[0];
+    auto arg = [&](size_t i) -> std::string { return i < w.size() ? w[i] : std::string(); };
+
+    if (verb == "settings" && w.size() == 2) {
+      make_folders();
+      std::ofstream(native_path(settings_path), std::ios::binary) << utf8_to_gbk(w[1]);
+      return true;
+    }
+    if (verb == "no-tools-folder") return tools_folder_ = false, true;
+    if (verb == "no-spreadsheet") return spreadsheet_ = false, true;
+    if (verb == "screen" && w.size() == 3) {
+      auto a = number(w[1]), b = number(w[2]);
+      if (!a || !b) return false;
+      screen_w_ = *a, screen_h_ = *b;
+      return true;
+    }
+    if (verb == "start") return start();
+    if (verb == "expect") return expect(l);
+    if (verb == "snapshot" && w.size() == 3) return snapshot(w[1], w[2]);
+
+    before_action();
+    if ((verb == "press" || verb == "release" || verb == "click") && w.size() == 2) {
+      auto c = control(w[1]);
+      if (!c) return false;
+      if (verb == "press") user::press(*c);
+      else if (verb == "release") user::release(*c);
+      else user::click(*c);
+      return true;
+    }
+    if (verb == "key" && w.size() >= 2) {
+      std::vector<int> codes;
+      for (size_t i = 1; i < w.size(); ++i) {
+        auto k = number(w[i]);
+        if (!k) return false;
+        codes.push_back(*k);
+      }
+      for (int k : codes) user::key(k);
+      return true;
+    }
+    if (verb == "type" && w.size() == 3) {
+      auto c = control(w[1]);
+      if (!c) return false;
+      user::click(*c);
+      user::select_all(*c);
+      user::type(utf8_to_gbk(w[2]));
+      return true;
+    }
+    if ((verb == "pick" || verb == "tab") && w.size() == 3) {
+      auto c = control(w[1]);
+      auto i = number(w[2]);
+      if (!c || !i) return false;
+      if (verb == "pick") user::pick(*c, *i);
+      else user::choose_tab(*c, *i);
+      return true;
+    }
+    if (verb == "menu" && w.size() == 3) {
+      auto win = window_named(w[1]);
+      if (!win) return false;
+      auto item = menu_item(*win, utf8_to_gbk(w[2]));
+      if (!item) return false;
+      user::choose_menu(*item);
+      return true;
+    }
+    if (verb == "tray" && w.size() == 2) {
+      auto code = number(w[1]);
+      if (!code) return false;
+      user::tray(window_ref(WindowId::main_window), *code);
+      return true;
+    }
+    if ((verb == "move" && w.size() == 4) || ((verb == "minimise" || verb == "close") && w.size() == 2)) {
+      auto win = window_named(w[1]);
+      if (!win) return false;
+      WindowRef ref = window_ref(*win);
+      if (verb == "move") {
+        auto x = number(arg(2)), y = number(arg(3));
+        if (!x || !y) return false;
+        user::move(ref, *x, *y);
+      } else if (verb == "minimise") {
+        user::minimise(ref);
+      } else {
+        user::close(ref);
+      }
+      return true;
+    }
+    return false;
+  }
+
+  std::optional<ControlRef> menu_item(WindowId win, const Text& caption) {
+    int w = static_cast<int>(win);
+    for (int i = 0; i < control_count(w); ++i) {
+      ControlRef c{w, i};
+      if (kind_of(c) == Kind::MenuItem && get_control_text(c) == caption) return c;
+    }
+    return std::nullopt;
+  }
+
+  bool snapshot(const std::string& window, const std::string& file) {
+    auto win = window_named(window);
+    if (!win) return false;
+#ifdef KV_HAVE_SNAPSHOT
+    check(snapshot_window(static_cast<int>(*win), file), "a snapshot in " + file, "none");
+#else
+    (void)file;
+#endif
+    return true;
+  }
+
+  bool expect(const Line& l) {
+    const auto& w = l.words;
+    if (w.size() < 2) return false;
+    const std::string& subject = w[1];
+    auto arg = [&](size_t i) -> std::string { return i < w.size() ? w[i] : std::string(); };
+    auto n = [&](size_t i) { return number(arg(i)); };
+
+    if (subject == "focus" && w.size() == 3) {
+      auto c = control(w[2]);
+      if (!c) return false;
+      ControlRef f = model().focus;
+      check(f == *c, "focus on " + w[2], describe(f));
+      return true;
+    }
+    if (subject == "page" && w.size() == 4) {
+      auto c = control(w[2]);
+      auto i = n(3);
+      if (!c || !i) return false;
+      check(get_current_page(*c) == *i, "page " + w[3], std::to_string(get_current_page(*c)));
+      return true;
+    }
+    if (subject == "menu" && w.size() == 5) {
+      auto win = window_named(w[2]);
+      if (!win) return false;
+      auto item = menu_item(*win, utf8_to_gbk(w[3]));
+      if (!item) return false;
+      bool want = w[4] == "checked";
+      if (!want && w[4] != "unchecked") return false;
+      check(is_checked(*item) == want, w[3] + " " + w[4], is_checked(*item) ? "checked" : "unchecked");
+      return true;
+    }
+    if (subject == "tray") {
+      const TrayState& t = window_state(0).tray;
+      if (arg(2) == "tip" && w.size() == 4) {
+        Text want = utf8_to_gbk(w[3]);
+        check(t.shown && t.tip && *t.tip == want, "tray tip " + show(want), t.tip ? show(*t.tip) : "no tip");
+        return true;
+      }
+      if (arg(2) == "no-tip" && w.size() == 3) {
+        check(t.shown && !t.tip, "a tray icon without tip", t.shown ? show(t.tip.value_or("")) : "no icon");
+        return true;
+      }
+      return false;
+    }
+    if (subject == "message" && w.size() == 3) {
+      Text want = utf8_to_gbk(w[2]);
+      bool shown = messages_ && messages_->shown.size() > messages_before_;
+      Text got = shown ? messages_->shown.back().first : Text();
+      check(shown && got == want, "message " + show(want), shown ? show(got) : "no message");
+      return true;
+    }
+    if (subject == "no-message" && w.size() == 2) {
+      bool shown = messages_ && messages_->shown.size() > messages_before_;
+      check(!shown, "no message", shown ? show(messages_->shown.back().first) : "");
+      return true;
+    }
+    if ((subject == "sound" || subject == "silence") && w.size() == 2) {
+      bool started = model().sounds_started > sounds_before_;
+      check(started == (subject == "sound"), subject, started ? "a sound started" : "no sound started");
+      return true;
+    }
+    if (subject == "settings" && w.size() == 5) {
+      Text got = ini_read(settings_path, utf8_to_gbk(w[2]), utf8_to_gbk(w[3]), "\x01");
+      check(got == utf8_to_gbk(w[4]), "setting " + w[4], got == "\x01" ? "none" : show(got));
+      return true;
+    }
+    if (subject == "no-settings-file" && w.size() == 2) {
+      bool exists = fs::exists(native_path(settings_path));
+      check(!exists, "no settings file", "a settings file");
+      return true;
+    }
+    if ((subject == "file" || subject == "no-file") && w.size() == 3) {
+      fs::path p = root_ / "program" / w[2];
+      bool exists = fs::exists(p);
+      check(exists == (subject == "file"), subject + " " + w[2], exists ? "present" : "absent");
+      return true;
+    }
+    if (subject == "launched" && w.size() == 3) {
+      std::string want = (root_ / "program" / w[2]).string();
+      bool any = processes_ && processes_->launched.size() > launched_before_;
+      check(any && processes_->launched.back() == want, "launched " + want, any ? processes_->launched.back() : "none");
+      return true;
+    }
+    if (subject == "not-launched" && w.size() == 2) {
+      bool any = processes_ && processes_->launched.size() > launched_before_;
+      check(!any, "nothing launched", any ? processes_->launched.back() : "");
+      return true;
+    }
+    if (subject == "spreadsheet" && w.size() == 4) {
+      std::string key;
+      for (char ch : w[2]) key += static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
+      auto it = sheet_ ? sheet_->cells.find(key) : decltype(sheet_->cells.end()){};
+      bool found = sheet_ && it != sheet_->cells.end();
+      Text want = utf8_to_gbk(w[3]);
+      check(found && it->second == want, w[2] + " " + show(want), found ? show(it->second) : "no cell");
+      return true;
+    }
+    if (subject == "no-spreadsheet-file" && w.size() == 2) {
+      bool written = sheet_ && (sheet_->released || !sheet_->cells.empty());
+      check(!written, "no spreadsheet file", "a workbook was written");
+      return true;
+    }
+    if (subject == "exit" && w.size() == 3) {
+      auto code = n(2);
+      if (!code) return false;
+      bool ended = model().ended;
+      check(ended && model().exit_code == *code, "exit " + w[2],
+            ended ? "exit " + std::to_string(model().exit_code) : "still running");
+      return true;
+    }
+
+    if (auto win = window_named(subject)) return expect_window(*win, l);
+    auto c = control(subject);
+    if (!c || w.size() < 3) return false;
+    return expect_control(*c, l);
+  }
+
+  bool expect_window(WindowId id, const Line& l) {
+    const auto& w = l.words;
+    WindowRef ref = window_ref(id);
+    const std::string& what = w.size() > 2 ? w[2] : std::string();
+    const WindowState& ws = window_state(static_cast<int>(id));
+    if ((what == "loaded" || what == "unloaded") && w.size() == 3) {
+      check(ws.loaded == (what == "loaded"), what, ws.loaded ? "loaded" : "unloaded");
+      return true;
+    }
+    if ((what == "shown" || what == "hidden") && w.size() == 3) {
+      bool shown = ws.loaded && ws.visible;
+      check(shown == (what == "shown"), what, shown ? "shown" : "hidden");
+      return true;
+    }
+    if ((what == "topmost" || what == "not-topmost") && w.size() == 3) {
+      check(ws.topmost == (what == "topmost"), what, ws.topmost ? "topmost" : "not topmost");
+      return true;
+    }
+    if (what == "rect" && w.size() == 7) {
+      int v[4];
+      for (int i = 0; i < 4; ++i) {
+        auto x = number(w[3 + static_cast<size_t>(i)]);
+        if (!x) return false;
+        v[i] = *x;
+      }
+      int a[4] = {get_left(ref), get_top(ref), get_width(ref), get_height(ref)};
+      std::ostringstream got;
+      got << a[0] << " " << a[1] << " " << a[2] << " " << a[3];
+      check(a[0] == v[0] && a[1] == v[1] && a[2] == v[2] && a[3] == v[3],
+            "rect " + w[3] + " " + w[4] + " " + w[5] + " " + w[6], got.str());
+      return true;
+    }
+    if (what == "text" && w.size() == 4) {
+      Text got = get_control_text(ref);
+      check(got == utf8_to_gbk(w[3]), "caption " + w[3], show(got));
+      return true;
+    }
+    return false;
+  }
+
+  bool expect_control(ControlRef c, const Line& l) {
+    const auto& w = l.words;
+    const std::string& what = w[2];
+    auto n = [&](size_t i) { return number(i < w.size() ? w[i] : std::string()); };
+    if (!is_loaded(c)) {
+      check(false, what, "a control that does not exist");
+      return true;
+    }
+    if (what == "text" && w.size() == 4) {
+      Text got = get_control_text(c);
+      check(got == utf8_to_gbk(w[3]), "text \"" + w[3] + "\"", show(got));
+      return true;
+    }
+    if ((what == "shown" || what == "hidden") && w.size() == 3) {
+      bool shown = is_shown(c);
+      check(shown == (what == "shown"), what, shown ? "shown" : "hidden");
+      return true;
+    }
+    if ((what == "checked" || what == "unchecked") && w.size() == 3) {
+      check(is_checked(c) == (what == "checked"), what, is_checked(c) ? "checked" : "unchecked");
+      return true;
+    }
+    if ((what == "enabled" || what == "disabled") && w.size() == 3) {
+      check(is_disabled(c) == (what == "disabled"), what, is_disabled(c) ? "disabled" : "enabled");
+      return true;
+    }
+    if ((what == "selected" || what == "items" || what == "color" || what == "textcolor" || what == "rows" ||
+         what == "columns") &&
+        w.size() == 4) {
+      auto v = n(3);
+      if (!v) return false;
+      const ControlState* s = control_state(c);
+      int got = what == "selected"    ? get_selected_index(c)
+                : what == "items"     ? get_item_count(c)
+                : what == "color"     ? s->back
+                : what == "textcolor" ? s->fore
+                : what == "rows"      ? get_row_count(c)
+                                      : get_column_count(c);
+      check(got == *v, what + " " + w[3], std::to_string(got));
+      return true;
+    }
+    if (what == "item" && w.size() == 5) {
+      auto i = n(3);
+      if (!i) return false;
+      Text got = get_item_text(c, *i);
+      bool exists = *i >= 0 && *i < get_item_count(c);
+      check(exists && got == utf8_to_gbk(w[4]), "item " + w[3] + " \"" + w[4] + "\"", exists ? show(got) : "no item");
+      return true;
+    }
+    if (what == "picture" && w.size() == 4) {
+      if (!has_resource(w[3])) return false;
+      const ByteBlock& want = resource(w[3]);
+      const ControlState* s = control_state(c);
+      const ByteBlock& got = kind_of(c) == Kind::Label ? s->back_picture : s->picture;
+      check(bytes_equal(got, want), "picture " + w[3], picture_name(got));
+      return true;
+    }
+    if (what == "cell" && w.size() == 6) {
+      auto r = n(3), col = n(4);
+      if (!r || !col) return false;
+      bool inside = *r >= 0 && *col >= 0 && *r < get_row_count(c) && *col < get_column_count(c);
+      Text got = get_cell_text(c, *r, *col);
+      check(inside && got == utf8_to_gbk(w[5]), "cell " + w[3] + "," + w[4] + " \"" + w[5] + "\"",
+            inside ? show(got) : "no such cell");
+      return true;
+    }
+    return false;
+  }
+
+  static std::string picture_name(const ByteBlock& bytes) {
+    if (bytes.empty()) return "no picture";
+    for (const std::string& name : resource_names())
+      if (bytes_equal(resource(name), bytes)) return name;
+    return "an unnamed picture of " + std::to_string(bytes.size()) + " bytes";
+  }
+
+  static std::string describe(ControlRef c) {
+    if (c.window < 0 || !is_loaded(c)) return "nothing";
+    std::string name = gbk_to_utf8(element_spec(c).name);
+    const ControlState* s = control_state(c);
+    return s && s->is_copy ? "a copy of " + name : name;
+  }
+
+  std::string name_;
+  const Program& program_;
+  std::ostream& out_;
+  Result result_;
+  int line_no_ = 0;
+  fs::path root_;
+  bool defined_ = false;
+  bool tools_folder_ = true;
+  bool spreadsheet_ = true;
+  int screen_w_ = 1920, screen_h_ = 1080;
+  std::shared_ptr<RecordingProcesses> processes_;
+  std::shared_ptr<RecordingSound> sound_;
+  std::shared_ptr<RecordingMessages> messages_;
+  std::shared_ptr<RecordingSpreadsheet> sheet_;
+  std::uint64_t sounds_before_ = 0;
+  size_t messages_before_ = 0;
+  size_t launched_before_ = 0;
+};
+
+}  // namespace
+
+Result run(std::istream& in, const std::string& name, const Program& program, std::ostream& out) {
+  return Runner(name, program, out).run(in);
+}
+
+}  // namespace kv::scenario

@@ -1,0 +1,26 @@
+// Runs scenario files: what a person does and sees, line by line, through the
+// headless front end (the model with recording services).
+#pragma once
+
+#include <functional>
+#include <iosfwd>
+#include <string>
+
+namespace kv::scenario {
+
+struct Program {
+  std::function<void()> define_layouts;  // once, before the first start
+  std::function<void()> start;           // the program's start order
+};
+
+struct Result {
+  int passed = 0;
+  int failed = 0;
+  bool unreadable = false;  // a line the runner cannot read
+  int exit_status() const { return unreadable ? 2 : failed > 0 ? 1 : 0; }
+};
+
+// `name` is used in messages; failures and the closing line go to `out`.
+Result run(std::istream& in, const std::string& name, const Program& program, std::ostream& out);
+
+}  // namespace kv::scenario
