@@ -12,12 +12,6 @@ namespace kv {
 // calculator
 std::vector<ElementSpec> material_page_elements() { return {}; }
 
-// catalogue
-std::vector<ElementSpec> catalogue_page_elements() { return {}; }
-WindowSpec rail_detail_window_spec() { return {}; }
-void on_h_section_picture_pressed(int, int, int) {}
-void on_h_section_picture_released(int, int, int) {}
-
 // fabrication
 std::vector<ElementSpec> cnc_page_elements() { return {}; }
 std::vector<ElementSpec> bolt_page_elements() { return {}; }
