@@ -21,13 +21,6 @@ std::vector<ElementSpec> regional_page_elements() { return {}; }
 WindowSpec seismic_grade_window_spec() { return {}; }
 WindowSpec aspect_ratio_window_spec() { return {}; }
 
-// units
-std::vector<ElementSpec> units_page_elements() { return {}; }
-WindowSpec size_formula_window_spec() { return {}; }
-void on_basic_group_pressed(int, int, int) {}
-void on_first_quantity_pressed(int, int, int) {}
-void on_unit_value_changed() {}
-
 // summary
 void on_add_item_clicked() {}
 void on_export_excel_clicked() {}
