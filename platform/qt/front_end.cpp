@@ -1,0 +1,622 @@
+#include "platform/qt/front_end.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QCursor>
+#include <QGuiApplication>
+#include <QListWidget>
+#include <QMenu>
+#include <QMenuBar>
+#include <QMessageBox>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPointer>
+#include <QScreen>
+#include <QSystemTrayIcon>
+#include <QTimer>
+#include <QVBoxLayout>
+#include <QWindow>
+#include <array>
+
+#include "platform/model.h"
+#include "platform/qt/keys.h"
+#include "platform/qt/paint.h"
+#include "platform/user.h"
+
+namespace kv::qt {
+
+namespace {
+
+class TopWindow;
+
+// What Qt holds for one model window.
+struct Shown {
+  QPointer<TopWindow> widget;
+  QRect outer;  // the outer rectangle last applied or reported
+  QMargins margins;
+  bool topmost = false;
+  std::uint64_t z = 0;
+  std::uint64_t painted = 0;
+  QString menus;  // what the menu bar was built from
+  QSystemTrayIcon* tray = nullptr;
+  ByteBlock tray_icon;
+  std::optional<Text> tray_tip;
+};
+
+bool tray_available() { return QSystemTrayIcon::isSystemTrayAvailable(); }
+
+}  // namespace
+
+struct FrontEnd::Impl {
+  FrontEnd& owner;
+  std::array<Shown, window_count> shown;
+  int guard = 0;  // > 0 while we apply the model to Qt: its echoes are not a person's
+  bool skip_release = false;
+  bool popup_open = false;
+  int active = -1;
+  QListWidget* dropdown = nullptr;
+  ControlRef dropdown_for;
+
+  explicit Impl(FrontEnd& o) : owner(o) {}
+  ~Impl();
+
+  void sync();
+  void sync_window(int w);
+  void ensure_widget(int w);
+  void apply_geometry(int w);
+  void sync_menus(int w);
+  void sync_tray(int w);
+  void show_popup();
+  void open_dropdown(ControlRef combo);
+
+  // A person's actions.
+  void press(int w, QPoint point, QPoint global);
+  void release(int w, QPoint point, QPoint global);
+  void wheel(int w, QPoint point, int steps);
+  void key(int vk, const QString& text);
+  void type(const QString& text);
+  void moved(int w);
+  void resized(int w);
+  void state_changed(int w);
+  void closing(int w);
+};
+
+namespace {
+
+class Canvas : public QWidget {
+ public:
+  Canvas(FrontEnd::Impl& fe, int w) : fe_(fe), w_(w) {
+    setFocusPolicy(Qt::StrongFocus);
+    setAttribute(Qt::WA_InputMethodEnabled);
+    setAttribute(Qt::WA_OpaquePaintEvent);
+  }
+
+ protected:
+  void paintEvent(QPaintEvent*) override {
+    QPainter p(this);
+    paint_window(p, w_);
+  }
+  void mousePressEvent(QMouseEvent* e) override {
+    if (e->button() == Qt::LeftButton) fe_.press(w_, e->position().toPoint(), e->globalPosition().toPoint());
+  }
+  void mouseDoubleClickEvent(QMouseEvent* e) override { mousePressEvent(e); }
+  void mouseReleaseEvent(QMouseEvent* e) override {
+    if (e->button() == Qt::LeftButton) fe_.release(w_, e->position().toPoint(), e->globalPosition().toPoint());
+  }
+  void wheelEvent(QWheelEvent* e) override {
+    int steps = -e->angleDelta().y() / 120 * 3;
+    if (steps) fe_.wheel(w_, e->position().toPoint(), steps);
+  }
+  void keyPressEvent(QKeyEvent* e) override {
+    fe_.key(virtual_key(e->key(), (e->modifiers() & Qt::KeypadModifier) != 0), e->text());
+  }
+  void inputMethodEvent(QInputMethodEvent* e) override {
+    if (!e->commitString().isEmpty()) fe_.type(e->commitString());
+    e->accept();
+  }
+  QVariant inputMethodQuery(Qt::InputMethodQuery q) const override {
+    if (q == Qt::ImEnabled) return true;
+    return QWidget::inputMethodQuery(q);
+  }
+  bool focusNextPrevChild(bool) override { return false; }  // Tab belongs to the model
+
+ private:
+  FrontEnd::Impl& fe_;
+  int w_;
+};
+
+class TopWindow : public QWidget {
+ public:
+  TopWindow(FrontEnd::Impl& fe, int w) : fe_(fe), w_(w) {
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    bar_ = new QMenuBar(this);
+    bar_->setFixedHeight(menu_bar_height);
+    bar_->setNativeMenuBar(false);
+    bar_->hide();
+    canvas_ = new Canvas(fe, w);
+    layout->addWidget(bar_);
+    layout->addWidget(canvas_, 1);
+    setFocusProxy(canvas_);
+  }
+  QMenuBar* bar() { return bar_; }
+  Canvas* canvas() { return canvas_; }
+
+ protected:
+  void moveEvent(QMoveEvent*) override { fe_.moved(w_); }
+  void resizeEvent(QResizeEvent*) override { fe_.resized(w_); }
+  void changeEvent(QEvent* e) override {
+    if (e->type() == QEvent::WindowStateChange) fe_.state_changed(w_);
+    QWidget::changeEvent(e);
+  }
+  void closeEvent(QCloseEvent* e) override {
+    e->ignore();  // the model decides; the window goes when it is no longer loaded
+    fe_.closing(w_);
+  }
+  bool focusNextPrevChild(bool) override { return false; }
+
+ private:
+  FrontEnd::Impl& fe_;
+  int w_;
+  QMenuBar* bar_;
+  Canvas* canvas_;
+};
+
+struct Guard {
+  int& n;
+  explicit Guard(int& counter) : n(counter) { ++n; }
+  ~Guard() { --n; }
+};
+
+}  // namespace
+
+FrontEnd::Impl::~Impl() {
+  for (Shown& s : shown) {
+    delete s.tray;
+    delete s.widget.data();
+  }
+  delete dropdown;
+}
+
+void FrontEnd::Impl::ensure_widget(int w) {
+  Shown& s = shown[static_cast<size_t>(w)];
+  if (s.widget) return;
+  const WindowState& ws = window_state(w);
+  const WindowSpec& spec = window_spec(w);
+  if (ws.owner >= 0 && window_state(ws.owner).loaded) ensure_widget(ws.owner);
+  Guard g(guard);
+  auto* top = new TopWindow(*this, w);
+  Qt::WindowFlags flags = Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                          Qt::WindowCloseButtonHint;
+  if (spec.minimise_box) flags |= Qt::WindowMinimizeButtonHint;
+  if (spec.maximise_box) flags |= Qt::WindowMaximizeButtonHint;
+  if (ws.topmost) flags |= Qt::WindowStaysOnTopHint;
+  top->setWindowFlags(flags);
+  top->setWindowTitle(from_gbk(spec.caption));
+  top->setAttribute(Qt::WA_QuitOnClose, false);
+  top->winId();
+  // Satellites stay above the window that owns them.
+  if (ws.owner >= 0) {
+    Shown& o = shown[static_cast<size_t>(ws.owner)];
+    if (o.widget && o.widget->windowHandle()) top->windowHandle()->setTransientParent(o.widget->windowHandle());
+  }
+  s = Shown{};
+  s.widget = top;
+  s.topmost = ws.topmost;
+  s.outer = QRect();
+  s.painted = 0;
+  apply_geometry(w);
+}
+
+void FrontEnd::Impl::apply_geometry(int w) {
+  Shown& s = shown[static_cast<size_t>(w)];
+  const WindowState& ws = window_state(w);
+  Guard g(guard);
+  QMargins m = s.widget->windowHandle() ? s.widget->windowHandle()->frameMargins() : QMargins();
+  QSize client(std::max(1, ws.width - m.left() - m.right()), std::max(1, ws.height - m.top() - m.bottom()));
+  if (window_spec(w).sizable) {
+    s.widget->setMinimumSize(1, 1);
+    s.widget->setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
+    s.widget->resize(client);
+  } else {
+    s.widget->setFixedSize(client);
+  }
+  s.widget->move(ws.left, ws.top);  // a top-level window's position includes its frame
+  s.outer = QRect(ws.left, ws.top, ws.width, ws.height);
+  s.margins = m;
+}
+
+void FrontEnd::Impl::sync_menus(int w) {
+  Shown& s = shown[static_cast<size_t>(w)];
+  QString signature;
+  std::vector<ControlRef> menus = menu_bar_menus(w);
+  for (ControlRef m : menus) {
+    signature += from_gbk(get_control_text(m)) + '\1';
+    for (ControlRef item : menu_items(m))
+      signature += from_gbk(get_control_text(item)) + (is_checked(item) ? "+" : "-") + (is_disabled(item) ? "x" : "") + '\2';
+  }
+  if (signature == s.menus) return;
+  s.menus = signature;
+  QMenuBar* bar = s.widget->bar();
+  bar->clear();
+  for (ControlRef m : menus) {
+    QMenu* menu = bar->addMenu(from_gbk(get_control_text(m)));
+    for (ControlRef item : menu_items(m)) {
+      QAction* a = menu->addAction(from_gbk(get_control_text(item)));
+      a->setCheckable(is_checked(item));
+      a->setChecked(is_checked(item));
+      a->setEnabled(!is_disabled(item));
+      QObject::connect(a, &QAction::triggered, bar, [this, item] {
+        user::choose_menu(item);
+        sync();
+      });
+    }
+  }
+  bool had = bar->isVisible();
+  bar->setVisible(!menus.empty());
+  if (had != !menus.empty()) apply_geometry(w);
+}
+
+void FrontEnd::Impl::sync_tray(int w) {
+  Shown& s = shown[static_cast<size_t>(w)];
+  const WindowState& ws = window_state(w);
+  if (!ws.loaded || !ws.tray.shown || !tray_available()) {
+    delete s.tray;
+    s.tray = nullptr;
+    return;
+  }
+  if (!s.tray) {
+    s.tray = new QSystemTrayIcon();
+    QObject::connect(s.tray, &QSystemTrayIcon::activated, s.tray, [this, w](QSystemTrayIcon::ActivationReason why) {
+      WindowRef ref{w, -1};
+      switch (why) {
+        case QSystemTrayIcon::Trigger: user::tray(ref, 1); break;
+        case QSystemTrayIcon::DoubleClick:  // the first click came as a Trigger
+          user::tray(ref, 2);
+          user::tray(ref, 1);
+          break;
+        case QSystemTrayIcon::Context: {
+          QPoint at = QCursor::pos();
+          user::cursor(at.x(), at.y());
+          user::tray(ref, 3);
+          break;
+        }
+        default: break;
+      }
+      sync();
+    });
+    s.tray_icon.clear();
+  }
+  if (s.tray_icon != ws.tray.icon || !s.tray->isVisible()) {
+    s.tray_icon = ws.tray.icon;
+    s.tray->setIcon(QIcon(QPixmap::fromImage(image_of(ws.tray.icon))));
+    s.tray->show();
+  }
+  if (s.tray_tip != ws.tray.tip) {
+    s.tray_tip = ws.tray.tip;
+    s.tray->setToolTip(ws.tray.tip ? from_gbk(*ws.tray.tip) : QString());
+  }
+}
+
+void FrontEnd::Impl::sync_window(int w) {
+  Shown& s = shown[static_cast<size_t>(w)];
+  const WindowState& ws = window_state(w);
+  if (!ws.loaded) {
+    if (s.widget) {
+      Guard g(guard);
+      s.widget->hide();
+      s.widget->deleteLater();
+    }
+    sync_tray(w);
+    s = Shown{};
+    return;
+  }
+  ensure_widget(w);
+  Guard g(guard);
+  TopWindow* top = s.widget;
+  if (s.topmost != ws.topmost) {
+    s.topmost = ws.topmost;
+    bool was_visible = top->isVisible();
+    top->setWindowFlag(Qt::WindowStaysOnTopHint, ws.topmost);  // hides the window
+    if (was_visible) top->show();
+  }
+  sync_menus(w);
+  QMargins m = top->windowHandle() ? top->windowHandle()->frameMargins() : QMargins();
+  if (s.outer != QRect(ws.left, ws.top, ws.width, ws.height) || s.margins != m) apply_geometry(w);
+
+  // Where no notification area exists, hiding into it would strand the
+  // window: it stays minimised on the taskbar instead.
+  bool minimised = ws.placement == 2;
+  bool hidden_in_tray = !ws.visible && minimised && ws.tray.shown && !tray_available();
+  if (!ws.visible && !hidden_in_tray) {
+    if (top->isVisible()) top->hide();
+  } else if (minimised) {
+    if (!top->isMinimized() || !top->isVisible()) top->showMinimized();
+  } else if (!top->isVisible() || top->isMinimized()) {
+    top->showNormal();
+    apply_geometry(w);
+  }
+  if (ws.z > s.z) {
+    s.z = ws.z;
+    if (top->isVisible()) top->raise();
+  }
+  if (model().active_window == w && active != w && top->isVisible()) top->activateWindow();
+  if (s.painted != ws.revision) {
+    s.painted = ws.revision;
+    top->canvas()->update();
+  }
+  sync_tray(w);
+}
+
+void FrontEnd::Impl::sync() {
+  for (int w = 0; w < window_count; ++w) sync_window(w);
+  active = model().active_window;
+  if (dropdown && dropdown->isVisible() && !is_shown(dropdown_for)) dropdown->hide();
+  if (model().popup && !popup_open) {
+    popup_open = true;
+    QTimer::singleShot(0, [this] { show_popup(); });
+  }
+  if (model().ended && QCoreApplication::instance()) QCoreApplication::exit(model().exit_code);
+}
+
+void FrontEnd::Impl::show_popup() {
+  if (!model().popup) {
+    popup_open = false;
+    return;
+  }
+  PopupMenu popup = *model().popup;
+  QMenu menu;
+  menu.setFont(font_of(ElementSpec{}));
+  std::vector<std::pair<QAction*, ControlRef>> actions;
+  for (ControlRef item : menu_items(popup.menu)) {
+    QAction* a = menu.addAction(from_gbk(get_control_text(item)));
+    a->setCheckable(is_checked(item));
+    a->setChecked(is_checked(item));
+    a->setEnabled(!is_disabled(item));
+    actions.emplace_back(a, item);
+  }
+  QSize size = menu.sizeHint();
+  QAction* chosen = menu.exec(QPoint(popup.right - size.width(), popup.top));
+  popup_open = false;
+  ControlRef picked{-1, -1};
+  for (auto& [a, item] : actions)
+    if (a == chosen) picked = item;
+  if (picked.window >= 0) {
+    user::choose_menu(picked);
+  } else {
+    user::dismiss_menu();
+  }
+  sync();
+}
+
+void FrontEnd::Impl::open_dropdown(ControlRef combo) {
+  Shown& s = shown[static_cast<size_t>(combo.window)];
+  if (!s.widget) return;
+  const ControlState* st = control_state(combo);
+  if (!st || st->items.empty()) return;
+  if (!dropdown) {
+    dropdown = new QListWidget();
+    dropdown->setWindowFlags(Qt::Popup);
+    dropdown->setFont(font_of(ElementSpec{}));
+    auto chosen = [this](QListWidgetItem* item) {
+      if (!dropdown->isVisible()) return;
+      int row = dropdown->row(item);
+      dropdown->hide();
+      user::pick(dropdown_for, row);
+      sync();
+    };
+    QObject::connect(dropdown, &QListWidget::itemClicked, dropdown, chosen);
+    QObject::connect(dropdown, &QListWidget::itemActivated, dropdown, chosen);
+  }
+  dropdown_for = combo;
+  dropdown->clear();
+  for (const Text& t : st->items) dropdown->addItem(from_gbk(t));
+  if (st->current >= 0) dropdown->setCurrentRow(st->current);
+  QRect r = rect_of(combo);
+  int rows = std::min(static_cast<int>(st->items.size()), 12);
+  QPoint at = s.widget->canvas()->mapToGlobal(r.bottomLeft() + QPoint(0, 1));
+  dropdown->setGeometry(at.x(), at.y(), r.width(), rows * 18 + 4);
+  dropdown->show();
+  dropdown->setFocus();
+}
+
+void FrontEnd::Impl::press(int w, QPoint point, QPoint global) {
+  user::cursor(global.x(), global.y());
+  skip_release = false;
+  ControlRef c = control_at(w, point);
+  if (c.is_window()) {
+    sync();
+    return;
+  }
+  switch (kind_of(c)) {
+    case Kind::PageControl: {
+      int tab = tab_at(c, point);
+      if (tab >= 0) {
+        user::choose_tab(c, tab);  // a whole click of its own
+        skip_release = true;
+      } else {
+        user::press(c);
+      }
+      break;
+    }
+    case Kind::EditBox:
+      user::press(c);
+      if (is_loaded(c) && model().focus == c) user::set_caret(c, caret_at(c, point.x()));
+      break;
+    case Kind::ComboBox:
+      user::press(c);
+      user::release(c);
+      skip_release = true;
+      sync();
+      if (is_loaded(c) && is_shown(c)) open_dropdown(c);
+      break;
+    case Kind::ListBox: {
+      int hit = list_hit(c, point);
+      if (hit == -2 || hit == -3) {
+        int page = visible_list_items(c);
+        user::scroll(c, control_state(c)->first_visible_item + (hit == -2 ? -page : page));
+        skip_release = true;
+      } else {
+        user::press(c);
+        if (hit >= 0) user::pick(c, hit);
+      }
+      break;
+    }
+    case Kind::Grid: {
+      QRect r = rect_of(c);
+      const GridState& g = control_state(c)->grid;
+      int page = visible_grid_rows(c);
+      if (g.rows - g.fixed_rows > page && point.x() > r.right() - scroll_bar_width) {
+        int first = g.first_visible_row + (point.y() < r.center().y() ? -page : page);
+        user::scroll(c, std::clamp(first, 0, std::max(0, g.rows - g.fixed_rows - page)));
+        skip_release = true;
+      } else {
+        user::press(c);
+      }
+      break;
+    }
+    default:
+      user::press(c);
+      break;
+  }
+  sync();
+}
+
+void FrontEnd::Impl::release(int w, QPoint point, QPoint global) {
+  user::cursor(global.x(), global.y());
+  if (skip_release) {
+    skip_release = false;
+    return;
+  }
+  // The control under the pointer now, wherever the press was.
+  ControlRef target{w, -1};
+  for (int other = 0; other < window_count; ++other) {
+    Shown& s = shown[static_cast<size_t>(other)];
+    if (!s.widget || !s.widget->isVisible()) continue;
+    QPoint local = s.widget->canvas()->mapFromGlobal(global);
+    if (s.widget->canvas()->rect().contains(local)) {
+      target = control_at(other, local);
+      break;
+    }
+  }
+  (void)point;
+  user::release(target);
+  sync();
+}
+
+void FrontEnd::Impl::wheel(int w, QPoint point, int steps) {
+  for (ControlRef c = control_at(w, point); c.control >= 0; c = {w, control_state(c)->parent}) {
+    Kind k = kind_of(c);
+    if (k == Kind::ListBox) {
+      const ControlState* s = control_state(c);
+      int last = std::max(0, static_cast<int>(s->items.size()) - visible_list_items(c));
+      user::scroll(c, std::clamp(s->first_visible_item + steps, 0, last));
+      break;
+    }
+    if (k == Kind::Grid) {
+      const GridState& g = control_state(c)->grid;
+      int last = std::max(0, g.rows - g.fixed_rows - visible_grid_rows(c));
+      user::scroll(c, std::clamp(g.first_visible_row + steps, 0, last));
+      break;
+    }
+  }
+  sync();
+}
+
+void FrontEnd::Impl::key(int vk, const QString& text) {
+  if (vk) user::key(vk);
+  QString extra = extra_text(vk, text);
+  if (!extra.isEmpty()) user::type(to_gbk(extra));
+  sync();
+}
+
+void FrontEnd::Impl::type(const QString& text) {
+  user::type(to_gbk(text));
+  sync();
+}
+
+void FrontEnd::Impl::moved(int w) {
+  Shown& s = shown[static_cast<size_t>(w)];
+  if (guard || !s.widget || !s.widget->isVisible() || s.widget->isMinimized()) return;
+  QPoint at = s.widget->frameGeometry().topLeft();
+  const WindowState& ws = window_state(w);
+  if (at == s.outer.topLeft() || at == QPoint(ws.left, ws.top)) return;
+  s.outer.moveTo(at);
+  user::move({w, -1}, at.x(), at.y());
+  sync();
+}
+
+void FrontEnd::Impl::resized(int w) {
+  Shown& s = shown[static_cast<size_t>(w)];
+  if (guard || !s.widget || !window_spec(w).sizable || s.widget->isMinimized()) return;
+  QSize size = s.widget->frameGeometry().size();
+  const WindowState& ws = window_state(w);
+  if (size == s.outer.size() || size == QSize(ws.width, ws.height)) return;
+  s.outer.setSize(size);
+  user::resize({w, -1}, size.width(), size.height());
+  sync();
+}
+
+void FrontEnd::Impl::state_changed(int w) {
+  Shown& s = shown[static_cast<size_t>(w)];
+  if (guard || !s.widget) return;
+  const WindowState& ws = window_state(w);
+  WindowRef ref{w, -1};
+  if (s.widget->isMinimized()) {
+    if (ws.placement != 2) user::minimise(ref);
+  } else if (s.widget->isMaximized()) {
+    if (ws.placement != 3) user::maximise(ref);
+  } else if (ws.placement == 2) {
+    // Back from the taskbar where the window stood in for the missing icon.
+    if (!ws.visible && ws.tray.shown) {
+      user::tray(ref, 1);
+    } else {
+      user::restore(ref);
+    }
+  } else if (ws.placement == 3) {
+    user::restore(ref);
+  }
+  QTimer::singleShot(0, [this] { sync(); });
+}
+
+void FrontEnd::Impl::closing(int w) {
+  user::close({w, -1});
+  QTimer::singleShot(0, [this] { sync(); });
+}
+
+FrontEnd::FrontEnd() : impl_(std::make_unique<Impl>(*this)) {}
+FrontEnd::~FrontEnd() = default;
+void FrontEnd::sync() { impl_->sync(); }
+
+int run_program(const std::function<void()>& start) {
+  if (QScreen* screen = QGuiApplication::primaryScreen()) {
+    model().screen_width = screen->geometry().width();
+    model().screen_height = screen->geometry().height();
+  }
+  QApplication::setFont(font_of(ElementSpec{}));
+  FrontEnd front;
+  user::start(start);
+  front.sync();
+  if (model().ended || !program_running()) return model().exit_code;
+  QApplication::exec();
+  front.sync();
+  return model().exit_code;
+}
+
+namespace {
+
+class MessageBoxes : public MessageService {
+ public:
+  void show(const Text& text, const Text& caption) override {
+    QMessageBox box(QMessageBox::NoIcon, from_gbk(caption), from_gbk(text), QMessageBox::Ok);
+    box.setWindowFlag(Qt::WindowStaysOnTopHint);  // above the always-on-top main window
+    box.exec();
+  }
+};
+
+}  // namespace
+
+std::shared_ptr<MessageService> make_message_box_service() { return std::make_shared<MessageBoxes>(); }
+
+}  // namespace kv::qt

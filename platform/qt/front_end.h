@@ -1,0 +1,37 @@
+// The Qt face of the model: one top-level window per loaded model window,
+// painted from the model and reporting a person's actions through
+// platform/user.h. Keeps nothing the model does not hold beyond what Qt needs
+// to know which of its windows stands for which model window.
+#pragma once
+
+#include <functional>
+#include <memory>
+
+#include "platform/services.h"
+
+namespace kv::qt {
+
+class FrontEnd {
+ public:
+  FrontEnd();
+  ~FrontEnd();
+  FrontEnd(const FrontEnd&) = delete;
+  FrontEnd& operator=(const FrontEnd&) = delete;
+
+  // Brings every window, tray icon and pop-up menu in line with the model.
+  void sync();
+
+  struct Impl;
+
+ private:
+  std::unique_ptr<Impl> impl_;
+};
+
+// Runs the program's start-up, then Qt's event loop until the model says the
+// program ended; gives its exit code. A QApplication must exist.
+int run_program(const std::function<void()>& start);
+
+// show_message as a modal box with an OK button.
+std::shared_ptr<MessageService> make_message_box_service();
+
+}  // namespace kv::qt

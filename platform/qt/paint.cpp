@@ -1,0 +1,583 @@
+#include "platform/qt/paint.h"
+
+#include <QFontMetrics>
+#include <QPainterPath>
+#include <algorithm>
+#include <unordered_map>
+
+namespace kv::qt {
+
+namespace {
+
+const QColor face(240, 240, 240);
+const QColor shadow(160, 160, 160);
+const QColor dark(105, 105, 105);
+const QColor grid_line(200, 200, 200);
+const QColor selection_back(0, 120, 215);
+
+const ControlState& st(ControlRef c) { return *control_state(c); }
+const ElementSpec& spec(ControlRef c) { return element_spec(c); }
+
+bool enabled(ControlRef c) {
+  for (const ControlState* s = control_state(c); s; s = s->parent >= 0 ? control_state({c.window, s->parent}) : nullptr)
+    if (s->disabled) return false;
+  return true;
+}
+
+QColor text_color(ControlRef c, QColor normal = Qt::black) {
+  if (!enabled(c)) return shadow;
+  const ControlState& s = st(c);
+  return s.fore != no_color ? color_of(s.fore) : normal;
+}
+
+// GBK character boundaries: a lead byte 0x81..0xFE takes the next byte with it.
+std::vector<int> char_starts(const Text& t) {
+  std::vector<int> out;
+  for (size_t i = 0; i < t.size();) {
+    out.push_back(static_cast<int>(i));
+    auto b = static_cast<unsigned char>(t[i]);
+    i += (b >= 0x81 && b <= 0xFE && i + 1 < t.size()) ? 2 : 1;
+  }
+  out.push_back(static_cast<int>(t.size()));
+  return out;
+}
+
+void sunken(QPainter& p, QRect r) {
+  p.setPen(shadow);
+  p.drawLine(r.topLeft(), r.topRight());
+  p.drawLine(r.topLeft(), r.bottomLeft());
+  p.setPen(Qt::white);
+  p.drawLine(r.bottomLeft(), r.bottomRight());
+  p.drawLine(r.topRight(), r.bottomRight());
+}
+
+void raised(QPainter& p, QRect r) {
+  p.setPen(Qt::white);
+  p.drawLine(r.topLeft(), r.topRight());
+  p.drawLine(r.topLeft(), r.bottomLeft());
+  p.setPen(dark);
+  p.drawLine(r.bottomLeft(), r.bottomRight());
+  p.drawLine(r.topRight(), r.bottomRight());
+}
+
+void etched(QPainter& p, QRect r) {
+  p.setPen(shadow);
+  p.drawRect(r.adjusted(0, 0, -1, -1));
+  p.setPen(Qt::white);
+  p.drawRect(r.adjusted(1, 1, 0, 0));
+}
+
+int horizontal_alignment(unsigned flags) {
+  if (flags & centred) return Qt::AlignHCenter;
+  if (flags & right_aligned) return Qt::AlignRight;
+  return Qt::AlignLeft;
+}
+
+// One character per line, centred in the strip.
+void draw_vertical(QPainter& p, QRect r, const QString& text) {
+  QFontMetrics fm(p.font());
+  int line = fm.height();
+  int total = line * static_cast<int>(text.size());
+  int y = r.top() + std::max(0, (r.height() - total) / 2);
+  for (QChar ch : text) {
+    p.drawText(QRect(r.left(), y, r.width(), line), Qt::AlignHCenter | Qt::AlignVCenter, QString(ch));
+    y += line;
+  }
+}
+
+void caption(QPainter& p, ControlRef c, QRect r, const Text& text, QColor color) {
+  const ElementSpec& e = spec(c);
+  p.setPen(color);
+  QString t = from_gbk(text);
+  if (e.flags & vertical_text) return draw_vertical(p, r, t);
+  int flags = horizontal_alignment(e.flags);
+  flags |= (e.flags & word_wrap) ? (Qt::AlignTop | Qt::TextWordWrap) : Qt::AlignVCenter;
+  p.drawText(r, flags, t);
+}
+
+// Display modes: 0 own size at the top-left, 1 stretched, 2 centred and shrunk to fit.
+void picture(QPainter& p, QRect r, const QImage& img, int mode) {
+  if (img.isNull()) return;
+  p.save();
+  p.setClipRect(r, Qt::IntersectClip);
+  if (mode == 1) {
+    p.drawImage(r, img);
+  } else if (mode == 2) {
+    QSize size = img.size();
+    if (size.width() > r.width() || size.height() > r.height()) size.scale(r.size(), Qt::KeepAspectRatio);
+    QRect target(QPoint(0, 0), size);
+    target.moveCenter(r.center());
+    target.moveLeft(r.left() + (r.width() - size.width()) / 2);
+    target.moveTop(r.top() + (r.height() - size.height()) / 2);
+    p.drawImage(target, img);
+  } else {
+    p.drawImage(r.topLeft(), img);
+  }
+  p.restore();
+}
+
+void scroll_bar(QPainter& p, QRect r, int first, int shown, int total) {
+  QRect bar(r.right() - scroll_bar_width + 1, r.top(), scroll_bar_width, r.height());
+  p.fillRect(bar, face);
+  int span = std::max(1, bar.height() - 2 * scroll_bar_width);
+  int thumb = std::max(8, span * shown / std::max(1, total));
+  int max_first = std::max(1, total - shown);
+  int y = bar.top() + scroll_bar_width + (span - thumb) * std::min(first, max_first) / max_first;
+  QRect up(bar.left(), bar.top(), bar.width(), scroll_bar_width);
+  QRect down(bar.left(), bar.bottom() - scroll_bar_width + 1, bar.width(), scroll_bar_width);
+  for (QRect b : {up, down}) {
+    p.fillRect(b, face);
+    raised(p, b);
+  }
+  p.setPen(Qt::NoPen);
+  p.setBrush(dark);
+  QPoint cu = up.center(), cd = down.center();
+  p.drawPolygon(QPolygon({cu + QPoint(-4, 2), cu + QPoint(4, 2), cu + QPoint(0, -2)}));
+  p.drawPolygon(QPolygon({cd + QPoint(-4, -2), cd + QPoint(4, -2), cd + QPoint(0, 2)}));
+  QRect t(bar.left() + 1, y, bar.width() - 2, thumb);
+  p.fillRect(t, QColor(205, 205, 205));
+  raised(p, t);
+}
+
+int edit_scroll(ControlRef c, const QFontMetrics& fm, int inner_width) {
+  const ControlState& s = st(c);
+  int caret_x = fm.horizontalAdvance(from_gbk(s.text.substr(0, static_cast<size_t>(s.caret))));
+  return std::max(0, caret_x - inner_width + 2);
+}
+
+void edit_box(QPainter& p, ControlRef c, QRect r) {
+  const ControlState& s = st(c);
+  const ElementSpec& e = spec(c);
+  p.fillRect(r, s.back != no_color ? color_of(s.back) : ((e.flags & read_only) ? face : QColor(Qt::white)));
+  if (!(e.flags & no_border)) {
+    sunken(p, r.adjusted(0, 0, -1, -1));
+  }
+  QRect inner = r.adjusted(3, 1, -3, -1);
+  QFontMetrics fm(p.font());
+  int shift = (e.flags & right_aligned) ? 0 : edit_scroll(c, fm, inner.width());
+  p.save();
+  p.setClipRect(inner, Qt::IntersectClip);
+  QString whole = from_gbk(s.text);
+  int x0 = inner.left() - shift;
+  if (e.flags & right_aligned) x0 = inner.right() - fm.horizontalAdvance(whole);
+  int baseline = inner.top() + (inner.height() - fm.height()) / 2 + fm.ascent();
+  int sel_from = std::clamp(s.caret - s.selection, 0, static_cast<int>(s.text.size()));
+  int caret = std::clamp(s.caret, 0, static_cast<int>(s.text.size()));
+  auto x_of = [&](int byte) { return x0 + fm.horizontalAdvance(from_gbk(s.text.substr(0, static_cast<size_t>(byte)))); };
+  bool focused = model().focus == c;
+  if (s.selection > 0 && focused) {
+    QRect sel(x_of(sel_from), inner.top() + (inner.height() - fm.height()) / 2, x_of(caret) - x_of(sel_from), fm.height());
+    p.fillRect(sel, selection_back);
+  }
+  p.setPen(text_color(c));
+  p.drawText(x0, baseline, whole);
+  if (s.selection > 0 && focused) {
+    p.setPen(Qt::white);
+    p.drawText(x_of(sel_from), baseline, from_gbk(s.text.substr(static_cast<size_t>(sel_from), static_cast<size_t>(caret - sel_from))));
+  }
+  if (focused) {
+    int x = x_of(caret);
+    p.setPen(Qt::black);
+    p.drawLine(x, baseline - fm.ascent(), x, baseline + fm.descent());
+  }
+  p.restore();
+}
+
+void label(QPainter& p, ControlRef c, QRect r) {
+  const ControlState& s = st(c);
+  if (s.back != no_color) p.fillRect(r, color_of(s.back));
+  if (!s.back_picture.empty()) picture(p, r, image_of(s.back_picture), 0);
+  caption(p, c, r, s.text, text_color(c));
+}
+
+void button(QPainter& p, ControlRef c, QRect r) {
+  const ControlState& s = st(c);
+  if (!s.picture.empty()) {
+    picture(p, r, image_of(s.picture), 1);
+    return;
+  }
+  bool down = model().pressed && *model().pressed == c;
+  p.fillRect(r, s.back != no_color ? color_of(s.back) : face);
+  QRect edge = r.adjusted(0, 0, -1, -1);
+  if (down) {
+    p.setPen(dark);
+    p.drawRect(edge);
+  } else {
+    raised(p, edge);
+  }
+  p.setPen(text_color(c));
+  p.drawText(r.translated(down ? 1 : 0, down ? 1 : 0), Qt::AlignCenter | Qt::TextWordWrap, from_gbk(s.text));
+}
+
+void check_or_radio(QPainter& p, ControlRef c, QRect r, bool radio) {
+  const ControlState& s = st(c);
+  if (s.back != no_color) p.fillRect(r, color_of(s.back));
+  QRect box(r.left(), r.top() + (r.height() - 13) / 2, 13, 13);
+  p.save();
+  p.setRenderHint(QPainter::Antialiasing, radio);
+  p.setPen(dark);
+  p.setBrush(enabled(c) ? QColor(Qt::white) : face);
+  if (radio) {
+    p.drawEllipse(box.adjusted(0, 0, -1, -1));
+    if (s.checked) {
+      p.setBrush(Qt::black);
+      p.setPen(Qt::NoPen);
+      p.drawEllipse(box.adjusted(4, 4, -4, -4));
+    }
+  } else {
+    p.drawRect(box.adjusted(0, 0, -1, -1));
+    if (s.checked) {
+      p.setPen(QPen(Qt::black, 2));
+      p.drawPolyline(QPolygon({box.topLeft() + QPoint(3, 6), box.topLeft() + QPoint(5, 9), box.topLeft() + QPoint(10, 3)}));
+    }
+  }
+  p.restore();
+  p.setPen(text_color(c));
+  p.drawText(r.adjusted(17, 0, 0, 0), Qt::AlignLeft | Qt::AlignVCenter, from_gbk(s.text));
+}
+
+void combo_box(QPainter& p, ControlRef c, QRect r) {
+  const ControlState& s = st(c);
+  p.fillRect(r, Qt::white);
+  sunken(p, r.adjusted(0, 0, -1, -1));
+  QRect arrow(r.right() - 16, r.top() + 2, 15, r.height() - 4);
+  p.fillRect(arrow, face);
+  raised(p, arrow.adjusted(0, 0, -1, -1));
+  p.setPen(Qt::NoPen);
+  p.setBrush(enabled(c) ? Qt::black : shadow);
+  QPoint m = arrow.center();
+  p.drawPolygon(QPolygon({m + QPoint(-3, -1), m + QPoint(4, -1), m + QPoint(0, 3)}));
+  Text shown = s.current >= 0 && s.current < static_cast<int>(s.items.size()) ? s.items[static_cast<size_t>(s.current)] : s.text;
+  bool focused = model().focus == c;
+  QRect text = r.adjusted(3, 2, -19, -2);
+  if (focused) p.fillRect(text, selection_back);
+  p.setPen(focused ? QColor(Qt::white) : text_color(c));
+  p.drawText(text.adjusted(1, 0, 0, 0), Qt::AlignLeft | Qt::AlignVCenter, from_gbk(shown));
+}
+
+void list_box(QPainter& p, ControlRef c, QRect r) {
+  const ControlState& s = st(c);
+  p.fillRect(r, s.back != no_color ? color_of(s.back) : QColor(Qt::white));
+  sunken(p, r.adjusted(0, 0, -1, -1));
+  int shown = visible_list_items(c);
+  int total = static_cast<int>(s.items.size());
+  bool bar = total > shown;
+  QRect inner = r.adjusted(2, 2, bar ? -scroll_bar_width - 1 : -2, -2);
+  p.save();
+  p.setClipRect(inner, Qt::IntersectClip);
+  for (int i = s.first_visible_item, y = inner.top(); i < total && y < inner.bottom(); ++i, y += list_item_height) {
+    QRect row(inner.left(), y, inner.width(), list_item_height);
+    bool current = i == s.current;
+    if (current) p.fillRect(row, selection_back);
+    p.setPen(current ? QColor(Qt::white) : text_color(c));
+    p.drawText(row.adjusted(2, 0, 0, 0), Qt::AlignLeft | Qt::AlignVCenter, from_gbk(s.items[static_cast<size_t>(i)]));
+  }
+  p.restore();
+  if (bar) scroll_bar(p, r.adjusted(0, 1, -1, -1), s.first_visible_item, shown, total);
+}
+
+void page_control(QPainter& p, ControlRef c, QRect r) {
+  const ControlState& s = st(c);
+  const WindowSpec& ws = window_spec(c.window);
+  QRect body(r.left(), r.top() + tab_row_height - 2, r.width(), r.height() - tab_row_height + 2);
+  p.fillRect(body, color_of(ws.back));
+  raised(p, body.adjusted(0, 0, -1, -1));
+  std::vector<QRect> tabs = tab_rects(c);
+  const ElementSpec& e = spec(c);
+  for (size_t i = 0; i < tabs.size(); ++i) {
+    bool current = static_cast<int>(i) == s.current;
+    QRect t = current ? tabs[i].adjusted(-2, -2, 2, 1) : tabs[i];
+    p.fillRect(t, current ? color_of(ws.back) : face);
+    p.setPen(Qt::white);
+    p.drawLine(t.bottomLeft(), t.topLeft());
+    p.drawLine(t.topLeft(), t.topRight());
+    p.setPen(dark);
+    p.drawLine(t.topRight(), t.bottomRight());
+    p.setPen(text_color(c));
+    p.drawText(t, Qt::AlignCenter, from_gbk(e.items[i]));
+    if (current && model().focus == c) {
+      p.setPen(QPen(Qt::black, 1, Qt::DotLine));
+      p.drawRect(t.adjusted(3, 3, -4, -3));
+    }
+  }
+}
+
+void grid(QPainter& p, ControlRef c, QRect r) {
+  const ControlState& s = st(c);
+  const GridState& g = s.grid;
+  p.fillRect(r, Qt::white);
+  int shown = visible_grid_rows(c);
+  int scrollable = std::max(0, g.rows - g.fixed_rows);
+  bool bar = scrollable > shown;
+  QRect inner = r.adjusted(1, 1, bar ? -scroll_bar_width - 1 : -1, -1);
+  p.save();
+  p.setClipRect(inner, Qt::IntersectClip);
+  std::vector<int> rows;
+  for (int i = 0; i < g.fixed_rows && i < g.rows; ++i) rows.push_back(i);
+  for (int i = g.fixed_rows + g.first_visible_row; i < g.rows; ++i) rows.push_back(i);
+  int y = inner.top();
+  for (int row : rows) {
+    if (y > inner.bottom()) break;
+    int x = inner.left();
+    for (int col = 0; col < g.columns && x <= inner.right(); ++col) {
+      int w = col < static_cast<int>(g.column_widths.size()) ? g.column_widths[static_cast<size_t>(col)] : g.column_width;
+      QRect cell(x, y, w, g.row_height);
+      bool fixed = row < g.fixed_rows || col < g.fixed_columns;
+      if (fixed) {
+        p.fillRect(cell, face);
+        raised(p, cell.adjusted(0, 0, -1, -1));
+      } else {
+        p.setPen(grid_line);
+        p.drawLine(cell.topRight(), cell.bottomRight());
+        p.drawLine(cell.bottomLeft(), cell.bottomRight());
+      }
+      int a = g.alignment[static_cast<size_t>(row) * g.columns + col];
+      int h = fixed ? Qt::AlignHCenter : a == 2 ? Qt::AlignHCenter : a == 3 ? Qt::AlignRight : Qt::AlignLeft;
+      p.setPen(text_color(c));
+      p.drawText(cell.adjusted(2, 0, -3, 0), h | Qt::AlignVCenter, from_gbk(g.cell(row, col)));
+      x += w;
+    }
+    y += g.row_height;
+  }
+  p.restore();
+  p.setPen(dark);
+  p.drawRect(r.adjusted(0, 0, -1, -1));
+  if (bar) scroll_bar(p, r.adjusted(0, 1, -1, -1), g.first_visible_row, shown, scrollable);
+}
+
+// A list view's items are its cells row by row, the header row first; its
+// columns are the layout's grid column widths.
+void list_view(QPainter& p, ControlRef c, QRect r) {
+  const ElementSpec& e = spec(c);
+  p.fillRect(r, Qt::white);
+  sunken(p, r.adjusted(0, 0, -1, -1));
+  std::vector<int> widths = e.grid.column_widths;
+  if (widths.empty()) widths.assign(static_cast<size_t>(std::max(1, e.grid.columns)), e.grid.column_width);
+  size_t columns = widths.size();
+  p.save();
+  p.setClipRect(r.adjusted(2, 2, -2, -2), Qt::IntersectClip);
+  int row_height = 18, y = r.top() + 2;
+  for (size_t first = 0; first < e.items.size(); first += columns, y += row_height) {
+    int x = r.left() + 2;
+    bool header = first == 0;
+    for (size_t col = 0; col < columns && first + col < e.items.size(); ++col) {
+      QRect cell(x, y, widths[col], row_height);
+      if (header) {
+        p.fillRect(cell, face);
+        raised(p, cell.adjusted(0, 0, -1, -1));
+      }
+      p.setPen(text_color(c));
+      p.drawText(cell.adjusted(4, 0, -2, 0), Qt::AlignLeft | Qt::AlignVCenter, from_gbk(e.items[first + col]));
+      x += widths[col];
+    }
+  }
+  p.restore();
+}
+
+void group_box(QPainter& p, ControlRef c, QRect r) {
+  const ControlState& s = st(c);
+  if (s.back != no_color) p.fillRect(r, color_of(s.back));
+  QFontMetrics fm(p.font());
+  int top = r.top() + fm.height() / 2;
+  etched(p, QRect(r.left(), top, r.width(), r.height() - (top - r.top())));
+  if (!s.text.empty()) {
+    QString t = from_gbk(s.text);
+    QRect title(r.left() + 8, r.top(), fm.horizontalAdvance(t) + 4, fm.height());
+    p.fillRect(title, s.back != no_color ? color_of(s.back) : color_of(window_spec(c.window).back));
+    p.setPen(text_color(c));
+    p.drawText(title, Qt::AlignCenter, t);
+  }
+}
+
+void frame(QPainter& p, ControlRef c, QRect r) {
+  const ControlState& s = st(c);
+  const ElementSpec& e = spec(c);
+  if (s.back != no_color) p.fillRect(r, color_of(s.back));
+  if (!s.picture.empty()) picture(p, r, image_of(s.picture), e.display_mode);
+  if (r.height() <= 2 || r.width() <= 2) {  // a rule
+    p.fillRect(r, shadow);
+    return;
+  }
+  if (!(e.flags & no_border)) etched(p, r);
+  if (!s.text.empty()) caption(p, c, r.adjusted(4, 2, -4, -2), s.text, text_color(c));
+}
+
+void rich_text(QPainter& p, ControlRef c, QRect r) {
+  const ControlState& s = st(c);
+  p.fillRect(r, s.back != no_color ? color_of(s.back) : QColor(Qt::white));
+  if (!(spec(c).flags & no_border)) sunken(p, r.adjusted(0, 0, -1, -1));
+  p.setPen(text_color(c));
+  p.drawText(r.adjusted(3, 2, -3, -2), Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap, from_gbk(s.text));
+}
+
+void control(QPainter& p, ControlRef c) {
+  QRect r = rect_of(c);
+  if (r.isEmpty()) return;
+  const ElementSpec& e = spec(c);
+  p.save();
+  p.setFont(font_of(e));
+  switch (e.kind) {
+    case Kind::EditBox: edit_box(p, c, r); break;
+    case Kind::Label: label(p, c, r); break;
+    case Kind::TransparentLabel: caption(p, c, r, st(c).text, text_color(c)); break;
+    case Kind::PictureBox: {
+      const ControlState& s = st(c);
+      if (s.back != no_color) p.fillRect(r, color_of(s.back));
+      picture(p, r, image_of(s.picture), e.display_mode);
+      break;
+    }
+    case Kind::Button: button(p, c, r); break;
+    case Kind::CheckBox: check_or_radio(p, c, r, false); break;
+    case Kind::RadioBox: check_or_radio(p, c, r, true); break;
+    case Kind::ComboBox: combo_box(p, c, r); break;
+    case Kind::ListBox: list_box(p, c, r); break;
+    case Kind::PageControl: page_control(p, c, r); break;
+    case Kind::Grid: grid(p, c, r); break;
+    case Kind::GroupBox: group_box(p, c, r); break;
+    case Kind::Frame: frame(p, c, r); break;
+    case Kind::RichText: rich_text(p, c, r); break;
+    case Kind::ListView: list_view(p, c, r); break;
+    case Kind::Menu:
+    case Kind::MenuItem:
+    case Kind::Invisible: break;
+  }
+  p.restore();
+}
+
+bool drawn(Kind k) { return k != Kind::Menu && k != Kind::MenuItem && k != Kind::Invisible; }
+
+// Children are clipped to their parents' client areas.
+QRect clip_of(ControlRef c) {
+  QRect clip = rect_of(c);
+  for (int parent = st(c).parent; parent >= 0; parent = st({c.window, parent}).parent) {
+    ControlRef pr{c.window, parent};
+    QRect pr_rect = rect_of(pr);
+    if (kind_of(pr) == Kind::PageControl) pr_rect.adjust(0, tab_row_height, 0, 0);
+    clip &= pr_rect;
+  }
+  return clip;
+}
+
+}  // namespace
+
+QString from_gbk(const Text& gbk) { return QString::fromStdString(gbk_to_utf8(gbk)); }
+Text to_gbk(const QString& text) { return utf8_to_gbk(text.toStdString()); }
+
+QColor color_of(ColorValue v) { return QColor(v & 0xFF, (v >> 8) & 0xFF, (v >> 16) & 0xFF); }
+
+QFont font_of(const ElementSpec& e) {
+  QFont f(QStringLiteral("WenQuanYi Micro Hei"));
+  f.setPixelSize(e.font_size > 0 ? e.font_size : 12);
+  f.setBold((e.flags & bold) != 0);
+  f.setStyleStrategy(QFont::PreferAntialias);
+  return f;
+}
+
+QImage image_of(const ByteBlock& bytes) {
+  if (bytes.empty()) return {};
+  const Image& img = cached_picture(bytes);
+  if (img.empty()) return {};
+  return QImage(img.bgra.data(), img.width, img.height, img.width * 4, QImage::Format_ARGB32);
+}
+
+QRect rect_of(ControlRef c) {
+  Rect r = client_rect(c);
+  return QRect(r.left, r.top, r.width, r.height);
+}
+
+void paint_window(QPainter& p, int window) {
+  const WindowState& ws = window_state(window);
+  const WindowSpec& spec = window_spec(window);
+  p.fillRect(QRect(0, 0, std::max(ws.width, 1), std::max(ws.height, 1)), color_of(spec.back));
+  if (!ws.loaded) return;
+  p.setFont(font_of(ElementSpec{}));
+  for (int i = 0; i < control_count(window); ++i) {
+    ControlRef c{window, i};
+    if (!drawn(kind_of(c)) || !is_shown(c)) continue;
+    p.save();
+    p.setClipRect(clip_of(c));
+    control(p, c);
+    p.restore();
+  }
+}
+
+ControlRef control_at(int window, QPoint point) {
+  for (int i = control_count(window) - 1; i >= 0; --i) {
+    ControlRef c{window, i};
+    if (!drawn(kind_of(c)) || !is_shown(c) || !enabled(c)) continue;
+    if (clip_of(c).contains(point)) return c;
+  }
+  return {window, -1};
+}
+
+std::vector<QRect> tab_rects(ControlRef pages) {
+  std::vector<QRect> out;
+  QRect r = rect_of(pages);
+  QFontMetrics fm(font_of(element_spec(pages)));
+  int x = r.left() + 2;
+  for (const char* item : element_spec(pages).items) {
+    int w = fm.horizontalAdvance(from_gbk(item)) + 12;
+    out.emplace_back(x, r.top() + 2, w, tab_row_height - 2);
+    x += w;
+  }
+  return out;
+}
+
+int tab_at(ControlRef pages, QPoint point) {
+  std::vector<QRect> tabs = tab_rects(pages);
+  for (size_t i = 0; i < tabs.size(); ++i)
+    if (tabs[i].adjusted(-2, -2, 2, 0).contains(point)) return static_cast<int>(i);
+  return -1;
+}
+
+int caret_at(ControlRef c, int x) {
+  const ControlState& s = st(c);
+  QRect inner = rect_of(c).adjusted(3, 1, -3, -1);
+  QFontMetrics fm(font_of(spec(c)));
+  int x0 = inner.left() - edit_scroll(c, fm, inner.width());
+  if (spec(c).flags & right_aligned) x0 = inner.right() - fm.horizontalAdvance(from_gbk(s.text));
+  int best = 0, best_distance = 1 << 30;
+  for (int b : char_starts(s.text)) {
+    int d = std::abs(x0 + fm.horizontalAdvance(from_gbk(s.text.substr(0, static_cast<size_t>(b)))) - x);
+    if (d < best_distance) best = b, best_distance = d;
+  }
+  return best;
+}
+
+int visible_list_items(ControlRef c) { return std::max(1, (rect_of(c).height() - 4) / list_item_height); }
+
+int visible_grid_rows(ControlRef c) {
+  const GridState& g = st(c).grid;
+  int free = rect_of(c).height() - 2 - g.fixed_rows * g.row_height;
+  return std::max(1, free / std::max(1, g.row_height));
+}
+
+int list_hit(ControlRef c, QPoint point) {
+  const ControlState& s = st(c);
+  QRect r = rect_of(c);
+  int total = static_cast<int>(s.items.size());
+  if (total > visible_list_items(c) && point.x() > r.right() - scroll_bar_width)
+    return point.y() < r.center().y() ? -2 : -3;
+  int i = s.first_visible_item + (point.y() - r.top() - 2) / list_item_height;
+  return i >= 0 && i < total ? i : -1;
+}
+
+std::vector<ControlRef> menu_bar_menus(int window) {
+  std::vector<ControlRef> out;
+  for (int i = 0; i < control_count(window); ++i) {
+    ControlRef c{window, i};
+    if (kind_of(c) == Kind::Menu && !(element_spec(c).flags & hidden) && st(c).visible) out.push_back(c);
+  }
+  return out;
+}
+
+std::vector<ControlRef> menu_items(ControlRef menu) {
+  std::vector<ControlRef> out;
+  for (int i = 0; i < control_count(menu.window); ++i) {
+    ControlRef c{menu.window, i};
+    if (kind_of(c) == Kind::MenuItem && st(c).parent == menu.control && st(c).visible) out.push_back(c);
+  }
+  return out;
+}
+
+}  // namespace kv::qt

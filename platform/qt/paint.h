@@ -1,0 +1,48 @@
+// Draws the model's windows with QPainter and finds what lies under a point.
+// The live windows and the snapshots share this code, so what a test sees in
+// a PNG is what a person sees on the screen.
+#pragma once
+
+#include <QColor>
+#include <QFont>
+#include <QImage>
+#include <QPainter>
+#include <QRect>
+#include <QString>
+#include <vector>
+
+#include "platform/model.h"
+
+namespace kv::qt {
+
+inline constexpr int tab_row_height = 22;  // model.cpp's client_rect adds the same for a page control
+inline constexpr int menu_bar_height = 20;
+inline constexpr int list_item_height = 16;
+inline constexpr int scroll_bar_width = 16;
+
+QString from_gbk(const Text& gbk);
+Text to_gbk(const QString& text);
+QColor color_of(ColorValue value);
+QFont font_of(const ElementSpec& e);
+// A view of the decoded picture, kept as long as the decoded one.
+QImage image_of(const ByteBlock& bytes);
+
+QRect rect_of(ControlRef c);  // in the window's client area
+void paint_window(QPainter& p, int window);
+
+// The control that takes a press at `point`: the topmost shown, enabled one.
+ControlRef control_at(int window, QPoint point);
+// Tabs of a page control in client coordinates, one per page.
+std::vector<QRect> tab_rects(ControlRef pages);
+int tab_at(ControlRef pages, QPoint point);
+// Byte offset in an edit box's text nearest to x (client coordinates).
+int caret_at(ControlRef edit, int x);
+// List box item under the point, -1 when none; scroll bar hits give -2 (up) or -3 (down).
+int list_hit(ControlRef list, QPoint point);
+int visible_list_items(ControlRef list);
+int visible_grid_rows(ControlRef grid);
+// Menus of a window shown on its menu bar (Menu elements without `hidden`).
+std::vector<ControlRef> menu_bar_menus(int window);
+std::vector<ControlRef> menu_items(ControlRef menu);
+
+}  // namespace kv::qt

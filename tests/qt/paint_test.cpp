@@ -1,0 +1,195 @@
+#include <gtest/gtest.h>
+
+#include <QBuffer>
+#include <QImage>
+#include <cstdlib>
+#include <filesystem>
+
+#include "platform/model.h"
+#include "platform/qt/keys.h"
+#include "platform/qt/paint.h"
+#include "platform/qt/snapshot.h"
+#include "platform/user.h"
+
+namespace kv {
+namespace {
+
+KV_CONTROL(main_window, label_red);
+KV_CONTROL(main_window, picture_0);
+KV_CONTROL(main_window, picture_1);
+KV_CONTROL(main_window, picture_2);
+KV_CONTROL(main_window, grid);
+KV_CONTROL(main_window, pages);
+KV_CONTROL(main_window, label_page_2);
+KV_CONTROL(main_window, button_top);
+KV_CONTROL(main_window, button_under);
+KV_CONTROL(main_window, edit_text);
+
+// A solid 10 x 10 picture of one colour, PNG-encoded as a layout would carry it.
+ByteBlock solid_png(QColor colour) {
+  QImage img(10, 10, QImage::Format_ARGB32);
+  img.fill(colour);
+  QByteArray bytes;
+  QBuffer buffer(&bytes);
+  buffer.open(QIODevice::WriteOnly);
+  img.save(&buffer, "PNG");
+  return ByteBlock(bytes.begin(), bytes.end());
+}
+
+// Model texts are GBK; this file is compiled as UTF-8 because Qt's headers need it.
+const std::string tab_one = utf8_to_gbk("一页");
+const std::string tab_two = utf8_to_gbk("二页");
+const std::string edit_text_gbk = utf8_to_gbk("ab中");
+
+void define_layout() {
+  define_window(WindowId::main_window,
+                {.caption = "test",
+                 .width = 320,
+                 .height = 240,
+                 .elements = {
+                     {.kind = Kind::Label, .name = "label_red", .left = 10, .top = 10, .width = 50, .height = 20, .back = 0x0000FF},
+                     {.kind = Kind::PictureBox, .name = "picture_0", .left = 70, .top = 10, .width = 40, .height = 20, .display_mode = 0},
+                     {.kind = Kind::PictureBox, .name = "picture_1", .left = 120, .top = 10, .width = 40, .height = 20, .display_mode = 1},
+                     {.kind = Kind::PictureBox, .name = "picture_2", .left = 170, .top = 10, .width = 40, .height = 20, .display_mode = 2},
+                     {.kind = Kind::Grid, .name = "grid", .left = 10, .top = 40, .width = 200, .height = 80,
+                      .grid = {.rows = 3, .columns = 2, .fixed_rows = 1, .row_height = 20, .column_widths = {60, 100}}},
+                     {.kind = Kind::PageControl, .name = "pages", .left = 10, .top = 130, .width = 200, .height = 100,
+                      .items = {tab_one.c_str(), tab_two.c_str()}},
+                     {.kind = Kind::Label, .name = "label_page_2", .parent = "pages", .page = 1, .left = 5, .top = 5,
+                      .width = 30, .height = 30, .back = 0x00FF00},
+                     {.kind = Kind::Button, .name = "button_under", .left = 220, .top = 40, .width = 60, .height = 30, .text = "under"},
+                     {.kind = Kind::Button, .name = "button_top", .left = 240, .top = 50, .width = 60, .height = 30, .text = "top"},
+                     {.kind = Kind::EditBox, .name = "edit_text", .left = 220, .top = 90, .width = 90, .height = 20, .text = edit_text_gbk.c_str()},
+                 }});
+}
+
+class QtPaintTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    define_layout();
+    reset_model();
+    user::start([] { open_window(WindowId::main_window); });
+    dir = std::filesystem::temp_directory_path() / ("kv_qt_test_" + std::to_string(::getpid()));
+    std::filesystem::create_directories(dir);
+  }
+  void TearDown() override { std::filesystem::remove_all(dir); }
+
+  QImage snap() {
+    std::string path = (dir / "main.png").string();
+    EXPECT_TRUE(snapshot_window(0, path));
+    QImage img(QString::fromStdString(path));
+    EXPECT_EQ(img.size(), QSize(320, 240));
+    return img.convertToFormat(QImage::Format_RGB32);
+  }
+
+  std::filesystem::path dir;
+};
+
+bool is(const QImage& img, int x, int y, QColor c) { return img.pixelColor(x, y) == c; }
+
+TEST_F(QtPaintTest, LabelBackgroundIsItsColourValue) {
+  QImage img = snap();
+  EXPECT_TRUE(is(img, 12, 12, QColor(255, 0, 0)));  // 0x0000FF is red: 0x00BBGGRR
+  EXPECT_TRUE(is(img, 58, 28, QColor(255, 0, 0)));
+  EXPECT_TRUE(is(img, 5, 5, Qt::white));
+  set_background_color(label_red, 0xFF0000);
+  EXPECT_TRUE(is(snap(), 12, 12, QColor(0, 0, 255)));
+}
+
+TEST_F(QtPaintTest, PictureBoxDisplayModes) {
+  ByteBlock green = solid_png(QColor(0, 255, 0));
+  for (Ctl box : {picture_0, picture_1, picture_2}) set_control_picture(box, green);
+  QImage img = snap();
+  const QColor g(0, 255, 0);
+  struct Case {
+    int x, y;
+    bool green;
+  } cases[] = {
+      // mode 0: own size at the top-left corner of (70, 10)
+      {71, 11, true}, {79, 19, true}, {85, 15, false},
+      // mode 1: stretched over (120, 10) 40 x 20
+      {121, 11, true}, {158, 28, true},
+      // mode 2: own size centred in (170, 10) 40 x 20: x 185..194, y 15..24
+      {186, 16, true}, {193, 23, true}, {172, 12, false}, {207, 27, false},
+  };
+  for (const Case& c : cases) EXPECT_EQ(is(img, c.x, c.y, g), c.green) << c.x << "," << c.y;
+}
+
+TEST_F(QtPaintTest, GridCellTextIsDrawnInItsCell) {
+  auto inked = [](const QImage& img, QRect r) {
+    int n = 0;
+    for (int y = r.top(); y <= r.bottom(); ++y)
+      for (int x = r.left(); x <= r.right(); ++x)
+        if (qGray(img.pixel(x, y)) < 128) ++n;
+    return n;
+  };
+  QRect second_column_row_one(10 + 1 + 60 + 3, 40 + 1 + 20 + 3, 90, 14);
+  EXPECT_EQ(inked(snap(), second_column_row_one), 0);
+  set_cell_text(grid, 1, 1, utf8_to_gbk("钢材 12.5"));
+  EXPECT_GT(inked(snap(), second_column_row_one), 10);
+}
+
+TEST_F(QtPaintTest, PageChildrenAppearOnlyOnTheirPage) {
+  const QColor g(0, 255, 0);
+  // The page's client area starts below the tab row.
+  QPoint inside(10 + 5 + 2, 130 + qt::tab_row_height + 5 + 2);
+  EXPECT_FALSE(is(snap(), inside.x(), inside.y(), g));
+  set_current_page(pages, 1);
+  EXPECT_TRUE(is(snap(), inside.x(), inside.y(), g));
+}
+
+TEST_F(QtPaintTest, PressGoesToTheTopmostShownEnabledControl) {
+  EXPECT_EQ(qt::control_at(0, QPoint(250, 60)), ControlRef(button_top));
+  EXPECT_EQ(qt::control_at(0, QPoint(225, 45)), ControlRef(button_under));
+  set_disabled(button_top, true);
+  EXPECT_EQ(qt::control_at(0, QPoint(250, 60)), ControlRef(button_under));
+  set_visible(button_under, false);
+  EXPECT_TRUE(qt::control_at(0, QPoint(225, 45)).is_window());
+  // A control on a page that is not current takes nothing.
+  EXPECT_EQ(qt::control_at(0, QPoint(20, 130 + qt::tab_row_height + 10)), ControlRef(pages));
+}
+
+TEST_F(QtPaintTest, TabsAndCaretPositions) {
+  std::vector<QRect> tabs = qt::tab_rects(pages);
+  ASSERT_EQ(tabs.size(), 2u);
+  EXPECT_EQ(qt::tab_at(pages, tabs[1].center()), 1);
+  EXPECT_EQ(qt::tab_at(pages, QPoint(100, 180)), -1);
+  // Caret offsets are GBK bytes: "ab中" ends at byte 4.
+  EXPECT_EQ(qt::caret_at(edit_text, 221), 0);
+  EXPECT_EQ(qt::caret_at(edit_text, 309), 4);
+}
+
+TEST_F(QtPaintTest, SnapshotOfAnUnloadedWindowFails) {
+  EXPECT_FALSE(snapshot_window(static_cast<int>(WindowId::help_window), (dir / "x.png").string()));
+}
+
+TEST(QtKeys, VirtualKeyCodes) {
+  struct Case {
+    int qt_key;
+    bool keypad;
+    int vk;
+  } cases[] = {
+      {Qt::Key_A, false, 65},       {Qt::Key_Z, false, 90},          {Qt::Key_0, false, 48},
+      {Qt::Key_9, false, 57},       {Qt::Key_0, true, 96},           {Qt::Key_9, true, 105},
+      {Qt::Key_Asterisk, true, 106}, {Qt::Key_Plus, true, 107},      {Qt::Key_Minus, true, 109},
+      {Qt::Key_Period, true, 110},  {Qt::Key_Slash, true, 111},      {Qt::Key_Minus, false, 189},
+      {Qt::Key_Equal, false, 187},  {Qt::Key_Period, false, 190},    {Qt::Key_Slash, false, 191},
+      {Qt::Key_Return, false, 13},  {Qt::Key_Enter, true, 13},       {Qt::Key_Escape, false, 27},
+      {Qt::Key_Backspace, false, 8}, {Qt::Key_Space, false, 32},     {Qt::Key_Tab, false, 9},
+      {Qt::Key_Left, false, 37},    {Qt::Key_Up, false, 38},         {Qt::Key_Right, false, 39},
+      {Qt::Key_Down, false, 40},    {Qt::Key_Delete, false, 46},     {Qt::Key_Home, false, 36},
+      {Qt::Key_End, false, 35},     {Qt::Key_Asterisk, false, 56},   {Qt::Key_Plus, false, 187},
+  };
+  for (const Case& c : cases) EXPECT_EQ(qt::virtual_key(c.qt_key, c.keypad), c.vk) << c.qt_key;
+}
+
+TEST(QtKeys, OnlyWhatTheKeyDidNotTypeIsTypedAgain) {
+  EXPECT_EQ(qt::extra_text(65, "a"), "");
+  EXPECT_EQ(qt::extra_text(107, "+"), "");
+  EXPECT_EQ(qt::extra_text(0, QString::fromUtf8(u8"中")), QString::fromUtf8(u8"中"));
+  EXPECT_EQ(qt::extra_text(13, "\r"), "");
+  EXPECT_EQ(qt::extra_text(0, ""), "");
+}
+
+}  // namespace
+}  // namespace kv
