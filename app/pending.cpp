@@ -9,9 +9,6 @@
 
 namespace kv {
 
-// calculator
-std::vector<ElementSpec> material_page_elements() { return {}; }
-
 // fabrication
 std::vector<ElementSpec> cnc_page_elements() { return {}; }
 std::vector<ElementSpec> bolt_page_elements() { return {}; }

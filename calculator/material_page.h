@@ -7,7 +7,11 @@
 
 namespace kv {
 
-// Elements of page 0 of 选择夹1 that the calculator owns.
+// Elements of page 0 of 选择夹1 that the calculator owns. They name 选择夹1 and
+// 图片框3 as parents, which the shell's part of the layout provides.
 std::vector<ElementSpec> material_page_elements();
+
+// The key_down handler of the hidden key box 编辑框6: the keyboard's way to the keypad.
+void on_key_box_key_pressed(int key_code, int shift);
 
 }  // namespace kv
