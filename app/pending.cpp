@@ -9,10 +9,6 @@
 
 namespace kv {
 
-// fabrication
-std::vector<ElementSpec> cnc_page_elements() { return {}; }
-std::vector<ElementSpec> bolt_page_elements() { return {}; }
-
 // regional
 std::vector<ElementSpec> regional_page_elements() { return {}; }
 WindowSpec seismic_grade_window_spec() { return {}; }
