@@ -9,11 +9,6 @@
 
 namespace kv {
 
-// regional
-std::vector<ElementSpec> regional_page_elements() { return {}; }
-WindowSpec seismic_grade_window_spec() { return {}; }
-WindowSpec aspect_ratio_window_spec() { return {}; }
-
 // summary
 void on_add_item_clicked() {}
 void on_export_excel_clicked() {}
