@@ -1,0 +1,37 @@
+// kelvorin: the program's entry. Starts Qt, the services and the model, runs
+// the program's start-up, then the event loop until the program ends.
+#include <cfenv>
+#include <cstdlib>
+#include <filesystem>
+#include <system_error>
+
+#include <QApplication>
+#include <QIcon>
+#include <QPixmap>
+
+#include "app/main_window.h"
+#include "platform/model.h"
+#include "platform/qt/front_end.h"
+#include "platform/qt/paint.h"
+#include "resources/resources.h"
+
+int main(int argc, char** argv) {
+  // Divisions by zero and overflows give infinities and NaNs, never a trap.
+  fedisableexcept(FE_ALL_EXCEPT);
+  if (!std::getenv("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "xcb");
+  QApplication app(argc, argv);
+  QApplication::setQuitOnLastWindowClosed(false);  // the model decides when the program ends
+  if (kv::has_resource("app.ico"))
+    QApplication::setWindowIcon(QIcon(QPixmap::fromImage(kv::qt::image_of(kv::resource("app.ico")))));
+
+  kv::set_path_roots(kv::path_roots());
+  std::error_code ignored;
+  std::filesystem::current_path(kv::path_roots().program_dir, ignored);
+
+  kv::define_layouts();
+  kv::reset_model({.processes = kv::make_process_service(),
+                   .sound = kv::make_alsa_sound(),
+                   .messages = kv::qt::make_message_box_service(),
+                   .spreadsheet = nullptr});
+  return kv::qt::run_program(kv::start_program);
+}

@@ -1,0 +1,96 @@
+#!/bin/bash
+# Starts the real program on a virtual X display, clicks and types as a
+# person would, and checks what the screen shows. Exit 77 means skipped.
+# Usage: xvfb_end_to_end.sh PATH/TO/kelvorin WORK_DIR
+set -u
+program=$1
+work=$2
+here=$(cd "$(dirname "$0")" && pwd)
+
+skip() { echo "SKIPPED: $*"; exit 77; }
+
+if [ -z "${KV_INSIDE_XVFB:-}" ]; then
+  for tool in xvfb-run xdotool xwd python3; do
+    command -v "$tool" >/dev/null || skip "$tool is not installed"
+  done
+  rm -rf "$work" && mkdir -p "$work"
+  KV_INSIDE_XVFB=1 xvfb-run -a -s "-screen 0 1280x1024x24" "$0" "$program" "$work"
+  status=$?
+  [ -e "$work/started" ] || skip "Xvfb could not start"
+  exit $status
+fi
+
+touch "$work/started"
+export HOME=$work/home XDG_CONFIG_HOME=$work/home/.config
+mkdir -p "$XDG_CONFIG_HOME"
+failures=0
+check() {  # check DESCRIPTION COMMAND...
+  if "${@:2}"; then echo "ok: $1"; else echo "FAILED: $1"; failures=$((failures + 1)); fi
+}
+
+"$program" >"$work/program.log" 2>&1 &
+pid=$!
+trap 'kill $pid 2>/dev/null; wait $pid 2>/dev/null' EXIT
+
+window=""
+for _ in $(seq 1 100); do
+  window=$(xdotool search --onlyvisible --name 'Kelvorin' 2>/dev/null | head -1)
+  [ -n "$window" ] && break
+  sleep 0.1
+done
+if [ -z "$window" ]; then
+  echo "FAILED: no window appeared"; cat "$work/program.log"; exit 1
+fi
+sleep 0.5
+
+eval "$(xdotool getwindowgeometry --shell "$window")"
+check "title is the layout's caption" test "$(xdotool getwindowname "$window")" = "Tarnivo-KelvorinV1.54"
+check "window at the layout's place, 400 wide after start-up" test "$X,$Y,$WIDTH,$HEIGHT" = "50,50,400,575"
+
+shot() { xwd -root -silent >"$work/$1.xwd"; python3 "$here/xwd.py" "$work/$1.xwd" "$work/$1.png"; }
+# Share of a client-area rectangle whose pixels differ between two shots.
+changed() {
+  python3 - "$work/$1.xwd" "$work/$2.xwd" "$X" "$Y" "$3" "$4" "$5" "$6" <<'PY'
+import os, sys
+sys.path.insert(0, os.environ["KV_HERE"])
+from xwd import Dump
+a, b = Dump(sys.argv[1]), Dump(sys.argv[2])
+x0, y0, left, top, right, bottom = map(int, sys.argv[3:9])
+n = total = 0
+for y in range(top, bottom):
+    for x in range(left, right):
+        total += 1
+        n += a.pixel(x0 + x, y0 + y) != b.pixel(x0 + x, y0 + y)
+print("%.3f" % (n / total))
+PY
+}
+export KV_HERE=$here
+more_than() { python3 -c "import sys; sys.exit(0 if float(sys.argv[1]) > float(sys.argv[2]) else 1)" "$1" "$2"; }
+at_most() { ! more_than "$1" "$2"; }
+click() { xdotool mousemove --window "$window" "$1" "$2" click 1; sleep 0.4; }
+
+shot start
+# Keypad "7" of page 材料 writes into the display.
+click 125 318
+shot seven
+check "the keypad's 7 changes the display" more_than "$(changed start seven 30 80 360 195)" 0.002
+check "the keypad looks as it did once released" at_most "$(changed start seven 20 240 380 530)" 0.05
+
+# The tab 单位 brings up the unit page and its conversion grid.
+click 257 11
+shot units
+check "tab 单位 shows another page" more_than "$(changed seven units 20 250 380 500)" 0.3
+
+# A click into the value box, End and 5: "15" gives another conversion column.
+click 100 155
+xdotool key --window "$window" End 5
+sleep 0.4
+shot typed
+check "typing into the value box refreshes the grid" more_than "$(changed units typed 10 205 380 260)" 0.01
+check "the tab row stays" at_most "$(changed units typed 0 0 400 20)" 0.0
+
+kill $pid 2>/dev/null
+if [ $failures -ne 0 ]; then
+  echo "$failures checks failed; screenshots in $work"; cat "$work/program.log"; exit 1
+fi
+echo "all checks passed"

@@ -1,0 +1,48 @@
+"""Reads an X window dump (xwd) of a 24- or 32-bit screen: pixels and PNG."""
+import struct
+import sys
+import zlib
+
+
+class Dump:
+    def __init__(self, path):
+        data = open(path, "rb").read()
+        fields = struct.unpack(">25I", data[:100])
+        header_size = fields[0]
+        self.width, self.height = fields[4], fields[5]
+        self.lsb_first = fields[7] == 0
+        self.bits_per_pixel = fields[11]
+        self.bytes_per_line = fields[12]
+        self.masks = fields[14:17]
+        ncolors = fields[19]
+        start = header_size + ncolors * 12
+        self.pixels = data[start:start + self.bytes_per_line * self.height]
+        if self.bits_per_pixel not in (24, 32):
+            raise ValueError("expected 24 or 32 bits per pixel, got %d" % self.bits_per_pixel)
+
+    def pixel(self, x, y):
+        size = self.bits_per_pixel // 8
+        offset = y * self.bytes_per_line + x * size
+        value = int.from_bytes(self.pixels[offset:offset + size], "little" if self.lsb_first else "big")
+        out = []
+        for mask in self.masks:
+            shift = (mask & -mask).bit_length() - 1
+            out.append((value & mask) >> shift)
+        return tuple(out)
+
+    def save_png(self, path, box=None):
+        left, top, width, height = box or (0, 0, self.width, self.height)
+        rows = bytearray()
+        for y in range(top, top + height):
+            rows.append(0)
+            for x in range(left, left + width):
+                rows.extend(self.pixel(x, y))
+        def chunk(kind, body):
+            return struct.pack(">I", len(body)) + kind + body + struct.pack(">I", zlib.crc32(kind + body) & 0xFFFFFFFF)
+        png = b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", struct.pack(">IIBBBBB", width, height, 8, 2, 0, 0, 0))
+        png += chunk(b"IDAT", zlib.compress(bytes(rows), 6)) + chunk(b"IEND", b"")
+        open(path, "wb").write(png)
+
+
+if __name__ == "__main__":
+    Dump(sys.argv[1]).save_png(sys.argv[2])
