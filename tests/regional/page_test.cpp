@@ -1,13 +1,15 @@
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <filesystem>
 #include <string>
 #include <vector>
 
+#include "app/main_window.h"
 #include "platform/controls.h"
 #include "platform/model.h"
 #include "platform/user.h"
 #include "regional/places.h"
-#include "regional/regional_page.h"
 #include "resources/resources.h"
 
 namespace kv {
@@ -41,26 +43,30 @@ std::vector<Text> shown_places() {
   return items;
 }
 
-// The main window holds only the page control and this page, as the shell composes it.
+// The whole program, with its settings in a folder of its own, on page "风震".
 class RegionalPage : public ::testing::Test {
  protected:
   void SetUp() override {
-    set_resource_loader([](const char* name) { return resource(name); });
-    std::vector<ElementSpec> elements = {{.kind = Kind::PageControl, .name = "选择夹1", .width = 400, .height = 600,
-                                          .items = {"材料", "型材", "CNC备料", "螺栓", "围护", "密度", "单位", "风震"}}};
-    for (ElementSpec& e : regional_page_elements()) elements.push_back(e);
-    define_window(WindowId::main_window, {.caption = "Kelvorin", .width = 400, .height = 600, .elements = elements});
-    define_window(WindowId::seismic_grade_window, seismic_grade_window_spec());
-    define_window(WindowId::aspect_ratio_window, aspect_ratio_window_spec());
+    static const bool defined = (define_layouts(), true);
+    (void)defined;
+    char pattern[] = "/tmp/kv-regional-XXXXXX";
+    root_ = mkdtemp(pattern);
+    set_path_roots({(root_ / "program").string(), (root_ / "data").string()});
     reset_model();
-    user::start([] { open_window(WindowId::main_window); });
+    user::start(start_program);
     user::choose_tab(选择夹1, 7);
+  }
+  void TearDown() override {
+    std::error_code ignored;
+    std::filesystem::remove_all(root_, ignored);
   }
 
   void choose(int province, int place) {
     user::pick(组合框_地区, province);
     user::pick(列表框_区域, place);
   }
+
+  std::filesystem::path root_;
 };
 
 TEST_F(RegionalPage, StartsWithThePromptNoPlacesAndEmptyBoxes) {
