@@ -1,0 +1,36 @@
+// The windows that dock beside the main window, the help and tools windows,
+// and the purlin-quantity program carried inside ours.
+#pragma once
+
+#include <optional>
+
+#include "platform/controls.h"
+
+namespace kv {
+
+struct DockPlace {
+  int left = 0, top = 0;
+};
+// Where a docked window goes beside the main window as it is now; nothing for the undocked ones.
+std::optional<DockPlace> dock_position(WindowId window);
+// Every loaded satellite, hidden ones too, to its dock position.
+void dock_satellite_windows();
+
+WindowSpec help_window_spec();
+WindowSpec tools_window_spec();
+
+void on_help_button_pressed(int x, int y, int shift);
+void on_help_button_clicked();
+void on_help_button_released(int x, int y, int shift);
+void on_help_text_changed();
+void on_tools_button_clicked();
+void on_tools_window_moved();
+void on_tools_back_clicked();
+void on_purlin_tool_clicked();
+
+// The built program's bytes.
+const ByteBlock& purlin_program();
+// Lets the file at a program path be started as a program.
+bool make_runnable(const Text& path);
+
+}  // namespace kv

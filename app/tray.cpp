@@ -1,0 +1,47 @@
+#include "app/tray.h"
+
+#include "platform/controls.h"
+#include "resources/resources.h"
+
+namespace kv {
+
+namespace {
+
+KV_CONTROL(main_window, 编辑框6);
+KV_CONTROL(main_window, 托盘菜单);
+
+WindowRef main_ref() { return window_ref(WindowId::main_window); }
+
+void bring_main_window_back() {
+  set_visible(main_ref(), true);
+  set_window_placement(main_ref(), 1);
+  set_focus(编辑框6);
+}
+
+// The hint of the angle conversion; absent until page "单位" is laid out.
+void hide_angle_hint() {
+  if (auto hint = try_find_control(WindowId::main_window, "透明标签_度分秒说明")) set_visible(*hint, false);
+}
+
+}  // namespace
+
+void show_tray_icon_without_tip() { show_tray_icon(main_ref(), resource("tray.ico")); }
+
+void on_tray_event(int code, int) {
+  if (code == 1) {
+    bring_main_window_back();
+    show_tray_icon_without_tip();
+    hide_angle_hint();
+  } else if (code == 3) {
+    show_tray_menu(main_ref(), 托盘菜单);
+  }
+}
+
+void on_tray_open_selected() {
+  bring_main_window_back();
+  hide_angle_hint();
+}
+
+void on_tray_close_selected() { exit_program(0); }
+
+}  // namespace kv

@@ -1,0 +1,211 @@
+#include <sys/stat.h>
+
+#include "app/satellites.h"
+#include "shell_fixture.h"
+
+namespace kv::testing_shell {
+namespace {
+
+KV_CONTROL(main_window, 按钮_工具);
+KV_CONTROL(main_window, 按钮_其它);
+KV_CONTROL(main_window, 按钮_设置);
+KV_CONTROL(main_window, 标签1);
+KV_CONTROL(main_window, 编辑框6);
+KV_CONTROL(main_window, 图片框_小喇叭);
+KV_CONTROL(tools_window, 按钮_檩条计算);
+KV_CONTROL(tools_window, 按钮1_返回);
+
+struct Place {
+  int left, top;
+  bool operator==(const Place&) const = default;
+};
+Place place_of(WindowId w) { return {get_left(ref(w)), get_top(ref(w))}; }
+void PrintTo(const Place& p, std::ostream* os) { *os << "(" << p.left << ", " << p.top << ")"; }
+
+class SatelliteTest : public ShellTest {
+ protected:
+  void SetUp() override {
+    ShellTest::SetUp();
+    start();
+  }
+};
+
+TEST_F(SatelliteTest, HelpKeyOpensHidesAndShowsTheWindowDockedAnew) {
+  const WindowRef help = ref(WindowId::help_window);
+  user::click(按钮_工具);
+  ASSERT_TRUE(is_loaded(WindowId::help_window));
+  EXPECT_TRUE(is_visible(help));
+  EXPECT_EQ(place_of(WindowId::help_window), (Place{50 + 400 - 2, 50}));
+  EXPECT_TRUE(shows(按钮_工具, "key_help.png"));
+  EXPECT_EQ(model().focus, ControlRef(编辑框6));
+  ASSERT_EQ(sound->played.size(), 1u);
+  EXPECT_TRUE(bytes_equal(sound->played.back(), resource("sound_key_help.wav")));
+
+  user::click(按钮_工具);
+  EXPECT_FALSE(is_visible(help));
+  // With the panel open the window shows beside the panel.
+  user::press(标签1);
+  user::click(按钮_工具);
+  EXPECT_TRUE(is_visible(help));
+  EXPECT_EQ(place_of(WindowId::help_window), (Place{50 + 850 - 2, 50}));
+  // Narrowing does not move it; the next move of the main window does.
+  user::press(标签1);
+  EXPECT_EQ(place_of(WindowId::help_window), (Place{50 + 850 - 2, 50}));
+  user::move(main_ref(), 100, 60);
+  EXPECT_EQ(place_of(WindowId::help_window), (Place{100 + 400 - 2, 60}));
+}
+
+TEST_F(SatelliteTest, HelpKeyShowsThePressedFaceWhileHeld) {
+  user::press(按钮_工具);
+  EXPECT_TRUE(shows(按钮_工具, "key_help_down.png"));
+  EXPECT_TRUE(is_loaded(WindowId::help_window));
+  EXPECT_TRUE(sound->played.empty());
+  user::release(按钮_工具);
+  EXPECT_TRUE(shows(按钮_工具, "key_help.png"));
+  EXPECT_TRUE(is_visible(ref(WindowId::help_window)));
+}
+
+TEST_F(SatelliteTest, MovingTheMainWindowDocksEveryLoadedSatelliteHiddenOnesToo) {
+  user::click(按钮_工具);
+  user::click(按钮_工具);  // help hidden
+  user::click(按钮_设置);  // themes shown
+  user::move(main_ref(), 200, 120);
+  EXPECT_EQ(place_of(WindowId::help_window), (Place{200 + 400 - 2, 120}));
+  EXPECT_EQ(place_of(WindowId::theme_window), (Place{200 + 400, 120}));
+  EXPECT_FALSE(is_visible(ref(WindowId::help_window)));
+}
+
+TEST_F(SatelliteTest, MinimisingDocksByTheMinimisedWindowAndRestoringDocksAgain) {
+  user::click(按钮_工具);
+  user::minimise(main_ref());
+  user::tray(main_ref(), 1);
+  EXPECT_EQ(place_of(WindowId::help_window), (Place{(1920 - 400) / 2 + 400 - 2, (1080 - 575) / 2}));
+}
+
+TEST_F(SatelliteTest, OpeningToolsBringsTheMainWindowToTheToolsWindowsPlace) {
+  user::move(main_ref(), 300, 200);
+  user::click(按钮_其它);
+  ASSERT_TRUE(is_loaded(WindowId::tools_window));
+  EXPECT_TRUE(is_visible(ref(WindowId::tools_window)));
+  EXPECT_EQ(place_of(WindowId::main_window), (Place{50, 50}));
+  EXPECT_EQ(place_of(WindowId::tools_window), (Place{50, 50}));
+  EXPECT_TRUE(bytes_equal(sound->played.back(), resource("sound_key_tools.wav")));
+  EXPECT_EQ(model().focus, ControlRef(编辑框6));
+}
+
+TEST_F(SatelliteTest, DraggingToolsDragsTheMainWindowAndTheOtherSatellites) {
+  user::click(按钮_工具);
+  user::click(按钮_其它);
+  user::move(ref(WindowId::tools_window), 400, 300);
+  EXPECT_EQ(place_of(WindowId::main_window), (Place{400, 300}));
+  EXPECT_EQ(place_of(WindowId::tools_window), (Place{400, 300}));
+  EXPECT_EQ(place_of(WindowId::help_window), (Place{400 + 400 - 2, 300}));
+  user::move(main_ref(), 10, 20);
+  EXPECT_EQ(place_of(WindowId::tools_window), (Place{10, 20}));
+}
+
+TEST_F(SatelliteTest, ToolsKeyHidesAndShowsAndBackDestroysTheWindow) {
+  const WindowRef tools = ref(WindowId::tools_window);
+  user::click(按钮_其它);
+  user::click(按钮_其它);
+  EXPECT_FALSE(is_visible(tools));
+  user::click(按钮_其它);
+  EXPECT_TRUE(is_visible(tools));
+  user::click(按钮1_返回);
+  EXPECT_FALSE(is_loaded(WindowId::tools_window));
+  EXPECT_TRUE(program_running());
+  user::move(main_ref(), 300, 200);
+  user::click(按钮_其它);
+  EXPECT_TRUE(is_loaded(WindowId::tools_window));
+  EXPECT_EQ(place_of(WindowId::main_window), (Place{50, 50}));
+  user::close(tools);
+  EXPECT_FALSE(is_loaded(WindowId::tools_window));
+  EXPECT_TRUE(program_running());
+}
+
+TEST_F(SatelliteTest, ClosingTheMainWindowTakesItsSatellitesAlong) {
+  user::click(按钮_工具);
+  user::click(按钮_其它);
+  user::close(main_ref());
+  EXPECT_FALSE(is_loaded(WindowId::help_window));
+  EXPECT_FALSE(is_loaded(WindowId::tools_window));
+  EXPECT_FALSE(program_running());
+  EXPECT_EQ(model().exit_code, 0);
+}
+
+class PurlinTest : public SatelliteTest {
+ protected:
+  std::filesystem::path program_file() { return program_dir_ / "Tools" / gbk_to_utf8("檩条用量计算.exe"); }
+  ByteBlock file_bytes() {
+    std::ifstream in(program_file(), std::ios::binary);
+    return ByteBlock(std::istreambuf_iterator<char>(in), {});
+  }
+  bool runnable() {
+    struct stat info {};
+    return ::stat(program_file().c_str(), &info) == 0 && (info.st_mode & S_IXUSR);
+  }
+};
+
+TEST_F(PurlinTest, WritesTheProgramByteForByteAndStartsIt) {
+  ASSERT_FALSE(purlin_program().empty());
+  // A file left from before, not runnable, is overwritten and made runnable.
+  std::ofstream(program_file(), std::ios::binary) << "old";
+  std::filesystem::permissions(program_file(), std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
+  user::click(按钮_其它);
+  user::click(按钮_檩条计算);
+  EXPECT_TRUE(bytes_equal(file_bytes(), purlin_program()));
+  EXPECT_TRUE(runnable());
+  EXPECT_EQ(processes->launched, std::vector<std::string>{program_file().string()});
+  user::click(按钮_檩条计算);
+  EXPECT_EQ(processes->launched.size(), 2u);
+}
+
+TEST_F(PurlinTest, WithoutAToolsFolderNothingIsWrittenOrStarted) {
+  std::filesystem::remove_all(program_dir_ / "Tools");
+  user::click(按钮_其它);
+  user::click(按钮_檩条计算);
+  EXPECT_FALSE(std::filesystem::exists(program_dir_ / "Tools"));
+  EXPECT_TRUE(processes->launched.empty());
+}
+
+class SpeakerTest : public SatelliteTest {};
+
+TEST_F(SpeakerTest, FirstKeyOfAStartPlaysItsSound) {
+  EXPECT_TRUE(speaker_is_on());
+  user::click(按钮_设置);
+  ASSERT_EQ(sound->played.size(), 1u);
+  EXPECT_TRUE(bytes_equal(sound->played[0], resource("sound_key_settings.wav")));
+}
+
+TEST_F(SpeakerTest, SpeakerOffSilencesTheNextKeyAndOnAgainPlays) {
+  user::click(按钮_设置);
+  ASSERT_TRUE(sound->playing);
+  const int stops = sound->stops;
+  user::press(图片框_小喇叭);
+  // The switch itself neither plays nor stops.
+  EXPECT_TRUE(shows(图片框_小喇叭, "speaker_off.png"));
+  EXPECT_FALSE(speaker_is_on());
+  EXPECT_TRUE(sound->playing);
+  EXPECT_EQ(sound->stops, stops);
+
+  user::click(按钮_设置);
+  EXPECT_EQ(sound->played.size(), 1u);
+  EXPECT_FALSE(sound->playing);
+
+  user::press(图片框_小喇叭);
+  EXPECT_TRUE(speaker_is_on());
+  user::click(按钮_其它);
+  ASSERT_EQ(sound->played.size(), 2u);
+  EXPECT_TRUE(bytes_equal(sound->played[1], resource("sound_key_tools.wav")));
+}
+
+TEST_F(SpeakerTest, ASecondKeyCutsTheFirstSoundShort) {
+  user::click(按钮_设置);
+  const int stops = sound->stops;
+  user::click(按钮_工具);
+  EXPECT_EQ(sound->stops, stops + 1);
+  EXPECT_EQ(sound->played.size(), 2u);
+}
+
+}  // namespace
+}  // namespace kv::testing_shell
