@@ -330,8 +330,9 @@ std::vector<ElementSpec> material_page_elements() {
   std::vector<ElementSpec> elements = {
       {.kind = Kind::GroupBox, .name = "分组框1", .parent = "选择夹1", .page = 0, .left = 0, .top = 24,
        .width = 392, .height = 520},
+      // The skin 图片框3 lies over this bezel; disabled, it lets clicks through to the skin's controls.
       {.kind = Kind::PictureBox, .name = "图片框2", .parent = "分组框1", .left = 7, .top = 24, .width = 380,
-       .height = 128},
+       .height = 128, .flags = disabled},
       {.kind = Kind::EditBox, .name = "编辑框1", .parent = "选择夹1", .page = 0, .left = 33, .top = 83,
        .width = 160, .height = 50, .flags = read_only | no_border | bold, .back = white, .fore = black,
        .font_size = 24},
