@@ -89,6 +89,15 @@ shot typed
 check "typing into the value box refreshes the grid" more_than "$(changed units typed 10 205 380 260)" 0.01
 check "the tab row stays" at_most "$(changed units typed 0 0 400 20)" 0.0
 
+# Page 型材: the model list drops down under its combo box; a click picks an item.
+click 55 11
+shot catalogue
+click 200 212
+click 200 262
+shot picked
+check "picking from the drop-down shows the model in the combo box" more_than "$(changed catalogue picked 82 205 350 220)" 0.02
+check "the size list below stays" at_most "$(changed catalogue picked 82 240 350 255)" 0.0
+
 kill $pid 2>/dev/null
 if [ $failures -ne 0 ]; then
   echo "$failures checks failed; screenshots in $work"; cat "$work/program.log"; exit 1
