@@ -9,8 +9,4 @@
 
 namespace kv {
 
-// summary
-void on_add_item_clicked() {}
-void on_export_excel_clicked() {}
-
 }  // namespace kv

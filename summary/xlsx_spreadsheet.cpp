@@ -1,0 +1,512 @@
+// Compiled as UTF-8: it holds no texts of the program and it needs <thread>.
+#include "summary/xlsx_spreadsheet.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <spawn.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <xlsxwriter.h>
+
+#include <algorithm>
+#include <cctype>
+#include <cerrno>
+#include <csignal>
+#include <cstdlib>
+#include <ctime>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <thread>
+#include <utility>
+
+extern char** environ;
+
+namespace kv {
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr const char* xlsx_type = "application/vnd.openxmlformats-officedocument.spreadsheetml.sheet";
+constexpr long max_rows = LXW_ROW_MAX;
+constexpr long max_columns = LXW_COL_MAX;
+constexpr size_t max_cell_characters = 32767;  // what an .xlsx cell can hold
+constexpr long max_range_cells = 1L << 20;     // a whole-sheet range would not fit in memory
+
+std::string environment(const char* name) {
+  const char* value = std::getenv(name);
+  return value ? value : "";
+}
+
+bool is_executable_file(const std::string& path) {
+  struct stat info {};
+  return ::stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode) && ::access(path.c_str(), X_OK) == 0;
+}
+
+// The way posix_spawnp will find it.
+bool on_path(const std::string& program) {
+  if (program.empty()) return false;
+  if (program.find('/') != std::string::npos) return is_executable_file(program);
+  std::string path = environment("PATH");
+  if (path.empty()) path = "/usr/local/bin:/usr/bin:/bin";
+  size_t start = 0;
+  while (start <= path.size()) {
+    size_t end = path.find(':', start);
+    if (end == std::string::npos) end = path.size();
+    std::string dir = path.substr(start, end - start);
+    if (is_executable_file((dir.empty() ? "." : dir) + "/" + program)) return true;
+    start = end + 1;
+  }
+  return false;
+}
+
+// Spawn attributes that give the child a clean start in its own session.
+struct CleanStart {
+  posix_spawnattr_t attributes;
+  bool ok = false;
+  CleanStart() {
+    if (posix_spawnattr_init(&attributes) != 0) return;
+    ok = true;
+    sigset_t none, all;
+    sigemptyset(&none);
+    sigfillset(&all);
+    posix_spawnattr_setsigmask(&attributes, &none);
+    posix_spawnattr_setsigdefault(&attributes, &all);
+    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSID);
+  }
+  ~CleanStart() {
+    if (ok) posix_spawnattr_destroy(&attributes);
+  }
+  CleanStart(const CleanStart&) = delete;
+  CleanStart& operator=(const CleanStart&) = delete;
+};
+
+std::vector<char*> argv_of(std::vector<std::string>& words) {
+  std::vector<char*> argv;
+  for (std::string& w : words) argv.push_back(w.data());
+  argv.push_back(nullptr);
+  return argv;
+}
+
+long milliseconds_now() {
+  timespec now {};
+  clock_gettime(CLOCK_MONOTONIC, &now);
+  return now.tv_sec * 1000L + now.tv_nsec / 1000000L;
+}
+
+// Runs a helper program and gives what it printed; none when it fails or hangs.
+std::optional<std::string> output_of(std::vector<std::string> words, int timeout_ms) {
+  int pipe_ends[2];
+  if (::pipe2(pipe_ends, O_CLOEXEC) != 0) return std::nullopt;
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+  posix_spawn_file_actions_adddup2(&actions, pipe_ends[1], 1);
+  posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+  CleanStart start;
+  std::vector<char*> argv = argv_of(words);
+  pid_t child = 0;
+  const int error = start.ok ? posix_spawnp(&child, argv[0], &actions, &start.attributes, argv.data(), environ) : -1;
+  posix_spawn_file_actions_destroy(&actions);
+  ::close(pipe_ends[1]);
+  if (error != 0) {
+    ::close(pipe_ends[0]);
+    return std::nullopt;
+  }
+
+  std::string text;
+  bool finished = false;
+  const long deadline = milliseconds_now() + timeout_ms;
+  for (;;) {
+    const long left = deadline - milliseconds_now();
+    if (left <= 0) break;
+    pollfd p{pipe_ends[0], POLLIN, 0};
+    const int ready = ::poll(&p, 1, static_cast<int>(left));
+    if (ready < 0 && errno == EINTR) continue;
+    if (ready <= 0) break;
+    char buffer[4096];
+    const ssize_t n = ::read(pipe_ends[0], buffer, sizeof buffer);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) {
+      finished = true;
+      break;
+    }
+    if (text.size() < 65536) text.append(buffer, static_cast<size_t>(n));
+  }
+  ::close(pipe_ends[0]);
+  if (!finished) ::kill(child, SIGKILL);
+  int status = 0;
+  while (::waitpid(child, &status, 0) < 0 && errno == EINTR) {
+  }
+  if (!finished || !WIFEXITED(status) || WEXITSTATUS(status) != 0) return std::nullopt;
+  return text;
+}
+
+std::string trimmed(const std::string& s) {
+  const size_t first = s.find_first_not_of(" \t\r\n");
+  if (first == std::string::npos) return "";
+  return s.substr(first, s.find_last_not_of(" \t\r\n") - first + 1);
+}
+
+// A desktop entry's string value with its escapes (\s \n \t \r \\) undone.
+std::string unescape_value(const std::string& value) {
+  std::string out;
+  for (size_t i = 0; i < value.size(); ++i) {
+    if (value[i] != '\\' || i + 1 == value.size()) {
+      out += value[i];
+      continue;
+    }
+    const char e = value[++i];
+    out += e == 's' ? ' ' : e == 'n' ? '\n' : e == 't' ? '\t' : e == 'r' ? '\r' : e;
+  }
+  return out;
+}
+
+std::vector<std::string> application_dirs() {
+  std::vector<std::string> dirs;
+  std::string home_data = environment("XDG_DATA_HOME");
+  if (home_data.empty() || home_data[0] != '/') {
+    const std::string home = environment("HOME");
+    home_data = home.empty() ? "" : home + "/.local/share";
+  }
+  if (!home_data.empty()) dirs.push_back(home_data + "/applications");
+  std::string data_dirs = environment("XDG_DATA_DIRS");
+  if (data_dirs.empty()) data_dirs = "/usr/local/share:/usr/share";
+  size_t start = 0;
+  while (start <= data_dirs.size()) {
+    size_t end = data_dirs.find(':', start);
+    if (end == std::string::npos) end = data_dirs.size();
+    const std::string dir = data_dirs.substr(start, end - start);
+    if (!dir.empty() && dir[0] == '/') dirs.push_back(dir + "/applications");
+    start = end + 1;
+  }
+  return dirs;
+}
+
+// The Exec value of the [Desktop Entry] group; "" when hidden or missing.
+std::string desktop_exec(const std::string& file) {
+  std::ifstream in(file);
+  std::string line, exec;
+  bool in_entry = false;
+  while (std::getline(in, line)) {
+    line = trimmed(line);
+    if (line.empty() || line[0] == '#') continue;
+    if (line[0] == '[') {
+      in_entry = line == "[Desktop Entry]";
+      continue;
+    }
+    if (!in_entry) continue;
+    const size_t eq = line.find('=');
+    if (eq == std::string::npos) continue;
+    const std::string key = trimmed(line.substr(0, eq));
+    const std::string value = trimmed(line.substr(eq + 1));
+    if (key == "Exec") exec = value;
+    if (key == "Hidden" && value == "true") return "";
+  }
+  return exec;
+}
+
+std::optional<SpreadsheetProgram> default_application() {
+  const auto answer = output_of({"xdg-mime", "query", "default", xlsx_type}, 5000);
+  if (!answer) return std::nullopt;
+  const std::string id = trimmed(answer->substr(0, answer->find_first_of(";\n")));
+  if (id.empty() || id.find('/') != std::string::npos || id.find("..") != std::string::npos) return std::nullopt;
+  for (const std::string& dir : application_dirs()) {
+    const std::string file = dir + "/" + id;
+    if (!fs::is_regular_file(file)) continue;
+    auto program = parse_desktop_exec(unescape_value(desktop_exec(file)));
+    if (program && on_path(program->before[0])) return program;
+    return std::nullopt;  // the first entry of that name is the one that counts
+  }
+  return std::nullopt;
+}
+
+struct CellPlace {
+  long row = 0, column = 0;  // from 0
+};
+
+// "a1", "G12", "xfd1048576"; none for anything else.
+std::optional<CellPlace> parse_cell_name(const std::string& name) {
+  size_t i = 0;
+  long column = 0;
+  while (i < name.size() && std::isalpha(static_cast<unsigned char>(name[i]))) {
+    column = column * 26 + (std::tolower(static_cast<unsigned char>(name[i])) - 'a' + 1);
+    if (column > max_columns) return std::nullopt;
+    ++i;
+  }
+  if (i == 0 || i == name.size() || name[i] == '0') return std::nullopt;
+  long row = 0;
+  for (; i < name.size(); ++i) {
+    if (!std::isdigit(static_cast<unsigned char>(name[i]))) return std::nullopt;
+    row = row * 10 + (name[i] - '0');
+    if (row > max_rows) return std::nullopt;
+  }
+  return CellPlace{row - 1, column - 1};
+}
+
+// At most an .xlsx cell's worth of characters, cut between characters.
+std::string fit_cell(std::string utf8) {
+  size_t characters = 0;
+  for (size_t i = 0; i < utf8.size(); ++i) {
+    if ((static_cast<unsigned char>(utf8[i]) & 0xC0) == 0x80) continue;
+    if (++characters > max_cell_characters) {
+      utf8.resize(i);
+      break;
+    }
+  }
+  return utf8;
+}
+
+// A file name part: no path separators or control characters, not too long.
+std::string file_name_part(const std::string& utf8) {
+  std::string out;
+  for (char ch : utf8) {
+    const auto u = static_cast<unsigned char>(ch);
+    if (u < 0x20 || ch == '/' || u == 0x7F) continue;
+    out += ch;
+  }
+  while (out.size() > 150) {
+    out.pop_back();
+    while (!out.empty() && (static_cast<unsigned char>(out.back()) & 0xC0) == 0x80) out.pop_back();
+    if (!out.empty() && static_cast<unsigned char>(out.back()) >= 0xC0) out.pop_back();
+  }
+  if (out.empty() || out[0] == '.') out = "export" + out;
+  return out;
+}
+
+// Creates a new, empty file with a name nobody has used yet; none when the folder refuses.
+std::optional<std::string> claim_new_file(const std::string& folder, const std::string& title) {
+  std::error_code ec;
+  fs::create_directories(folder, ec);
+  const std::time_t now = std::time(nullptr);
+  std::tm local {};
+  localtime_r(&now, &local);
+  char stamp[32];
+  std::strftime(stamp, sizeof stamp, "%Y%m%d-%H%M%S", &local);
+  const std::string base = folder + "/" + file_name_part(title) + "-" + stamp;
+  for (int n = 1; n <= 10000; ++n) {
+    const std::string path = base + (n == 1 ? "" : "-" + std::to_string(n)) + ".xlsx";
+    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+    if (fd >= 0) {
+      ::close(fd);
+      return path;
+    }
+    if (errno != EEXIST) return std::nullopt;
+  }
+  return std::nullopt;
+}
+
+using Cells = std::map<std::pair<long, long>, std::string>;  // (row, column) -> GBK
+
+std::optional<std::string> write_workbook(const std::string& folder, const std::string& title_gbk,
+                                          const Cells& cells) {
+  std::string title;
+  for (char ch : gbk_to_utf8(title_gbk))
+    if (static_cast<unsigned char>(ch) >= 0x20) title += ch;
+  const auto path = claim_new_file(folder, title);
+  if (!path) return std::nullopt;
+
+  lxw_workbook* book = workbook_new(path->c_str());
+  if (!book) {
+    ::unlink(path->c_str());
+    return std::nullopt;
+  }
+  lxw_doc_properties properties {};
+  properties.title = title.data();
+  workbook_set_properties(book, &properties);
+  lxw_worksheet* sheet = workbook_add_worksheet(book, nullptr);
+  for (const auto& [place, text] : cells) {
+    const std::string utf8 = fit_cell(gbk_to_utf8(text));
+    // An empty text is an empty cell, as a spreadsheet keeps it.
+    if (sheet && !utf8.empty())
+      worksheet_write_string(sheet, static_cast<lxw_row_t>(place.first), static_cast<lxw_col_t>(place.second),
+                             utf8.c_str(), nullptr);
+  }
+  if (workbook_close(book) != LXW_NO_ERROR) {
+    ::unlink(path->c_str());
+    return std::nullopt;
+  }
+  return path;
+}
+
+class XlsxSpreadsheet : public SpreadsheetService {
+ public:
+  explicit XlsxSpreadsheet(XlsxOptions options) : options_(std::move(options)) {
+    if (!options_.find_program) options_.find_program = find_spreadsheet_program;
+    if (!options_.launch) options_.launch = launch_detached;
+    if (options_.folder.empty()) options_.folder = exports_folder();
+  }
+
+  bool start() override {
+    release();
+    program_ = options_.find_program();
+    return program_.has_value();
+  }
+  void set_caption(const Text& caption) override { caption_ = caption; }
+  void set_visible(bool visible) override { visible_ = visible; }
+  void new_workbook() override {
+    workbook_ = program_.has_value();
+    cells_.clear();
+    selection_.reset();
+  }
+  // A new workbook has one sheet here; the export only ever uses the first.
+  void set_sheet(int) override {}
+  void select_range(const Text& from, const Text& to) override {
+    selection_.reset();
+    const auto a = parse_cell_name(from), b = parse_cell_name(to);
+    if (!a || !b) return;
+    const CellPlace top_left{std::min(a->row, b->row), std::min(a->column, b->column)};
+    const CellPlace bottom_right{std::max(a->row, b->row), std::max(a->column, b->column)};
+    if ((bottom_right.row - top_left.row + 1) * (bottom_right.column - top_left.column + 1) > max_range_cells) return;
+    selection_ = std::pair{top_left, bottom_right};
+  }
+  void set_value(const Text& value) override {
+    if (!workbook_ || !selection_) return;
+    const auto& [first, last] = *selection_;
+    for (long r = first.row; r <= last.row; ++r)
+      for (long c = first.column; c <= last.column; ++c) cells_[{r, c}] = value;
+  }
+  void release_workbook() override {
+    if (workbook_ && program_) {
+      const auto path = write_workbook(options_.folder, caption_, cells_);
+      if (path && visible_) options_.launch(program_->command_for(*path));
+    }
+    workbook_ = false;
+    cells_.clear();
+    selection_.reset();
+  }
+  void release() override {
+    release_workbook();
+    program_.reset();
+    caption_.clear();
+    visible_ = false;
+  }
+
+ private:
+  XlsxOptions options_;
+  std::optional<SpreadsheetProgram> program_;
+  Text caption_;
+  bool visible_ = false;
+  bool workbook_ = false;
+  Cells cells_;
+  std::optional<std::pair<CellPlace, CellPlace>> selection_;
+};
+
+}  // namespace
+
+std::vector<std::string> SpreadsheetProgram::command_for(const std::string& file) const {
+  std::vector<std::string> argv = before;
+  argv.push_back(file);
+  argv.insert(argv.end(), after.begin(), after.end());
+  return argv;
+}
+
+std::optional<SpreadsheetProgram> parse_desktop_exec(const std::string& exec) {
+  std::vector<std::string> words;
+  std::vector<bool> quoted;
+  size_t i = 0;
+  while (i < exec.size()) {
+    if (exec[i] == ' ' || exec[i] == '\t') {
+      ++i;
+      continue;
+    }
+    std::string word;
+    bool was_quoted = false;
+    if (exec[i] == '"') {
+      was_quoted = true;
+      ++i;
+      bool closed = false;
+      while (i < exec.size()) {
+        const char ch = exec[i++];
+        if (ch == '"') {
+          closed = true;
+          break;
+        }
+        if (ch == '\\' && i < exec.size()) {
+          word += exec[i++];
+          continue;
+        }
+        word += ch;
+      }
+      if (!closed) return std::nullopt;
+    } else {
+      while (i < exec.size() && exec[i] != ' ' && exec[i] != '\t') word += exec[i++];
+    }
+    words.push_back(word);
+    quoted.push_back(was_quoted);
+  }
+
+  SpreadsheetProgram program;
+  bool file_placed = false;
+  for (size_t w = 0; w < words.size(); ++w) {
+    const std::string& word = words[w];
+    if (!quoted[w] && (word == "%f" || word == "%F" || word == "%u" || word == "%U")) {
+      file_placed = true;  // later file codes stand for the same one file: dropped
+      continue;
+    }
+    std::string out;
+    if (quoted[w]) {
+      out = word;
+    } else {
+      // %% is a percent sign; every other field code (%i %c %k and the old ones) goes.
+      for (size_t k = 0; k < word.size(); ++k) {
+        if (word[k] != '%') {
+          out += word[k];
+        } else if (k + 1 < word.size()) {
+          if (word[++k] == '%') out += '%';
+        }
+      }
+      if (out.empty()) continue;
+    }
+    (file_placed ? program.after : program.before).push_back(out);
+  }
+  if (program.before.empty()) return std::nullopt;
+  return program;
+}
+
+std::optional<SpreadsheetProgram> find_spreadsheet_program() {
+  if (auto program = default_application()) return program;
+  if (on_path("localc")) return SpreadsheetProgram{{"localc"}, {}};
+  if (on_path("libreoffice")) return SpreadsheetProgram{{"libreoffice", "--calc"}, {}};
+  if (on_path("gnumeric")) return SpreadsheetProgram{{"gnumeric"}, {}};
+  return std::nullopt;
+}
+
+bool launch_detached(const std::vector<std::string>& command) {
+  if (command.empty() || command[0].empty()) return false;
+  std::vector<std::string> words = command;
+  std::vector<char*> argv = argv_of(words);
+  CleanStart start;
+  if (!start.ok) return false;
+  pid_t child = 0;
+  if (posix_spawnp(&child, argv[0], nullptr, &start.attributes, argv.data(), environ) != 0) return false;
+  // A waiter per child instead of a process-wide SIGCHLD setting, which
+  // would break anyone else's waitpid.
+  try {
+    std::thread([child] {
+      while (::waitpid(child, nullptr, 0) < 0 && errno == EINTR) {
+      }
+    }).detach();
+  } catch (...) {
+  }
+  return true;
+}
+
+std::string exports_folder() {
+  std::string data = environment("XDG_DATA_HOME");
+  if (data.empty() || data[0] != '/') {
+    std::string home = environment("HOME");
+    if (home.empty()) home = fs::temp_directory_path().string();
+    data = home + "/.local/share";
+  }
+  return data + "/kelvorin/exports";
+}
+
+std::shared_ptr<SpreadsheetService> make_xlsx_spreadsheet() { return make_xlsx_spreadsheet({}); }
+
+std::shared_ptr<SpreadsheetService> make_xlsx_spreadsheet(XlsxOptions options) {
+  return std::make_shared<XlsxSpreadsheet>(std::move(options));
+}
+
+}  // namespace kv

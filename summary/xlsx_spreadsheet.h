@@ -1,0 +1,45 @@
+// The spreadsheet the export drives, on Linux: the cells are collected, written
+// to a new .xlsx file when the workbook is let go, and that file is opened in
+// the desktop's spreadsheet program without waiting for it.
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/services.h"
+
+namespace kv {
+
+// How to open one file: program and arguments before the file, arguments after it.
+struct SpreadsheetProgram {
+  std::vector<std::string> before;  // before[0]: a program path or a name looked up on PATH
+  std::vector<std::string> after;
+  std::vector<std::string> command_for(const std::string& file) const;
+};
+
+struct XlsxOptions {
+  // The program that opens .xlsx files; none means there is no spreadsheet program.
+  std::function<std::optional<SpreadsheetProgram>()> find_program;
+  // Starts argv without a shell and without waiting; false when it cannot start.
+  std::function<bool(const std::vector<std::string>& argv)> launch;
+  std::string folder;  // where the files go, UTF-8; "" means exports_folder()
+};
+
+std::shared_ptr<SpreadsheetService> make_xlsx_spreadsheet();
+std::shared_ptr<SpreadsheetService> make_xlsx_spreadsheet(XlsxOptions options);
+
+// The default application for .xlsx (xdg-mime and its .desktop entry), else
+// LibreOffice Calc or Gnumeric on PATH.
+std::optional<SpreadsheetProgram> find_spreadsheet_program();
+// The command of a desktop entry's Exec value: quoting undone, %f %F %u %U mark the
+// file, the other field codes dropped. None when the value is empty or badly quoted.
+std::optional<SpreadsheetProgram> parse_desktop_exec(const std::string& exec);
+// posix_spawnp in a new session; the child is reaped in the background.
+bool launch_detached(const std::vector<std::string>& argv);
+// $XDG_DATA_HOME/kelvorin/exports, else ~/.local/share/kelvorin/exports.
+std::string exports_folder();
+
+}  // namespace kv

@@ -1,0 +1,353 @@
+#include "summary/xlsx_spreadsheet.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "tests/summary/panel_fixture.h"
+
+namespace kv {
+namespace {
+
+namespace fs = std::filesystem;
+using namespace testing_panel;
+
+const char* const read_back_script =
+    "import sys, openpyxl\n"
+    "book = openpyxl.load_workbook(sys.argv[1])\n"
+    "print('title', (book.properties.title or '').encode().hex())\n"
+    "for row in book.worksheets[0].iter_rows():\n"
+    "    for cell in row:\n"
+    "        if cell.value is not None:\n"
+    "            print(cell.row - 1, cell.column - 1, cell.data_type, str(cell.value).encode().hex())\n";
+
+std::string python() { return fs::exists("/usr/bin/python3") ? "/usr/bin/python3" : "python3"; }
+
+bool have_openpyxl() { return std::system((python() + " -c 'import openpyxl' 2>/dev/null").c_str()) == 0; }
+
+std::string from_hex(const std::string& hex) {
+  std::string out;
+  for (size_t i = 0; i + 1 < hex.size(); i += 2) out += static_cast<char>(std::stoi(hex.substr(i, 2), nullptr, 16));
+  return out;
+}
+
+// What a real reader finds in the file: its title and its cells (UTF-8).
+struct ReadBack {
+  bool ok = false;
+  std::string title;
+  std::map<std::pair<int, int>, std::string> cells;
+  std::map<std::pair<int, int>, std::string> types;
+};
+
+ReadBack read_back(const std::string& path) {
+  ReadBack result;
+  std::ofstream(fs::path(path).parent_path().parent_path() / "read_back.py") << read_back_script;
+  const std::string command = python() + " '" + (fs::path(path).parent_path().parent_path() / "read_back.py").string() +
+                              "' '" + path + "' 2>&1";
+  FILE* pipe = ::popen(command.c_str(), "r");
+  if (!pipe) return result;
+  std::string output;
+  char buffer[4096];
+  while (size_t n = std::fread(buffer, 1, sizeof buffer, pipe)) output.append(buffer, n);
+  result.ok = ::pclose(pipe) == 0;
+  std::istringstream lines(output);
+  std::string line;
+  while (std::getline(lines, line)) {
+    std::istringstream words(line);
+    std::string first;
+    words >> first;
+    if (first == "title") {
+      std::string hex;
+      words >> hex;
+      result.title = from_hex(hex);
+      continue;
+    }
+    int column = 0;
+    std::string type, hex;
+    words >> column >> type >> hex;
+    const std::pair<int, int> place{std::stoi(first), column};
+    result.cells[place] = from_hex(hex);
+    result.types[place] = type;
+  }
+  if (!result.ok) ADD_FAILURE() << output;
+  return result;
+}
+
+std::vector<std::string> files_in(const fs::path& folder) {
+  std::vector<std::string> files;
+  std::error_code ec;
+  for (const auto& entry : fs::directory_iterator(folder, ec)) files.push_back(entry.path().string());
+  return files;
+}
+
+class XlsxExport : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    char pattern[] = "/tmp/kv-summary-XXXXXX";
+    root_ = ::mkdtemp(pattern);
+    folder_ = root_ / "exports";
+  }
+  void TearDown() override { fs::remove_all(root_); }
+
+  void start(bool with_program) {
+    XlsxOptions options{
+        .find_program = [with_program]() -> std::optional<SpreadsheetProgram> {
+          if (!with_program) return std::nullopt;
+          return SpreadsheetProgram{{"fake-calc", "--calc"}, {"--after"}};
+        },
+        .launch = [this](const std::vector<std::string>& argv) {
+          launched_.push_back(argv);
+          return true;
+        },
+        .folder = folder_.string(),
+    };
+    messages_ = start_panel(make_xlsx_spreadsheet(options));
+  }
+
+  // Every grid cell, read back from the file, is the grid's text; nothing else is there.
+  void expect_file_holds_the_grid(const std::string& path) {
+    const ReadBack book = read_back(path);
+    ASSERT_TRUE(book.ok);
+    EXPECT_EQ(book.title, gbk_to_utf8("用循环取高级表格数据到电子表格"));
+    const int rows = get_row_count(高级表格1), columns = get_column_count(高级表格1);
+    for (int r = 0; r < rows; ++r) {
+      for (int c = 0; c < columns; ++c) {
+        auto it = book.cells.find({r, c});
+        const std::string got = it == book.cells.end() ? "" : it->second;
+        EXPECT_EQ(got, gbk_to_utf8(get_cell_text(高级表格1, r, c))) << "row " << r << " column " << c;
+      }
+    }
+    for (const auto& [place, type] : book.types) {
+      EXPECT_LT(place.first, rows);
+      EXPECT_LT(place.second, columns);
+      EXPECT_EQ(type, "s") << "cell " << place.first << "," << place.second << " is not text";
+    }
+  }
+
+  fs::path root_, folder_;
+  std::vector<std::vector<std::string>> launched_;
+  std::shared_ptr<RecordingMessages> messages_;
+};
+
+TEST_F(XlsxExport, WritesTheGridAsTextAndOpensItInTheProgram) {
+  if (!have_openpyxl()) GTEST_SKIP() << "python3-openpyxl is not installed: the file cannot be read back";
+  start(true);
+  calculator_shows(0, "H", "500X200X6X8X1000", "47.916");
+  user::click(按钮1);
+  calculator_shows(2, "B", "10X1500X6000", "706.5");
+  user::click(按钮1);
+  set_cell_text(高级表格1, 2, 1, " 钢梁 ");
+  user::click(按钮5);
+
+  const auto files = files_in(folder_);
+  ASSERT_EQ(files.size(), 1u);
+  const std::string& path = files[0];
+  EXPECT_EQ(fs::path(path).extension(), ".xlsx");
+  EXPECT_EQ(fs::path(path).filename().string().rfind(gbk_to_utf8("用循环取高级表格数据到电子表格"), 0), 0u);
+  ASSERT_EQ(launched_.size(), 1u);
+  EXPECT_EQ(launched_[0], (std::vector<std::string>{"fake-calc", "--calc", path, "--after"}));
+  EXPECT_TRUE(messages_->shown.empty());
+  expect_file_holds_the_grid(path);
+}
+
+TEST_F(XlsxExport, HeaderOnlyGivesSevenTextsInRowOne) {
+  if (!have_openpyxl()) GTEST_SKIP() << "python3-openpyxl is not installed: the file cannot be read back";
+  start(true);
+  user::click(按钮5);
+  const auto files = files_in(folder_);
+  ASSERT_EQ(files.size(), 1u);
+  const ReadBack book = read_back(files[0]);
+  ASSERT_TRUE(book.ok);
+  ASSERT_EQ(book.cells.size(), 7u);
+  for (int c = 0; c < 7; ++c) EXPECT_EQ(book.cells.at({0, c}), gbk_to_utf8(header[c]));
+}
+
+TEST_F(XlsxExport, EachExportIsANewFile) {
+  start(true);
+  user::click(按钮5);
+  user::click(按钮5);
+  user::click(按钮5);
+  EXPECT_EQ(files_in(folder_).size(), 3u);
+  ASSERT_EQ(launched_.size(), 3u);
+  EXPECT_NE(launched_[0][2], launched_[1][2]);
+  EXPECT_NE(launched_[1][2], launched_[2][2]);
+}
+
+TEST_F(XlsxExport, WithoutAProgramOnlyTheMessageAndNoFile) {
+  start(false);
+  user::click(按钮5);
+  ASSERT_EQ(messages_->shown.size(), 1u);
+  EXPECT_EQ(messages_->shown[0].first, "Excel 程序创建失败！可能没有安装Excel2000");
+  EXPECT_TRUE(files_in(folder_).empty());
+  EXPECT_TRUE(launched_.empty());
+}
+
+TEST_F(XlsxExport, BrokenGbkStillGivesAValidFile) {
+  if (!have_openpyxl()) GTEST_SKIP() << "python3-openpyxl is not installed: the file cannot be read back";
+  start(true);
+  user::click(按钮1);
+  user::click(按钮1);
+  set_cell_text(高级表格1, 1, 0, "\x81");            // a lead byte with nothing after it
+  set_cell_text(高级表格1, 1, 1, "A\xFF\x80" "B");    // bytes GBK does not have
+  set_cell_text(高级表格1, 1, 3, "规\x81");
+  set_cell_text(高级表格1, 2, 0, "\x01\x1F");         // control characters XML cannot hold as such
+  set_cell_text(高级表格1, 2, 6, "好");
+  user::click(按钮5);
+  const auto files = files_in(folder_);
+  ASSERT_EQ(files.size(), 1u);
+  const ReadBack book = read_back(files[0]);
+  ASSERT_TRUE(book.ok);
+  EXPECT_EQ(book.cells.at({0, 0}), gbk_to_utf8(header[0]));
+  EXPECT_EQ(book.cells.at({2, 6}), gbk_to_utf8("好"));
+  EXPECT_EQ(book.cells.at({1, 0}), gbk_to_utf8("\x81"));
+  EXPECT_EQ(book.cells.at({1, 1}), gbk_to_utf8("A\xFF\x80" "B"));
+  EXPECT_EQ(book.cells.at({1, 3}), gbk_to_utf8("规\x81"));
+  EXPECT_TRUE(book.cells.count({2, 0}));
+}
+
+TEST(XlsxSpreadsheet, RangesAndCellNamesIgnoreCaseAndBadNamesWriteNothing) {
+  if (!have_openpyxl()) GTEST_SKIP() << "python3-openpyxl is not installed: the file cannot be read back";
+  char pattern[] = "/tmp/kv-summary-XXXXXX";
+  const fs::path root = ::mkdtemp(pattern);
+  const fs::path folder = root / "exports";
+  auto sheet = make_xlsx_spreadsheet({.find_program = [] { return std::optional{SpreadsheetProgram{{"calc"}, {}}}; },
+                                      .launch = [](const std::vector<std::string>&) { return true; },
+                                      .folder = folder.string()});
+  ASSERT_TRUE(sheet->start());
+  sheet->new_workbook();
+  sheet->set_caption("t");
+  sheet->select_range("B2", "a1");
+  sheet->set_value("x");
+  sheet->select_range("AA10", "aa10");
+  sheet->set_value("y");
+  for (const char* bad : {"", "1a", "a0", "a", "a1b", "xfe1", "a1048577", "甲1"}) {
+    sheet->select_range(bad, bad);
+    sheet->set_value("bad");
+  }
+  sheet->release_workbook();
+  sheet->release();
+  const auto files = files_in(folder);
+  ASSERT_EQ(files.size(), 1u);
+  const ReadBack book = read_back(files[0]);
+  EXPECT_EQ(book.cells, (std::map<std::pair<int, int>, std::string>{
+                            {{0, 0}, "x"}, {{0, 1}, "x"}, {{1, 0}, "x"}, {{1, 1}, "x"}, {{9, 26}, "y"}}));
+  fs::remove_all(root);
+}
+
+TEST(DesktopExec, CommandAroundTheFile) {
+  const struct {
+    const char* exec;
+    std::vector<std::string> before, after;
+  } cases[] = {
+      {"localc %U", {"localc"}, {}},
+      {"libreoffice --calc %U", {"libreoffice", "--calc"}, {}},
+      {"gnumeric %F --quiet", {"gnumeric"}, {"--quiet"}},
+      {"/opt/calc/bin/calc", {"/opt/calc/bin/calc"}, {}},
+      {"\"/opt/my calc/run\" --open %f", {"/opt/my calc/run", "--open"}, {}},
+      {"calc \"a \\\"b\\\" \\\\c\" %u %U", {"calc", "a \"b\" \\c"}, {}},
+      {"calc %i %c %k --rate=100%% %f", {"calc", "--rate=100%"}, {}},
+      {"flatpak run org.libreoffice.LibreOffice --calc @@u %U @@", {"flatpak", "run", "org.libreoffice.LibreOffice", "--calc", "@@u"}, {"@@"}},
+      {"\"%f\"", {"%f"}, {}},
+  };
+  for (const auto& c : cases) {
+    const auto program = parse_desktop_exec(c.exec);
+    ASSERT_TRUE(program.has_value()) << c.exec;
+    EXPECT_EQ(program->before, c.before) << c.exec;
+    EXPECT_EQ(program->after, c.after) << c.exec;
+  }
+  for (const char* bad : {"", "   ", "%U", "\"calc %U"}) EXPECT_FALSE(parse_desktop_exec(bad).has_value()) << bad;
+}
+
+// A fake desktop: its own PATH, data folders and programs, put back afterwards.
+class FakeDesktop : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    char pattern[] = "/tmp/kv-desktop-XXXXXX";
+    root_ = ::mkdtemp(pattern);
+    fs::create_directories(root_ / "bin");
+    fs::create_directories(root_ / "data" / "applications");
+    fs::create_directories(root_ / "system");
+    for (const char* name : {"PATH", "XDG_DATA_HOME", "XDG_DATA_DIRS"}) {
+      const char* v = std::getenv(name);
+      saved_.emplace_back(name, v ? std::optional<std::string>(v) : std::nullopt);
+    }
+    ::setenv("PATH", (root_ / "bin").c_str(), 1);
+    ::setenv("XDG_DATA_HOME", (root_ / "data").c_str(), 1);
+    ::setenv("XDG_DATA_DIRS", (root_ / "system").c_str(), 1);
+  }
+  void TearDown() override {
+    for (const auto& [name, value] : saved_) {
+      if (value) ::setenv(name.c_str(), value->c_str(), 1);
+      else ::unsetenv(name.c_str());
+    }
+    fs::remove_all(root_);
+  }
+  void program(const std::string& name, const std::string& body = "exit 0") {
+    const fs::path p = root_ / "bin" / name;
+    std::ofstream(p) << "#!/bin/sh\n" << body << "\n";
+    ::chmod(p.c_str(), 0755);
+  }
+  fs::path root_;
+  std::vector<std::pair<std::string, std::optional<std::string>>> saved_;
+};
+
+TEST_F(FakeDesktop, TheDefaultApplicationForXlsxComesFirst) {
+  program("xdg-mime",
+          "[ \"$1 $2 $3\" = \"query default application/vnd.openxmlformats-officedocument.spreadsheetml.sheet\" ] "
+          "&& echo fake-calc.desktop");
+  program("fakecalc");
+  program("localc");
+  std::ofstream(root_ / "data" / "applications" / "fake-calc.desktop")
+      << "[Desktop Action New]\nExec=wrong\n[Desktop Entry]\nName=Fake\nExec=fakecalc --sheet %F\n";
+  const auto found = find_spreadsheet_program();
+  ASSERT_TRUE(found.has_value());
+  EXPECT_EQ(found->command_for("/x/y z.xlsx"), (std::vector<std::string>{"fakecalc", "--sheet", "/x/y z.xlsx"}));
+}
+
+TEST_F(FakeDesktop, AnEntryWhoseProgramIsMissingFallsBackToCalcOnPath) {
+  program("xdg-mime", "echo gone.desktop");
+  std::ofstream(root_ / "data" / "applications" / "gone.desktop") << "[Desktop Entry]\nExec=not-installed %U\n";
+  program("libreoffice");
+  program("gnumeric");
+  const auto found = find_spreadsheet_program();
+  ASSERT_TRUE(found.has_value());
+  EXPECT_EQ(found->command_for("f.xlsx"), (std::vector<std::string>{"libreoffice", "--calc", "f.xlsx"}));
+}
+
+TEST_F(FakeDesktop, GnumericAloneIsFound) {
+  program("gnumeric");
+  const auto found = find_spreadsheet_program();
+  ASSERT_TRUE(found.has_value());
+  EXPECT_EQ(found->command_for("f.xlsx"), (std::vector<std::string>{"gnumeric", "f.xlsx"}));
+}
+
+TEST_F(FakeDesktop, NoSpreadsheetProgramAtAll) {
+  program("xdg-mime", "exit 4");
+  EXPECT_FALSE(find_spreadsheet_program().has_value());
+}
+
+TEST_F(FakeDesktop, LaunchPassesThePathAsOneArgumentWithoutAShell) {
+  const fs::path out = root_ / "argv.txt";
+  program("fakecalc", "for a in \"$@\"; do echo \"[$a]\"; done > '" + out.string() + ".tmp' && /bin/mv '" +
+                          out.string() + ".tmp' '" + out.string() + "'");
+  ASSERT_TRUE(launch_detached({"fakecalc", "/a b/$HOME;rm -rf x.xlsx"}));
+  for (int i = 0; i < 500 && !fs::exists(out); ++i) ::usleep(10000);
+  std::ifstream in(out);
+  std::stringstream text;
+  text << in.rdbuf();
+  EXPECT_EQ(text.str(), "[/a b/$HOME;rm -rf x.xlsx]\n");
+  EXPECT_FALSE(launch_detached({"not-installed", "f.xlsx"}));
+  EXPECT_FALSE(launch_detached({}));
+}
+
+}  // namespace
+}  // namespace kv
