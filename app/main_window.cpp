@@ -93,8 +93,8 @@ std::vector<ElementSpec> shell_elements() {
       side_button("按钮4", 668, "选择全部", nullptr),
       side_button("按钮3", 756, "全部汇总(G)", nullptr),
 
-      // TODO(calculator): bind key_down to the key box handler once the calculator declares it.
-      {.kind = Kind::EditBox, .name = "编辑框6", .left = 421, .top = 42, .width = 112, .height = 24, .flags = hidden},
+      {.kind = Kind::EditBox, .name = "编辑框6", .left = 421, .top = 42, .width = 112, .height = 24, .flags = hidden,
+       .on = {.key_down = handler<on_key_box_key_pressed>}},
       {.kind = Kind::Invisible, .name = "Excel程序1"},
       {.kind = Kind::Invisible, .name = "Excel工作簿1"},
       {.kind = Kind::Menu, .name = "托盘菜单", .text = "托盘菜单", .flags = hidden},

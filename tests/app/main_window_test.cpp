@@ -101,9 +101,8 @@ TEST_F(MainWindowTest, OpeningAPageOtherThanMaterialsClosesThePanel) {
     user::choose_tab(选择夹1, page);
     EXPECT_EQ(get_current_page(选择夹1), page);
     EXPECT_EQ(width(), page == 0 ? 850 : 400) << "page " << page;
-    if (page != 2) {
-      EXPECT_EQ(model().focus, ControlRef(编辑框6)) << "page " << page;
-    }
+    const ControlRef key_box = page == 2 ? find_control(WindowId::main_window, "编辑框规格") : 编辑框6;
+    EXPECT_EQ(model().focus, key_box) << "page " << page;
   }
 }
 

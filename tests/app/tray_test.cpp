@@ -84,6 +84,20 @@ TEST_F(TrayTest, RightClickOpensTheMenuAndCloseEndsWithCodeZero) {
   }
 }
 
+TEST_F(TrayTest, ComingBackHidesTheAngleHint) {
+  const ControlRef hint = find_control(WindowId::main_window, "透明标签_度分秒说明");
+  for (bool by_menu : {false, true}) {
+    set_visible(hint, true);
+    user::minimise(main_ref());
+    if (by_menu) {
+      user::choose_menu(打开);
+    } else {
+      user::tray(main_ref(), 1);
+    }
+    EXPECT_FALSE(is_visible(hint)) << by_menu;
+  }
+}
+
 TEST_F(TrayTest, DoubleClickCodeAloneDoesNothing) {
   user::minimise(main_ref());
   user::tray(main_ref(), 2);
