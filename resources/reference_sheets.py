@@ -80,9 +80,11 @@ class Sheet:
         self.size = spec["font"]
         self.image = Image.new("RGB", (self.width, self.height), WHITE)
         self.draw = ImageDraw.Draw(self.image)
-        self.line = max(1, round(self.size / 14))
+        # Rules and strokes stay thick enough to survive the sheet being shrunk into its window.
+        self.line = spec["line"]
+        self.stroke = spec["stroke"]
 
-    def centred_text(self, box, text, f, bold=False):
+    def centred_text(self, box, text, f):
         left, top, right, bottom = box
         lines = wrap(text, f, right - left - self.size * 0.5)
         step = round(f.size * 1.3)
@@ -90,7 +92,7 @@ class Sheet:
         for line in lines:
             x = (left + right) / 2 - text_width(line, f) / 2
             self.draw.text((x, y + step / 2), line, font=f, fill=INK, anchor="lm",
-                           stroke_width=1 if bold else 0, stroke_fill=INK)
+                           stroke_width=self.stroke, stroke_fill=INK)
             y += step
 
     def table_height(self, table):
@@ -148,7 +150,7 @@ class Sheet:
         gap = (self.height - used) // (len(rows) + 1)
 
         y = self.margin
-        self.centred_text((0, y, self.width, y + title_h), self.spec["title"], title_f, bold=True)
+        self.centred_text((0, y, self.width, y + title_h), self.spec["title"], title_f)
         y += title_h
         for tables, spans, height in rows:
             y += gap
@@ -161,12 +163,12 @@ class Sheet:
         cap_f = font(self.size * 1.15)
         src_f = font(self.size * 0.8)
         cap_h = round(self.size * 1.15 * 1.6)
-        self.centred_text((left, top, right, top + cap_h), table["caption"], cap_f, bold=True)
+        self.centred_text((left, top, right, top + cap_h), table["caption"], cap_f)
         top += cap_h
         src_h = round(self.size * 0.8 * 1.6)
         source = table["source"]
         self.draw.text((right - text_width(source, src_f), top + src_h / 2), source, font=src_f, fill=INK,
-                       anchor="lm")
+                       anchor="lm", stroke_width=self.stroke, stroke_fill=INK)
         top += src_h
 
         weights = table["columns"]
@@ -184,14 +186,15 @@ class Sheet:
             fill = HEADER_FILL if r < table["header_rows"] else WHITE
             self.draw.rectangle(box, fill=fill, outline=INK, width=self.line)
             if text:
-                self.centred_text(box, text, cell_f, bold=r < table["header_rows"])
+                self.centred_text(box, text, cell_f)
         self.draw.rectangle((left, top, right, top + rows * row_h), outline=INK, width=self.line * 2)
         top += rows * row_h + round(self.size * 0.5)
 
         note_f = font(self.size * 0.85)
         step = round(self.size * 0.85 * 1.55)
         for indent, line in self.notes_lines(table["notes"], right - left):
-            self.draw.text((left + indent, top + step / 2), line, font=note_f, fill=INK, anchor="lm")
+            self.draw.text((left + indent, top + step / 2), line, font=note_f, fill=INK, anchor="lm",
+                           stroke_width=self.stroke, stroke_fill=INK)
             top += step
 
     def save(self):
