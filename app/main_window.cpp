@@ -38,6 +38,11 @@ KV_CONTROL(main_window, 标签_体积);
 KV_CONTROL(main_window, 组合框_单位);
 KV_CONTROL(main_window, 编辑框_单位);
 KV_CONTROL(main_window, 高级表格_换算);
+KV_CONTROL(main_window, 编辑框规格);
+KV_CONTROL(main_window, 标签_基本);
+KV_CONTROL(main_window, 标签_生活);
+KV_CONTROL(main_window, 标签_科学);
+KV_CONTROL(main_window, 标签_其它);
 
 WindowRef main_ref() { return window_ref(WindowId::main_window); }
 
@@ -174,14 +179,12 @@ std::vector<ElementSpec> borrowed_elements() {
   return {
       group("分组框1", 0, 0, 24, 392, 520),
       group("分组框2", 1, 7, 24, 384, 520),
-      // TODO(catalogue): selection_changed runs on_model_selected / on_spec_selected.
       {.kind = Kind::ComboBox, .name = "组合框_型号", .parent = "分组框2", .left = 72, .top = 157, .width = 290,
        .height = 20, .text = "请选择型号"},
       {.kind = Kind::ComboBox, .name = "组合框_规格", .parent = "分组框2", .left = 72, .top = 193, .width = 290,
        .height = 20, .text = "请选择规格"},
       {.kind = Kind::Frame, .name = "外形框4", .parent = "选择夹1", .page = 6, .left = 5, .top = 24, .width = 384,
        .height = 88},
-      // TODO(units): the other three tiles run on_second/third/fourth_quantity_pressed.
       tile("标签_长度", -2, "tile_length_on.png", handler<on_first_quantity_pressed>),
       tile("标签_面积", 95, "tile_area.png", nullptr),
       tile("标签_重量", 192, "tile_mass.png", nullptr),
@@ -189,7 +192,6 @@ std::vector<ElementSpec> borrowed_elements() {
       group("分组框5", 6, 0, 112, 392, 432),
       {.kind = Kind::EditBox, .name = "编辑框_单位", .parent = "分组框5", .left = 6, .top = 12, .width = 185,
        .height = 20, .text = "1", .on = {.content_changed = handler<on_unit_value_changed>}},
-      // TODO(units): selection_changed runs on_unit_selected.
       {.kind = Kind::ComboBox, .name = "组合框_单位", .parent = "分组框5", .left = 202, .top = 12, .width = 185,
        .height = 20},
       {.kind = Kind::Grid,
@@ -201,11 +203,6 @@ std::vector<ElementSpec> borrowed_elements() {
        .height = 364,
        .grid = {.rows = 18, .columns = 1, .row_height = 20, .column_width = 380}},
   };
-}
-
-// A control of a page that has not landed yet is simply left alone.
-std::optional<ControlRef> page_control(std::string_view name) {
-  return try_find_control(WindowId::main_window, name);
 }
 
 void make_control_copies() {
@@ -246,14 +243,9 @@ Text toggle_side_panel() {
 }
 
 void set_up_units_page() {
-  auto basic = page_control("标签_基本");
-  activate_window(basic ? *basic : main_ref());
-  const struct {
-    const char* label;
-    ColorValue color;
-  } groups[] = {{"标签_基本", 128}, {"标签_生活", 24768}, {"标签_科学", 24768}, {"标签_其它", 24768}};
-  for (const auto& g : groups)
-    if (auto label = page_control(g.label)) set_background_color(*label, g.color);
+  activate_window(标签_基本);
+  set_background_color(标签_基本, 128);
+  for (ControlRef group : {标签_生活, 标签_科学, 标签_其它}) set_background_color(group, 24768);
   set_background_picture(标签_长度, resource("tile_length_on.png"));
   set_background_picture(标签_面积, resource("tile_area.png"));
   set_background_picture(标签_重量, resource("tile_mass.png"));
@@ -353,7 +345,7 @@ void on_page_tab_clicked() {
       break;
     case 2:
       set_width(main_ref(), 400);
-      if (auto key_box = page_control("编辑框规格")) set_focus(*key_box);
+      set_focus(编辑框规格);
       break;
     case 6:
       set_width(main_ref(), 400);

@@ -9,6 +9,7 @@ namespace {
 
 KV_CONTROL(main_window, 编辑框6);
 KV_CONTROL(main_window, 托盘菜单);
+KV_CONTROL(main_window, 透明标签_度分秒说明);
 
 WindowRef main_ref() { return window_ref(WindowId::main_window); }
 
@@ -18,10 +19,7 @@ void bring_main_window_back() {
   set_focus(编辑框6);
 }
 
-// The hint of the angle conversion; absent until page "单位" is laid out.
-void hide_angle_hint() {
-  if (auto hint = try_find_control(WindowId::main_window, "透明标签_度分秒说明")) set_visible(*hint, false);
-}
+void hide_angle_hint() { set_visible(透明标签_度分秒说明, false); }
 
 }  // namespace
 
