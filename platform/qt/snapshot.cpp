@@ -14,7 +14,7 @@ namespace {
 
 void ensure_application() {
   if (QCoreApplication::instance()) return;
-  if (!std::getenv("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+  qputenv("QT_QPA_PLATFORM", "offscreen");  // a snapshot never needs a screen
   static int argc = 1;
   static char name[] = "kelvorin";
   static char* argv[] = {name, nullptr};
