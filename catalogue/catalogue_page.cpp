@@ -267,7 +267,7 @@ std::vector<ElementSpec> catalogue_page_elements() {
                     .width = p.size_x,
                     .height = p.size_y,
                     .picture = p.picture,
-                    .display_mode = 1,
+                    .display_mode = 2,
                     .on = {.left_button_down = p.pressed, .left_button_up = p.released}};
     if (box.parent == std::string_view("选择夹1")) box.page = 1;
     e.push_back(box);
