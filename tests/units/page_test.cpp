@@ -1,24 +1,26 @@
-#include "units/units_page.h"
-
 #include <gtest/gtest.h>
+#include <stdlib.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <string>
 #include <vector>
 
+#include "app/main_window.h"
 #include "app/program.h"
 #include "platform/model.h"
+#include "platform/services.h"
 #include "platform/user.h"
 #include "resources/resources.h"
 #include "units/conversion.h"
 #include "units/size_tables.h"
 #include "units/unit_lists.h"
+#include "units/units_page.h"
 
 namespace kv {
 namespace {
 
 KV_CONTROL(main_window, 选择夹1);
-KV_CONTROL(main_window, 编辑框6);
 KV_CONTROL(main_window, 标签_基本);
 KV_CONTROL(main_window, 标签_生活);
 KV_CONTROL(main_window, 标签_科学);
@@ -43,9 +45,9 @@ constexpr int size_tables = size_table_list;
 const WindowRef main_ref = window_ref(WindowId::main_window);
 const WindowRef formulas_ref = window_ref(WindowId::size_formula_window);
 
-const char* const tile_stems[unit_list_count] = {"length", "area",  "mass",  "volume", "temperature", "time",
-                                                 "speed",  "pressure", "force", "energy", "power", "angle",
-                                                 "data",   "fuel",  "cooking", "sizes"};
+const char* const tile_stems[unit_list_count] = {"length", "area",     "mass",    "volume", "temperature", "time",
+                                                 "speed",  "pressure", "force",   "energy", "power",       "angle",
+                                                 "data",   "fuel",     "cooking", "sizes"};
 const int category_at[4][4] = {{0, 1, 2, 3}, {4, 5, 6, 15}, {7, 8, 9, 10}, {11, 12, 13, 14}};
 
 ControlRef group_label(int group) {
@@ -58,51 +60,6 @@ ControlRef tile(int group, int slot) {
 }
 ControlRef unit_list(int k) { return quantity_unit_lists[static_cast<size_t>(k)]; }
 ControlRef value_box(int k) { return quantity_value_boxes[static_cast<size_t>(k)]; }
-
-// Stand-ins for the shell while its main window is not there: the copies in
-// its start-up order and the set-up of the page when its tab is clicked.
-void make_copies() {
-  for (int round = 0; round < 3; ++round)
-    for (int slot = 0; slot < 4; ++slot) quantity_label_copies[static_cast<size_t>(round * 4 + slot)] = copy_control(tile(0, slot));
-  for (int k : {0, 1, 2, 3, 4, 5, 6, 15, 7, 8, 9, 10, 11, 12, 13, 14}) {
-    quantity_unit_lists[static_cast<size_t>(k)] = copy_control(组合框_单位);
-    quantity_value_boxes[static_cast<size_t>(k)] = copy_control(编辑框_单位);
-  }
-  size_table_grid = copy_control(高级表格_换算);
-  set_focus(编辑框6);
-}
-void dock_formulas() {
-  if (is_loaded(formulas_ref))
-    place_window(formulas_ref, get_left(main_ref) + get_width(main_ref) - 2, get_top(main_ref));
-}
-void on_tab_clicked() {
-  if (get_current_page(选择夹1) != units_page) return;
-  set_width(main_ref, 400);
-  activate_window(标签_基本);
-  set_background_color(标签_基本, 128);
-  for (int g = 1; g < 4; ++g) set_background_color(group_label(g), 24768);
-  for (int slot = 0; slot < 4; ++slot) {
-    set_background_picture(tile(0, slot), resource(std::string("tile_") + tile_stems[slot] + (slot == 0 ? "_on.png" : ".png")));
-    set_background_picture(tile(1, slot), resource(std::string("tile_") + tile_stems[category_at[1][slot]] + ".png"));
-  }
-  clear_combo(组合框_单位);
-  on_basic_group_pressed(1, 1, 1);
-  on_first_quantity_pressed(1, 1, 1);
-}
-
-void define_test_layouts() {
-  std::vector<ElementSpec> elements = {
-      {.kind = Kind::PageControl, .name = "选择夹1", .width = 400, .height = 552,
-       .items = {"材料", "型材", "CNC备料", "螺栓", "围护", "密度", "单位", "风震"},
-       .on = {.click = handler<on_tab_clicked>}},
-      {.kind = Kind::EditBox, .name = "编辑框6", .left = 421, .top = 42, .width = 112, .height = 24, .flags = hidden},
-  };
-  for (ElementSpec& e : units_page_elements()) elements.push_back(std::move(e));
-  define_window(WindowId::main_window, {.caption = "Kelvorin", .width = 400, .height = 575, .elements = std::move(elements),
-                                        .on = {.created = handler<make_copies>, .moved = handler<dock_formulas>}});
-  define_window(WindowId::size_formula_window, size_formula_window_spec());
-  set_resource_loader([](const char* name) { return resource(name); });
-}
 
 ByteBlock tile_picture(int category, bool selected) {
   return resource(std::string("tile_") + tile_stems[category] + (selected ? "_on.png" : ".png"));
@@ -141,15 +98,20 @@ int visible_category() {
 
 class UnitsPage : public ::testing::Test {
  protected:
+  // The whole program, with its settings in a folder of its own.
   void SetUp() override {
-    define_test_layouts();
+    static const bool defined = (define_layouts(), true);
+    (void)defined;
+    char pattern[] = "/tmp/kv-units-XXXXXX";
+    root_ = mkdtemp(pattern);
+    set_path_roots({(root_ / "program").string(), (root_ / "data").string()});
     reset_model();
-    quantity_label_copies = {};
-    quantity_unit_lists = {};
-    quantity_value_boxes = {};
-    size_table_grid = {};
-    user::start([] { open_window(WindowId::main_window); });
+    user::start(start_program);
     open_page();
+  }
+  void TearDown() override {
+    std::error_code ignored;
+    std::filesystem::remove_all(root_, ignored);
   }
   void open_page() { user::choose_tab(选择夹1, units_page); }
   void press(ControlRef c) {
@@ -176,6 +138,8 @@ class UnitsPage : public ::testing::Test {
     }
   }
   Text row(int r) { return get_cell_text(高级表格_换算, r, 0); }
+
+  std::filesystem::path root_;
 };
 
 TEST_F(UnitsPage, OpeningSelectsGroupBasicAndLength) {
@@ -209,10 +173,9 @@ TEST_F(UnitsPage, OpeningSelectsGroupBasicAndLength) {
 }
 
 TEST_F(UnitsPage, EveryTileShowsItsQuantityWithItsOwnList) {
-  const char* first_items[unit_list_count] = {"千米(km)",   "平方千米(km2)", "千克(kg)",  "立方米(m3)",
-                                             "摄氏度(℃)", "年(Y)",         "米/秒(m/s)", "帕斯卡(Pa)",
-                                             "牛(N)",      "焦耳(J)",       "瓦(W)",      "圆周",
-                                             "比特(Bit)",  "千米/升(km/l)", "毫升(ml)",   "男鞋"};
+  const char* first_items[unit_list_count] = {
+      "千米(km)", "平方千米(km2)", "千克(kg)", "立方米(m3)", "摄氏度(℃)", "年(Y)",         "米/秒(m/s)", "帕斯卡(Pa)",
+      "牛(N)",    "焦耳(J)",       "瓦(W)",    "圆周",       "比特(Bit)", "千米/升(km/l)", "毫升(ml)",   "男鞋"};
   const int copy_left[] = {-3, 94, 191, 288};
   for (int g = 0; g < 4; ++g) {
     for (int s = 0; s < 4; ++s) {
@@ -307,7 +270,7 @@ TEST_F(UnitsPage, OddInputsConvertTheirLeadingNumber) {
     const char* row_1;
   } cases[] = {
       {"１２", "12000 米(m)"}, {"1d3", "1000000 米(m)"}, {"12abc", "12000 米(m)"},
-      {" 7", "7000 米(m)"},    {"abc", "0 米(m)"},        {"", "0 米(m)"},
+      {" 7", "7000 米(m)"},    {"abc", "0 米(m)"},       {"", "0 米(m)"},
   };
   for (const Case& c : cases) {
     type_value(0, c.typed);
@@ -453,7 +416,8 @@ TEST_F(UnitsPage, SizeFormulaWindowOpensHidesShowsAndDocks) {
   user::click(按钮_尺码换算公式);
   ASSERT_TRUE(is_loaded(formulas_ref));
   EXPECT_TRUE(is_visible(formulas_ref));
-  EXPECT_EQ(window_state(static_cast<int>(WindowId::size_formula_window)).owner, static_cast<int>(WindowId::main_window));
+  EXPECT_EQ(window_state(static_cast<int>(WindowId::size_formula_window)).owner,
+            static_cast<int>(WindowId::main_window));
   EXPECT_EQ(get_left(formulas_ref), get_left(main_ref) + get_width(main_ref) - 2);
   EXPECT_EQ(get_top(formulas_ref), get_top(main_ref));
   EXPECT_EQ(get_width(formulas_ref), 400);
