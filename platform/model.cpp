@@ -18,8 +18,15 @@ Model& the_model() {
   std::abort();
 }
 
+// A reference that names no window (a copy not made yet) reads as an unloaded
+// window and takes writes without effect.
 WindowState& win(int w) {
-  if (w < 0 || w >= window_count) misuse("no such window");
+  if (w < 0 || w >= window_count) {
+    static WindowState nowhere;
+    nowhere = WindowState{};
+    nowhere.kept_visible = false;
+    return nowhere;
+  }
   return the_model().windows[static_cast<size_t>(w)];
 }
 
@@ -435,6 +442,7 @@ void set_window_placement(WindowRef w, int placement) {
 // Texts.
 
 Text get_control_text(ControlRef c) {
+  if (c.window < 0 || c.window >= window_count) return {};
   if (c.is_window()) return the_model().specs[static_cast<size_t>(c.window)].caption;
   const ControlState* s = state(c);
   return s ? s->text : Text();

@@ -373,6 +373,17 @@ TEST_F(ModelTest, MinimiseAndRestoreMoveTheWindow) {
   EXPECT_EQ(log, (std::vector<std::string>{"moved", "moved"}));
 }
 
+TEST_F(ModelTest, AReferenceToNothingIsNotLoadedAndTakesWritesHarmlessly) {
+  ControlRef nothing;
+  EXPECT_FALSE(is_loaded(nothing));
+  EXPECT_FALSE(is_visible(nothing));
+  set_visible(nothing, true);
+  set_control_text(nothing, "x");
+  place_window(nothing, 1, 2);
+  EXPECT_FALSE(is_loaded(nothing));
+  EXPECT_EQ(get_control_text(nothing), "");
+}
+
 TEST_F(ModelTest, PictureReadsBackTheExactBytes) {
   ByteBlock bytes{0x89, 'P', 'N', 'G', 0};
   set_control_picture(按钮_普通, bytes);
