@@ -58,7 +58,6 @@ ElementSpec side_tab(Kind kind, const char* name, const char* parent, int page, 
           .height = height,
           .text = "展开材料汇总",
           .flags = vertical_text | word_wrap,
-          .fore = kind == Kind::TransparentLabel ? 0xFFFFFF : no_color,
           .on = {.left_button_down = pressed}};
 }
 
