@@ -1,13 +1,16 @@
 #include <gtest/gtest.h>
+#include <stdlib.h>
 
+#include <filesystem>
 #include <map>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "app/main_window.h"
 #include "app/program.h"
-#include "calculator/material_page.h"
 #include "platform/model.h"
+#include "platform/services.h"
 #include "platform/user.h"
 #include "resources/resources.h"
 
@@ -28,6 +31,7 @@ KV_CONTROL(main_window, 透明标签_运算);
 KV_CONTROL(main_window, 图片框1);
 KV_CONTROL(main_window, 图片框3);
 KV_CONTROL(main_window, 图片框_小喇叭);
+KV_CONTROL(main_window, 选择夹1);
 KV_CONTROL(main_window, 按钮_计算);
 KV_CONTROL(main_window, 按钮_结果);
 
@@ -80,36 +84,25 @@ const KeyLook key_looks[] = {
     {"按钮_计算", "key_calculate.png", "key_calculate_down.png", "sound_key_calculate.wav"},
 };
 
-// The shell's part of the page, as little of it as the keypad needs.
-void define_test_layout() {
-  std::vector<ElementSpec> elements = material_page_elements();
-  elements.push_back({.kind = Kind::PageControl, .name = "选择夹1", .width = 400, .height = 552,
-                      .items = {"材料", "型材"}});
-  elements.push_back({.kind = Kind::PictureBox, .name = "图片框3", .parent = "分组框1", .left = -1, .top = 1,
-                      .width = 392, .height = 521});
-  elements.push_back({.kind = Kind::Frame, .name = "外形框16", .parent = "图片框3", .left = 32, .top = 32,
-                      .width = 329, .height = 104});
-  elements.push_back({.kind = Kind::PictureBox, .name = "图片框_小喇叭", .parent = "外形框16", .left = 3, .top = 4,
-                      .width = 20, .height = 20, .picture = "speaker_on.png",
-                      .on = {.left_button_down = handler<on_speaker_pressed>}});
-  elements.push_back({.kind = Kind::EditBox, .name = "编辑框6", .left = 421, .top = 42, .width = 112, .height = 24,
-                      .flags = hidden | decimal_entry, .on = {.key_down = handler<on_key_box_key_pressed>}});
-  define_window(WindowId::main_window, {.caption = "测试", .width = 400, .height = 575, .elements = elements});
-}
-
 class MaterialPageTest : public ::testing::Test {
  protected:
+  // The whole program, with its settings in a folder of its own and its sounds recorded.
   void SetUp() override {
-    define_test_layout();
-    set_resource_loader([](const char* name) { return resource(name); });
+    static const bool defined = (define_layouts(), true);
+    (void)defined;
+    char pattern[] = "/tmp/kv-calculator-XXXXXX";
+    root_ = mkdtemp(pattern);
+    set_path_roots({(root_ / "program").string(), (root_ / "data").string()});
     sound = std::make_shared<RecordingSound>();
     Services services;
     services.sound = sound;
     reset_model(services);
-    user::start([] {
-      open_window(WindowId::main_window);
-      set_focus(编辑框6);
-    });
+    user::start(start_program);
+    sound->played.clear();
+  }
+  void TearDown() override {
+    std::error_code ignored;
+    std::filesystem::remove_all(root_, ignored);
   }
 
   // Clicks the keys that carry these labels, one after the other.
@@ -128,7 +121,26 @@ class MaterialPageTest : public ::testing::Test {
   bool last_sound_is(const char* file) { return !sound->played.empty() && sound->played.back() == resource(file); }
 
   std::shared_ptr<RecordingSound> sound;
+  std::filesystem::path root_;
 };
+
+TEST_F(MaterialPageTest, StartsEmptyInExpressionEntryAndTheFirstKeySounds) {
+  EXPECT_EQ(model().focus, ControlRef(编辑框6));
+  for (ControlRef c : {编辑框1, 编辑框2, 编辑框3, 编辑框4, 编辑框5, 透明标签_标示, 透明标签_规格, 透明标签_运算})
+    EXPECT_EQ(text(c), "");
+  EXPECT_TRUE(get_control_picture(图片框1).empty());
+  for (const KeyLook& k : key_looks) EXPECT_EQ(get_control_picture(key(k.name)), resource(k.face)) << k.name;
+  user::click(key("按钮_1"));
+  EXPECT_TRUE(last_sound_is("sound_key_1.wav"));
+  EXPECT_EQ(text(编辑框1), "1");
+}
+
+TEST_F(MaterialPageTest, TypingOnAnotherPageStillDrivesTheHiddenDisplay) {
+  user::choose_tab(选择夹1, 1);
+  codes({72, 49, 50, 106, 51});
+  EXPECT_EQ(text(编辑框2), "H");
+  EXPECT_EQ(text(编辑框3), "12X3");
+}
 
 TEST_F(MaterialPageTest, CalculateGivesWeightAndAreaOfEachSectionFromKeys) {
   struct Case {
