@@ -162,48 +162,6 @@ std::vector<ElementSpec> shell_elements() {
   };
 }
 
-// Controls that other pages own but the shell needs before those pages have
-// them: the parents of the shell's own elements and the sources of the
-// start-up copies. The owning page takes each over by defining it in its
-// fragment; until then these stand in.
-std::vector<ElementSpec> borrowed_elements() {
-  auto group = [](const char* name, int page, int left, int top, int width, int height) {
-    return ElementSpec{.kind = Kind::GroupBox, .name = name, .parent = "选择夹1", .page = page, .left = left,
-                       .top = top, .width = width, .height = height};
-  };
-  auto tile = [](const char* name, int left, const char* picture, Handler pressed) {
-    return ElementSpec{.kind = Kind::Label, .name = name, .parent = "外形框4", .left = left, .top = 40,
-                       .width = 96, .height = 48, .picture = picture, .on = {.left_button_down = pressed}};
-  };
-  return {
-      group("分组框1", 0, 0, 24, 392, 520),
-      group("分组框2", 1, 7, 24, 384, 520),
-      {.kind = Kind::ComboBox, .name = "组合框_型号", .parent = "分组框2", .left = 72, .top = 157, .width = 290,
-       .height = 20, .text = "请选择型号"},
-      {.kind = Kind::ComboBox, .name = "组合框_规格", .parent = "分组框2", .left = 72, .top = 193, .width = 290,
-       .height = 20, .text = "请选择规格"},
-      {.kind = Kind::Frame, .name = "外形框4", .parent = "选择夹1", .page = 6, .left = 5, .top = 24, .width = 384,
-       .height = 88},
-      tile("标签_长度", -2, "tile_length_on.png", handler<on_first_quantity_pressed>),
-      tile("标签_面积", 95, "tile_area.png", nullptr),
-      tile("标签_重量", 192, "tile_mass.png", nullptr),
-      tile("标签_体积", 289, "tile_volume.png", nullptr),
-      group("分组框5", 6, 0, 112, 392, 432),
-      {.kind = Kind::EditBox, .name = "编辑框_单位", .parent = "分组框5", .left = 6, .top = 12, .width = 185,
-       .height = 20, .text = "1", .on = {.content_changed = handler<on_unit_value_changed>}},
-      {.kind = Kind::ComboBox, .name = "组合框_单位", .parent = "分组框5", .left = 202, .top = 12, .width = 185,
-       .height = 20},
-      {.kind = Kind::Grid,
-       .name = "高级表格_换算",
-       .parent = "分组框5",
-       .left = 5,
-       .top = 66,
-       .width = 384,
-       .height = 364,
-       .grid = {.rows = 18, .columns = 1, .row_height = 20, .column_width = 380}},
-  };
-}
-
 void make_control_copies() {
   // The families in the order their pairs are made: 工材 comes before H材.
   constexpr int family_order[] = {1, 0, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11};
@@ -258,21 +216,12 @@ void set_up_units_page() {
 
 }  // namespace
 
-void add_missing_elements(std::vector<ElementSpec>& list, const std::vector<ElementSpec>& extra) {
-  for (const ElementSpec& e : extra) {
-    bool present = std::any_of(list.begin(), list.end(),
-                               [&](const ElementSpec& have) { return std::string_view(have.name) == e.name; });
-    if (!present) list.push_back(e);
-  }
-}
-
 WindowSpec main_window_spec() {
   std::vector<ElementSpec> elements = shell_elements();
   for (auto fragment : {material_page_elements(), catalogue_page_elements(), cnc_page_elements(),
                         bolt_page_elements(), cladding_page_elements(), density_page_elements(),
                         units_page_elements(), regional_page_elements()})
     elements.insert(elements.end(), fragment.begin(), fragment.end());
-  add_missing_elements(elements, borrowed_elements());
   return {.caption = "Tarnivo-KelvorinV1.54",
           .left = 50,
           .top = 50,

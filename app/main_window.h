@@ -17,8 +17,6 @@ void start_program();
 int startup_routine();
 
 WindowSpec main_window_spec();
-// Appends the elements of `extra` whose names `list` does not hold yet.
-void add_missing_elements(std::vector<ElementSpec>& list, const std::vector<ElementSpec>& extra);
 
 void on_main_window_created();
 void on_main_window_moved();

@@ -13,19 +13,6 @@ KV_CONTROL(main_window, 编辑框6);
 WindowRef ref(WindowId w) { return window_ref(w); }
 WindowRef main_ref() { return ref(WindowId::main_window); }
 
-// Opens the window on first use, else shows a hidden one or hides a shown one.
-void open_or_toggle(WindowId window) {
-  if (is_loaded(window)) {
-    set_visible(ref(window), !is_visible(ref(window)));
-  } else {
-    open_window(window, WindowId::main_window);
-  }
-}
-
-void dock(WindowId window) {
-  if (auto place = dock_position(window)) place_window(ref(window), place->left, place->top);
-}
-
 const char* const help_text =
     "使用方法：先按按键上相应字母，再输入材料相应规格x(长度),例：H500x200x6x8x1000(1000为长度)单位为毫米,"
     "最后按计算键.\n"
@@ -39,26 +26,11 @@ const char* const help_text =
 
 }  // namespace
 
-std::optional<DockPlace> dock_position(WindowId window) {
-  const int left = get_left(main_ref()), top = get_top(main_ref()), width = get_width(main_ref());
-  switch (window) {
-    case WindowId::help_window:
-    case WindowId::size_formula_window:
-    case WindowId::rail_detail_window:
-      return DockPlace{left + width - 2, top};
-    case WindowId::theme_window:
-      return DockPlace{left + width, top};
-    case WindowId::tools_window:
-      return DockPlace{left, top};
-    default:
-      return std::nullopt;
-  }
-}
 
 void dock_satellite_windows() {
   for (WindowId w : {WindowId::help_window, WindowId::tools_window, WindowId::size_formula_window,
                      WindowId::theme_window, WindowId::rail_detail_window})
-    if (is_loaded(w)) dock(w);
+    if (is_loaded(w)) dock_window(w);
 }
 
 WindowSpec help_window_spec() {
@@ -121,11 +93,6 @@ void on_help_button_pressed(int, int, int) {
   set_focus(编辑框6);
 }
 
-void on_help_button_clicked() {
-  open_or_toggle(WindowId::help_window);
-  dock(WindowId::help_window);
-}
-
 void on_help_button_released(int, int, int) {
   set_control_picture(按钮_工具, resource("key_help.png"));
   play_key_sound(resource("sound_key_help.wav"));
@@ -135,8 +102,8 @@ void on_help_text_changed() {}
 
 void on_tools_button_clicked() {
   play_key_sound(resource("sound_key_tools.wav"));
-  open_or_toggle(WindowId::tools_window);
-  if (main_window_placed == 1) dock(WindowId::tools_window);
+  toggle_satellite_window(WindowId::tools_window);
+  if (main_window_placed == 1) dock_window(WindowId::tools_window);
   set_focus(编辑框6);
 }
 

@@ -4,15 +4,11 @@
 
 #include <optional>
 
+#include "app/docking.h"
 #include "platform/controls.h"
 
 namespace kv {
 
-struct DockPlace {
-  int left = 0, top = 0;
-};
-// Where a docked window goes beside the main window as it is now; nothing for the undocked ones.
-std::optional<DockPlace> dock_position(WindowId window);
 // Every loaded satellite, hidden ones too, to its dock position.
 void dock_satellite_windows();
 
@@ -20,7 +16,6 @@ WindowSpec help_window_spec();
 WindowSpec tools_window_spec();
 
 void on_help_button_pressed(int x, int y, int shift);
-void on_help_button_clicked();
 void on_help_button_released(int x, int y, int shift);
 void on_help_text_changed();
 void on_tools_button_clicked();

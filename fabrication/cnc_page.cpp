@@ -4,6 +4,7 @@
 #include <string_view>
 #include <utility>
 
+#include "app/docking.h"
 #include "fabrication/fabrication_pages.h"
 #include "fabrication/plate_strips.h"
 #include "resources/resources.h"
@@ -133,13 +134,10 @@ void on_cnc_back_key_pressed() {
   set_background_picture(control_of(k), resource(k.rest_face));
 }
 
-// The help window belongs to the shell, which does not offer its opener yet.
-void toggle_help_window() {}
-
 void on_cnc_help_key_pressed() {
   show_pressed_face(key_of(Role::help));
   focus_spec_box();
-  toggle_help_window();
+  on_help_button_clicked();
 }
 
 // The page as the computations read it; the scratch boxes hold the padded text.

@@ -169,14 +169,6 @@ TEST_F(MainWindowTest, ClosingTheMainWindowEndsTheProgramWithCodeZero) {
   EXPECT_EQ(model().exit_code, 0);
 }
 
-TEST(MainWindowLayout, BorrowedElementsAreAddedOnlyWhenMissing) {
-  std::vector<ElementSpec> list = {{.name = "甲", .text = "page"}, {.name = "乙", .text = "page"}};
-  add_missing_elements(list, {{.name = "乙", .text = "shell"}, {.name = "丙", .text = "shell"}});
-  ASSERT_EQ(list.size(), 3u);
-  EXPECT_STREQ(list[1].text, "page");
-  EXPECT_STREQ(list[2].name, "丙");
-}
-
 TEST(MainWindowLayout, EightPagesInTheirOrder) {
   const WindowSpec spec = main_window_spec();
   EXPECT_STREQ(spec.caption, "Tarnivo-KelvorinV1.54");
