@@ -77,6 +77,7 @@ struct FrontEnd::Impl {
   void type(const QString& text);
   void moved(int w);
   void resized(int w);
+  void painted(int w);
   void state_changed(int w);
   void closing(int w);
 };
@@ -93,8 +94,11 @@ class Canvas : public QWidget {
 
  protected:
   void paintEvent(QPaintEvent*) override {
-    QPainter p(this);
-    paint_window(p, w_);
+    {
+      QPainter p(this);
+      paint_window(p, w_);
+    }
+    fe_.painted(w_);
   }
   void mousePressEvent(QMouseEvent* e) override {
     if (e->button() == Qt::LeftButton) fe_.press(w_, e->position().toPoint(), e->globalPosition().toPoint());
@@ -195,18 +199,16 @@ void FrontEnd::Impl::ensure_widget(int w) {
   top->setWindowFlags(flags);
   top->setWindowTitle(from_gbk(spec.caption));
   top->setAttribute(Qt::WA_QuitOnClose, false);
+  s = Shown{};
+  s.widget = top;
+  s.topmost = ws.topmost;
+  apply_geometry(w);
   top->winId();
   // Satellites stay above the window that owns them.
   if (ws.owner >= 0) {
     Shown& o = shown[static_cast<size_t>(ws.owner)];
     if (o.widget && o.widget->windowHandle()) top->windowHandle()->setTransientParent(o.widget->windowHandle());
   }
-  s = Shown{};
-  s.widget = top;
-  s.topmost = ws.topmost;
-  s.outer = QRect();
-  s.painted = 0;
-  apply_geometry(w);
 }
 
 void FrontEnd::Impl::apply_geometry(int w) {
@@ -218,11 +220,18 @@ void FrontEnd::Impl::apply_geometry(int w) {
   if (window_spec(w).sizable) {
     s.widget->setMinimumSize(1, 1);
     s.widget->setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
-    s.widget->resize(client);
   } else {
     s.widget->setFixedSize(client);
   }
-  s.widget->move(ws.left, ws.top);  // a top-level window's position includes its frame
+  // Positions include the frame. The first move comes before the native
+  // window exists, which makes Qt ask the window manager to place frames
+  // (north-west gravity); from then on the frame's place is what we request.
+  if (s.widget->testAttribute(Qt::WA_WState_Created)) {
+    s.widget->setGeometry(QRect(QPoint(ws.left, ws.top), client));
+  } else {
+    s.widget->resize(client);
+    s.widget->move(ws.left, ws.top);
+  }
   s.outer = QRect(ws.left, ws.top, ws.width, ws.height);
   s.margins = m;
 }
@@ -320,6 +329,7 @@ void FrontEnd::Impl::sync_window(int w) {
     bool was_visible = top->isVisible();
     top->setWindowFlag(Qt::WindowStaysOnTopHint, ws.topmost);  // hides the window
     if (was_visible) top->show();
+    apply_geometry(w);
   }
   sync_menus(w);
   QMargins m = top->windowHandle() ? top->windowHandle()->frameMargins() : QMargins();
@@ -536,9 +546,24 @@ void FrontEnd::Impl::type(const QString& text) {
   sync();
 }
 
+namespace {
+
+// The window manager adds its frame after the window is shown: the client
+// area shrinks so that the outer rectangle stays the model's.
+bool frame_changed(Shown& s) {
+  QMargins m = s.widget->windowHandle() ? s.widget->windowHandle()->frameMargins() : QMargins();
+  return m != s.margins;
+}
+
+}  // namespace
+
 void FrontEnd::Impl::moved(int w) {
   Shown& s = shown[static_cast<size_t>(w)];
   if (guard || !s.widget || !s.widget->isVisible() || s.widget->isMinimized()) return;
+  if (frame_changed(s)) {
+    QTimer::singleShot(0, [this] { sync(); });
+    return;
+  }
   QPoint at = s.widget->frameGeometry().topLeft();
   const WindowState& ws = window_state(w);
   if (at == s.outer.topLeft() || at == QPoint(ws.left, ws.top)) return;
@@ -547,9 +572,20 @@ void FrontEnd::Impl::moved(int w) {
   sync();
 }
 
+// Shown at last: the window manager's frame is known now.
+void FrontEnd::Impl::painted(int w) {
+  Shown& s = shown[static_cast<size_t>(w)];
+  if (!guard && s.widget && frame_changed(s)) QTimer::singleShot(0, [this] { sync(); });
+}
+
 void FrontEnd::Impl::resized(int w) {
   Shown& s = shown[static_cast<size_t>(w)];
-  if (guard || !s.widget || !window_spec(w).sizable || s.widget->isMinimized()) return;
+  if (guard || !s.widget || s.widget->isMinimized()) return;
+  if (frame_changed(s)) {
+    QTimer::singleShot(0, [this] { sync(); });
+    return;
+  }
+  if (!window_spec(w).sizable) return;
   QSize size = s.widget->frameGeometry().size();
   const WindowState& ws = window_state(w);
   if (size == s.outer.size() || size == QSize(ws.width, ws.height)) return;
