@@ -315,9 +315,7 @@ Rect client_rect(ControlRef c) {
        p = p->parent >= 0 ? state({c.window, p->parent}) : nullptr) {
     r.left += p->left;
     r.top += p->top;
-    Kind k = kind(*p, c.window);
-    if (k == Kind::PageControl) r.top += 22;  // the tab row
-    if (k == Kind::GroupBox) r.top += 0;
+    // A page control's children are placed from its own corner, tab row included.
   }
   return r;
 }
