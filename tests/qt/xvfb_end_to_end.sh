@@ -71,32 +71,32 @@ click() { xdotool mousemove --window "$window" "$1" "$2" click 1; sleep 0.4; }
 
 shot start
 # Keypad "7" of page 材料 writes into the display.
-click 125 318
+click 125 296
 shot seven
-check "the keypad's 7 changes the display" more_than "$(changed start seven 30 80 360 195)" 0.002
-check "the keypad looks as it did once released" at_most "$(changed start seven 20 240 380 530)" 0.05
+check "the keypad's 7 changes the display" more_than "$(changed start seven 30 58 360 173)" 0.002
+check "the keypad looks as it did once released" at_most "$(changed start seven 20 218 380 508)" 0.05
 
 # The tab 单位 brings up the unit page and its conversion grid.
 click 257 11
 shot units
-check "tab 单位 shows another page" more_than "$(changed seven units 20 250 380 500)" 0.3
+check "tab 单位 shows another page" more_than "$(changed seven units 20 228 380 478)" 0.3
 
 # A click into the value box, End and 5: "15" gives another conversion column.
-click 100 155
+click 100 133
 xdotool key --window "$window" End 5
 sleep 0.4
 shot typed
-check "typing into the value box refreshes the grid" more_than "$(changed units typed 10 205 380 260)" 0.01
+check "typing into the value box refreshes the grid" more_than "$(changed units typed 10 183 380 238)" 0.01
 check "the tab row stays" at_most "$(changed units typed 0 0 400 20)" 0.0
 
 # Page 型材: the model list drops down under its combo box; a click picks an item.
 click 55 11
 shot catalogue
-click 200 212
-click 200 262
+click 200 190
+click 200 240
 shot picked
-check "picking from the drop-down shows the model in the combo box" more_than "$(changed catalogue picked 82 205 350 220)" 0.02
-check "the size list below stays" at_most "$(changed catalogue picked 82 240 350 255)" 0.0
+check "picking from the drop-down shows the model in the combo box" more_than "$(changed catalogue picked 82 183 350 198)" 0.02
+check "the size list below stays" at_most "$(changed catalogue picked 82 218 350 233)" 0.0
 
 kill $pid 2>/dev/null
 if [ $failures -ne 0 ]; then
