@@ -223,10 +223,12 @@ void FrontEnd::Impl::apply_geometry(int w) {
   } else {
     s.widget->setFixedSize(client);
   }
-  // Positions include the frame. The first move comes before the native
-  // window exists, which makes Qt ask the window manager to place frames
-  // (north-west gravity); from then on the frame's place is what we request.
-  if (s.widget->testAttribute(Qt::WA_WState_Created)) {
+  // Positions include the frame. On X11 the first move comes before the
+  // native window exists, which makes Qt ask the window manager to place
+  // frames (north-west gravity); from then on the frame's place is what we
+  // request, whatever Qt believes the frame to be.
+  bool x11 = QGuiApplication::platformName() == QLatin1String("xcb");
+  if (x11 && s.widget->testAttribute(Qt::WA_WState_Created)) {
     s.widget->setGeometry(QRect(QPoint(ws.left, ws.top), client));
   } else {
     s.widget->resize(client);

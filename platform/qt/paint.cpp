@@ -451,9 +451,7 @@ QRect clip_of(ControlRef c) {
   QRect clip = rect_of(c);
   for (int parent = st(c).parent; parent >= 0; parent = st({c.window, parent}).parent) {
     ControlRef pr{c.window, parent};
-    QRect pr_rect = rect_of(pr);
-    if (kind_of(pr) == Kind::PageControl) pr_rect.adjust(0, tab_row_height, 0, 0);
-    clip &= pr_rect;
+    clip &= rect_of(pr);
   }
   return clip;
 }

@@ -15,7 +15,7 @@
 
 namespace kv::qt {
 
-inline constexpr int tab_row_height = 22;  // model.cpp's client_rect adds the same for a page control
+inline constexpr int tab_row_height = 22;  // page children are placed from the control's corner, below this row
 inline constexpr int menu_bar_height = 20;
 inline constexpr int list_item_height = 16;
 inline constexpr int scroll_bar_width = 16;

@@ -55,7 +55,7 @@ void define_layout() {
                       .grid = {.rows = 3, .columns = 2, .fixed_rows = 1, .row_height = 20, .column_widths = {60, 100}}},
                      {.kind = Kind::PageControl, .name = "pages", .left = 10, .top = 130, .width = 200, .height = 100,
                       .items = {tab_one.c_str(), tab_two.c_str()}},
-                     {.kind = Kind::Label, .name = "label_page_2", .parent = "pages", .page = 1, .left = 5, .top = 5,
+                     {.kind = Kind::Label, .name = "label_page_2", .parent = "pages", .page = 1, .left = 5, .top = 30,
                       .width = 30, .height = 30, .back = 0x00FF00},
                      {.kind = Kind::Button, .name = "button_under", .left = 220, .top = 40, .width = 60, .height = 30, .text = "under"},
                      {.kind = Kind::Button, .name = "button_top", .left = 240, .top = 50, .width = 60, .height = 30, .text = "top"},
@@ -131,8 +131,8 @@ TEST_F(QtPaintTest, GridCellTextIsDrawnInItsCell) {
 
 TEST_F(QtPaintTest, PageChildrenAppearOnlyOnTheirPage) {
   const QColor g(0, 255, 0);
-  // The page's client area starts below the tab row.
-  QPoint inside(10 + 5 + 2, 130 + qt::tab_row_height + 5 + 2);
+  // Placed from the page control's own corner, below its tab row.
+  QPoint inside(10 + 5 + 2, 130 + 30 + 2);
   EXPECT_FALSE(is(snap(), inside.x(), inside.y(), g));
   set_current_page(pages, 1);
   EXPECT_TRUE(is(snap(), inside.x(), inside.y(), g));
