@@ -11,7 +11,7 @@ static_assert(data::kPlaceTotal == place_total);
 static_assert(data::kDesignValueBoxCount == design_value_box_count);
 static_assert(data::kDesignValueRowCount == places_with_values_count);
 
-// Part 6.102, Algorithms step 2: the boxes in the order they are written.
+// The boxes in the order they are written.
 const std::array<std::string_view, design_value_box_count> design_value_controls = {{
     "编辑框_海拨",
     "编辑框_系数分区",

@@ -1,7 +1,7 @@
-// Regional design values, pure data part (subsystem 6, Parts 6.101 and 6.102):
+// Regional design values, pure data part:
 // the provinces of 组合框_地区, the places of 列表框_区域 and the design values of
 // the places that have them. No user interface: the page "风震" handlers call this.
-// Texts are GBK bytes (kv::Text), exactly as the spec writes them.
+// Texts are GBK bytes (kv::Text), exactly as the tables write them.
 #pragma once
 
 #include <array>
@@ -13,11 +13,11 @@
 
 namespace kv {
 
-// Part 6.101: 34 provinces, 662 places in all.
+// 34 provinces, 662 places in all.
 inline constexpr int province_count = 34;
 inline constexpr int place_total = 662;
 
-// Part 6.102: 13 edit boxes and the remark label per place with values; 40 such places.
+// 13 edit boxes and the remark label per place with values; 40 such places.
 inline constexpr int design_value_box_count = 13;
 inline constexpr int places_with_values_count = 40;
 
@@ -66,7 +66,7 @@ std::vector<Text> places_of(int province_index);
 // The name of one place; nothing when either index is out of range.
 std::optional<Text> place_name(int province_index, int place_index);
 
-// Part 6.102: the entry of place_design_values for (province index, place index),
+// The entry of place_design_values for (province index, place index),
 // keyed on the two indices only (never on names). Nothing for a pair without an entry:
 // a place of provinces 6 to 33, an index of -1 (no current item) or any index out of range.
 std::optional<PlaceDesignValues> design_values(int province_index, int place_index);

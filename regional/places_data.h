@@ -1,4 +1,4 @@
-// The built-in tables of page "风震" (Parts 6.101 and 6.102), as generated in
+// The built-in tables of page "风震", as generated in
 // places_data.cpp. Internal to regional/: use the API of regional/places.h.
 #pragma once
 
@@ -14,7 +14,7 @@ inline constexpr int kDesignValueRowCount = 40;
 inline constexpr int kDesignValueBoxCount = 13;
 
 // One entry of place_design_values: keyed on (province index, place index);
-// place_name is the spec's own name column, kept to check the keys against the lists.
+// place_name is the table's own name column, kept to check the keys against the lists.
 struct DesignValueRow {
     int province;
     int place;

@@ -1,5 +1,5 @@
-// Tests of the pure data part of page "风震" (Parts 6.101 and 6.102).
-// Expected texts are copied from the spec; this file is compiled to GBK like the model.
+// Tests of the pure data part of page "风震".
+// This file is compiled to GBK like the model.
 #include "regional/places.h"
 
 #include <climits>
@@ -114,7 +114,7 @@ const char* const R19 = "晋城,离石,左权,襄垣,屯留,长子,高平,阳城
 const char* const R22 = "长治(2个市辖区),阳泉(3个市辖区),长治县,阳高,天镇,左云,右玉,神池,寿阳,昔阳,安泽,乡宁,垣曲,沁水,平定,和顺,黎城,潞城,壶关;地震分组:第一组,烈度：7度,加速度:0.10g,抗震等级:<=50m:四,>50m:三";
 const char* const R23 = "晋城,离石,左权,襄垣,屯留,长子,高平,阳城,泽州,五寨,岢岚,岚县,中阳,石楼,永和,大宁;地震分组:第三组,烈度：6度,加速度:0.05g,抗震等级:<=50m:无,>50m:四";
 
-// First and last place with values of each of the six provinces, and the spec's edge cases.
+// First and last place with values of each of the six provinces, and the odd rows.
 const Expected kExpected[] = {
     {0, 0, "北京", {"54", "II", "0.30", "0.45", "0.50", "0.25", "0.40", "0.45", "8度", "0.20g", "第一组", "三", "二"}, R1},
     {1, 0, "天津市", {"3.3", "II", "0.30", "0.50", "0.60", "0.25", "0.40", "0.45", "7度", "0.15g", "第一组", "四", "三"}, R2},
@@ -125,7 +125,7 @@ const Expected kExpected[] = {
     {4, 18, "南宫市", {"27.4", "II", "0.25", "0.35", "0.40", "0.15", "0.25", "0.30", "7度", "0.10g", "第一组", "四", "三"}, R7},
     {5, 0, "太原市", {"778.3", "II", "0.30", "0.40", "0.45", "0.25", "0.35", "0.40", "8度", "0.20g", "第一组", "三", "二"}, R15},
     {5, 15, "阳城", {"659.5", "II", "0.30", "0.45", "0.50", "0.20", "0.30", "0.35", "6度", "0.05g", "第三组", "无", "四"}, R23},
-    // edge cases of Part 6.102
+    // "0.00", "无", a whole altitude and the shared remarks
     {5, 1, "右玉", {"1345.8", "II", "0.00", "0.00", "0.00", "0.20", "0.30", "0.35", "7度", "0.10g", "第一组", "四", "三"}, R16},
     {5, 13, "长治县", {"991.8", "无", "0.30", "0.50", "0.60", "0.00", "0.00", "0.00", "7度", "0.10g", "第一组", "四", "三"}, R22},
     {4, 15, "饶阳", {"18.9", "II", "0.30", "0.35", "0.40", "0.20", "0.35", "0.35", "7度", "0.10g", "第一组", "四", "三"}, R7},
