@@ -1,10 +1,13 @@
 #!/bin/bash
 # Starts the real program on a virtual X display, clicks and types as a
 # person would, and checks what the screen shows. Exit 77 means skipped.
-# Usage: xvfb_end_to_end.sh PATH/TO/kelvorin WORK_DIR
+# Where to click comes from the layouts themselves (the probe prints the
+# client-area rectangles of the controls used below).
+# Usage: xvfb_end_to_end.sh PATH/TO/kelvorin PATH/TO/kv_layout_probe WORK_DIR
 set -u
 program=$1
-work=$2
+probe=$2
+work=$3
 here=$(cd "$(dirname "$0")" && pwd)
 
 skip() { echo "SKIPPED: $*"; exit 77; }
@@ -14,13 +17,14 @@ if [ -z "${KV_INSIDE_XVFB:-}" ]; then
     command -v "$tool" >/dev/null || skip "$tool is not installed"
   done
   rm -rf "$work" && mkdir -p "$work"
-  KV_INSIDE_XVFB=1 xvfb-run -a -s "-screen 0 1280x1024x24" "$0" "$program" "$work"
+  KV_INSIDE_XVFB=1 xvfb-run -a -s "-screen 0 1280x1024x24" "$0" "$program" "$probe" "$work"
   status=$?
   [ -e "$work/started" ] || skip "Xvfb could not start"
   exit $status
 fi
 
 touch "$work/started"
+eval "$("$probe" 2>/dev/null)" || { echo "FAILED: the layout probe did not run"; exit 1; }
 export HOME=$work/home XDG_CONFIG_HOME=$work/home/.config
 mkdir -p "$XDG_CONFIG_HOME"
 failures=0
@@ -71,32 +75,38 @@ click() { xdotool mousemove --window "$window" "$1" "$2" click 1; sleep 0.4; }
 
 shot start
 # Keypad "7" of page 材料 writes into the display.
-click 125 296
+click "$KEY7_X" "$KEY7_Y"
 shot seven
-check "the keypad's 7 changes the display" more_than "$(changed start seven 30 58 360 173)" 0.002
-check "the keypad looks as it did once released" at_most "$(changed start seven 20 218 380 508)" 0.05
+check "the keypad's 7 changes the display" \
+  more_than "$(changed start seven "$DISPLAY_LEFT" "$DISPLAY_TOP" "$DISPLAY_RIGHT" "$DISPLAY_BOTTOM")" 0.002
+check "the key looks as it did once released" \
+  at_most "$(changed start seven "$KEY7_LEFT" "$KEY7_TOP" "$KEY7_RIGHT" "$KEY7_BOTTOM")" 0.05
 
 # The tab 单位 brings up the unit page and its conversion grid.
-click 257 11
+click "$TAB_UNITS_X" "$TAB_UNITS_Y"
 shot units
 check "tab 单位 shows another page" more_than "$(changed seven units 20 228 380 478)" 0.3
 
-# A click into the value box, End and 5: "15" gives another conversion column.
-click 100 133
+# A click into the value box, End and 5: "15" gives other conversions.
+click "$VALUE_BOX_X" "$VALUE_BOX_Y"
 xdotool key --window "$window" End 5
 sleep 0.4
 shot typed
-check "typing into the value box refreshes the grid" more_than "$(changed units typed 10 183 380 238)" 0.01
+check "typing into the value box refreshes the conversions" \
+  more_than "$(changed units typed "$CONVERSION_GRID_LEFT" "$CONVERSION_GRID_TOP" "$CONVERSION_GRID_RIGHT" "$CONVERSION_GRID_BOTTOM")" 0.01
 check "the tab row stays" at_most "$(changed units typed 0 0 400 20)" 0.0
 
-# Page 型材: the model list drops down under its combo box; a click picks an item.
-click 55 11
+# Page 型材: the model list drops down under its combo box; a click on its
+# third row picks an item.
+click "$TAB_CATALOGUE_X" "$TAB_CATALOGUE_Y"
 shot catalogue
-click 200 190
-click 200 240
+click "$MODEL_COMBO_X" "$MODEL_COMBO_Y"
+click "$MODEL_COMBO_X" $((MODEL_COMBO_BOTTOM + 2 + 18 * 2 + 9))
 shot picked
-check "picking from the drop-down shows the model in the combo box" more_than "$(changed catalogue picked 82 183 350 198)" 0.02
-check "the size list below stays" at_most "$(changed catalogue picked 82 218 350 233)" 0.0
+check "picking from the drop-down shows the model in the combo box" \
+  more_than "$(changed catalogue picked "$MODEL_COMBO_LEFT" "$MODEL_COMBO_TOP" "$MODEL_COMBO_RIGHT" "$MODEL_COMBO_BOTTOM")" 0.02
+check "the size list below stays" \
+  at_most "$(changed catalogue picked "$SIZE_COMBO_LEFT" "$SIZE_COMBO_TOP" "$SIZE_COMBO_RIGHT" "$SIZE_COMBO_BOTTOM")" 0.0
 
 kill $pid 2>/dev/null
 if [ $failures -ne 0 ]; then

@@ -1,0 +1,58 @@
+// Prints, as shell assignments, where the end-to-end test finds what it
+// clicks: client-area rectangles of the program's own controls after
+// start-up, so the test follows the layouts instead of fixed numbers.
+#include <QApplication>
+#include <cstdio>
+#include <string>
+
+#include "app/main_window.h"
+#include "app/program.h"
+#include "platform/model.h"
+#include "platform/qt/paint.h"
+#include "platform/user.h"
+
+namespace {
+
+using kv::ControlRef;
+
+ControlRef named(const char* utf8) { return kv::find_control(kv::WindowId::main_window, kv::utf8_to_gbk(utf8)); }
+
+void print(const char* name, QRect r) {
+  std::printf("%s_X=%d %s_Y=%d %s_LEFT=%d %s_TOP=%d %s_RIGHT=%d %s_BOTTOM=%d\n", name, r.center().x(), name,
+              r.center().y(), name, r.left(), name, r.top(), name, r.right() + 1, name, r.bottom() + 1);
+}
+
+template <class List>
+QRect first_shown(const List& list) {
+  for (ControlRef c : list)
+    if (kv::is_shown(c)) return kv::qt::rect_of(c);
+  return {};
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  qputenv("QT_QPA_PLATFORM", "offscreen");
+  QApplication app(argc, argv);
+  kv::define_layouts();
+  kv::reset_model({});
+  kv::user::start(kv::start_program);
+
+  ControlRef pages = named("选择夹1");
+  std::vector<QRect> tabs = kv::qt::tab_rects(pages);
+  print("KEY7", kv::qt::rect_of(named("按钮_7")));
+  print("DISPLAY", kv::qt::rect_of(named("外形框16")));
+  print("TAB_CATALOGUE", tabs.at(1));
+  print("TAB_UNITS", tabs.at(6));
+
+  kv::user::choose_tab(pages, 6);
+  print("VALUE_BOX", first_shown(kv::quantity_value_boxes));
+  print("CONVERSION_GRID", kv::qt::rect_of(named("高级表格_换算")));
+
+  kv::user::choose_tab(pages, 1);
+  std::vector<ControlRef> models, sizes;
+  for (const kv::FamilyCombos& f : kv::catalogue_family_combos) models.push_back(f.models), sizes.push_back(f.sizes);
+  print("MODEL_COMBO", first_shown(models));
+  print("SIZE_COMBO", first_shown(sizes));
+  return 0;
+}
