@@ -66,7 +66,8 @@ bool flanges_alike(const Member& m) {
   return decimal_equal(m.l2, m.l3) || decimal_equal(m.l3, 0);
 }
 
-// An empty lower flange length means a lower flange as long as the upper one.
+// An empty lower flange length means a lower flange as long as the upper one,
+// in the plates bought as in the member, since the plate count counts it.
 double lower_flange_length(const Member& m) {
   return decimal_equal(m.l3, 0) ? m.l2 : m.l3;
 }
@@ -144,7 +145,7 @@ std::optional<Text> stock_weight_text(const PlateStripInputs& inputs) {
     if (!tapered && flanges_alike(m))
       return both_flanges_line(web, cnc_value_text(strip_weight_kg((m.n * 2) / f, m.b2, m.t, m.l2)), "kg");
     return each_flange_line(web, cnc_value_text(strip_weight_kg(m.n / f, m.b2, m.t, m.l2)),
-                            cnc_value_text(strip_weight_kg(m.n / f, m.b2, m.t, m.l3)), "kg");
+                            cnc_value_text(strip_weight_kg(m.n / f, m.b2, m.t, lower_flange_length(m))), "kg");
   });
 }
 

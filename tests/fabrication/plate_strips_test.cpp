@@ -80,14 +80,14 @@ TEST(PlateStrips, TaperedHWorkedCases) {
 }
 
 // A tapered member has two flanges: an empty lower flange length means one as long as
-// the upper, as for welded H. The stock weight still uses the length as typed.
-TEST(PlateStrips, TaperedMemberWeightKeepsLowerFlangeWhenItsLengthIsEmpty) {
-  const PageCase c{"lower flange empty", page("HB", "600*300*200*8*10"),
-                   "腹板:3.33件  上翼板:1.43件  下翼板:1.43件",
-                   "腹板:1884kg  上翼板:1009.29kg  下翼板:0kg", "3504.24kg"};
-  expect_page(c);
-  EXPECT_EQ(member_weight_text(with_l3(page("HB", "600*300*200*8*10"), "0")),
-            std::optional<Text>("3504.24kg"));
+// the upper, as for welded H, in the plates bought as in the member, since both are counted.
+TEST(PlateStrips, TaperedMemberKeepsLowerFlangeWhenItsLengthIsEmpty) {
+  for (const char* l3 : {"", "0"}) {
+    const PageCase c{*l3 ? "lower flange 0" : "lower flange empty", with_l3(page("HB", "600*300*200*8*10"), l3),
+                     "腹板:3.33件  上翼板:1.43件  下翼板:1.43件",
+                     "腹板:1884kg  上翼板:1009.29kg  下翼板:1009.29kg", "3504.24kg"};
+    expect_page(c);
+  }
 }
 
 // The deeper end decides whether the left-over width takes one more web, whichever
