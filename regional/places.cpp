@@ -55,7 +55,7 @@ int place_count(int province_index) {
     return province_in_range(province_index) ? data::place_counts[province_index] : 0;
 }
 
-std::vector<Text> places_of(int province_index) {
+std::vector<Text> province_places(int province_index) {
     std::vector<Text> names;
     if (!province_in_range(province_index)) return names;
     const int first = first_place(province_index);
@@ -70,7 +70,7 @@ std::optional<Text> place_name(int province_index, int place_index) {
     return Text(data::place_names[first_place(province_index) + place_index]);
 }
 
-std::optional<PlaceDesignValues> design_values(int province_index, int place_index) {
+std::optional<PlaceDesignValues> place_design_values(int province_index, int place_index) {
     if (place_index < 0 || place_index >= place_count(province_index)) return std::nullopt;
     for (const data::DesignValueRow& row : data::design_value_rows) {
         if (row.province != province_index || row.place != place_index) continue;

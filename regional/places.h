@@ -43,7 +43,6 @@ struct PlaceDesignValues {
     std::array<Text, design_value_box_count> boxes;
     Text remark;
 };
-using DesignValues = PlaceDesignValues;
 
 // Control names (GBK) of the page "风震". design_value_controls[k] is the edit box
 // that receives boxes[k]; the remark goes to the caption of design_value_remark_control.
@@ -61,14 +60,14 @@ int place_count(int province_index);
 
 // The place names of a province in list order (index = place index = item index of
 // 列表框_区域). An index outside 0 to 33 (-1 included) gives an empty list.
-std::vector<Text> places_of(int province_index);
+std::vector<Text> province_places(int province_index);
 
 // The name of one place; nothing when either index is out of range.
 std::optional<Text> place_name(int province_index, int place_index);
 
-// The entry of place_design_values for (province index, place index),
-// keyed on the two indices only (never on names). Nothing for a pair without an entry:
-// a place of provinces 6 to 33, an index of -1 (no current item) or any index out of range.
-std::optional<PlaceDesignValues> design_values(int province_index, int place_index);
+// The entry for (province index, place index), keyed on the two indices only (never on
+// names). Nothing for a pair without an entry: a place of provinces 6 to 33, an index of -1
+// (no current item) or any index out of range.
+std::optional<PlaceDesignValues> place_design_values(int province_index, int place_index);
 
 }  // namespace kv

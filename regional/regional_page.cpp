@@ -20,13 +20,13 @@ void on_province_selected() {
   const int province = get_selected_index(组合框_地区);
   if (province < 0 || province >= province_count) return;
   clear_list(列表框_区域);
-  for (const Text& place : places_of(province)) add_list_item(列表框_区域, place);
+  for (const Text& place : province_places(province)) add_list_item(列表框_区域, place);
 }
 
 // A place without values empties the boxes: another place's wind pressure left
 // beside this place's name would be read as its own.
 void on_place_selected() {
-  const auto values = design_values(get_selected_index(组合框_地区), get_selected_index(列表框_区域));
+  const auto values = place_design_values(get_selected_index(组合框_地区), get_selected_index(列表框_区域));
   for (int k = 0; k < design_value_box_count; ++k)
     set_control_text(find_control(WindowId::main_window, design_value_controls[k]), values ? values->boxes[k] : "");
   set_control_text(标签_备注, values ? values->remark : "");

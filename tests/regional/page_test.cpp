@@ -98,7 +98,7 @@ TEST_F(RegionalPage, ChoosingAProvinceListsItsPlacesWithNoneSelected) {
   // Every province, in turn, replaces the list with exactly its own places.
   for (int p = 0; p < province_count; ++p) {
     user::pick(组合框_地区, p);
-    EXPECT_EQ(shown_places(), places_of(p)) << p;
+    EXPECT_EQ(shown_places(), province_places(p)) << p;
   }
 }
 
@@ -152,7 +152,7 @@ TEST_F(RegionalPage, EveryPlaceWithValuesShowsItsOwnRow) {
   for (int p = 0; p < province_count; ++p) {
     user::pick(组合框_地区, p);
     for (int i = 0; i < place_count(p); ++i) {
-      const auto values = design_values(p, i);
+      const auto values = place_design_values(p, i);
       if (!values) continue;
       ++rows;
       user::pick(列表框_区域, i);

@@ -31,9 +31,9 @@ TEST(RegionalCounts, PlacesPerProvinceAndInAll) {
     ASSERT_EQ(expected.size(), 34u);
     int total = 0;
     for (int p = 0; p < 34; ++p) {
-        EXPECT_EQ(static_cast<int>(places_of(p).size()), expected[p]) << "province " << p;
+        EXPECT_EQ(static_cast<int>(province_places(p).size()), expected[p]) << "province " << p;
         EXPECT_EQ(place_count(p), expected[p]) << "province " << p;
-        total += static_cast<int>(places_of(p).size());
+        total += static_cast<int>(province_places(p).size());
     }
     EXPECT_EQ(total, 662);
     EXPECT_EQ(place_total, 662);
@@ -45,7 +45,7 @@ TEST(RegionalCounts, FortyPlacesWithValuesAllInTheFirstSixProvinces) {
     for (int p = 0; p < 34; ++p) {
         const int n = place_count(p);
         for (int i = 0; i < n; ++i) {
-            const bool has = design_values(p, i).has_value();
+            const bool has = place_design_values(p, i).has_value();
             with_values += has ? 1 : 0;
             // every place of provinces 0 to 5 has values, no other place has
             EXPECT_EQ(has, p <= 5) << "province " << p << " place " << i;
@@ -58,37 +58,37 @@ TEST(RegionalCounts, FortyPlacesWithValuesAllInTheFirstSixProvinces) {
 // ---------------------------------------------------------------- place lists
 
 TEST(RegionalPlaces, ListsAsWritten) {
-    EXPECT_EQ(places_of(0), std::vector<Text>{"北京"});
-    EXPECT_EQ(places_of(33), std::vector<Text>{"澳门"});
-    EXPECT_EQ(places_of(1), (std::vector<Text>{"天津市", "塘沽"}));
-    EXPECT_EQ(places_of(32), (std::vector<Text>{"香港", "港横澜岛"}));
+    EXPECT_EQ(province_places(0), std::vector<Text>{"北京"});
+    EXPECT_EQ(province_places(33), std::vector<Text>{"澳门"});
+    EXPECT_EQ(province_places(1), (std::vector<Text>{"天津市", "塘沽"}));
+    EXPECT_EQ(province_places(32), (std::vector<Text>{"香港", "港横澜岛"}));
     const std::vector<Text> shanxi = {"太原市", "右玉",   "大同市", "河曲", "五寨",   "兴县",
                                       "原平",   "离石",   "阳泉市", "榆社", "隰县",   "介休",
                                       "临汾市", "长治县", "运城市", "阳城"};
-    EXPECT_EQ(places_of(5), shanxi);
-    const std::vector<Text> xinjiang = places_of(20);
+    EXPECT_EQ(province_places(5), shanxi);
+    const std::vector<Text> xinjiang = province_places(20);
     ASSERT_EQ(xinjiang.size(), 51u);
     EXPECT_EQ(xinjiang.front(), "乌鲁木齐市");
     EXPECT_EQ(xinjiang.back(), "红柳河");
 }
 
 TEST(RegionalPlaces, NamesKeptAsStored) {
-    EXPECT_EQ(places_of(13)[12], "黄山");
-    EXPECT_EQ(places_of(13)[13], "黄山市");
-    EXPECT_EQ(places_of(13)[2], "毫州市");
-    EXPECT_EQ(places_of(27)[0], "城都市");
-    EXPECT_EQ(places_of(15)[18], "夏门市");
-    EXPECT_EQ(places_of(20)[49], "月末");
-    EXPECT_EQ(places_of(19)[31], "河南");  // a place of 青海 named like a province
-    EXPECT_EQ(places_of(6)[16], "阿左旗巴彥毛道");
-    EXPECT_EQ(places_of(6)[47], "熬汉旗宝国图");
+    EXPECT_EQ(province_places(13)[12], "黄山");
+    EXPECT_EQ(province_places(13)[13], "黄山市");
+    EXPECT_EQ(province_places(13)[2], "毫州市");
+    EXPECT_EQ(province_places(27)[0], "城都市");
+    EXPECT_EQ(province_places(15)[18], "夏门市");
+    EXPECT_EQ(province_places(20)[49], "月末");
+    EXPECT_EQ(province_places(19)[31], "河南");  // a place of 青海 named like a province
+    EXPECT_EQ(province_places(6)[16], "阿左旗巴彥毛道");
+    EXPECT_EQ(province_places(6)[47], "熬汉旗宝国图");
     EXPECT_EQ(place_name(4, 8), Text("尊化"));
     EXPECT_EQ(place_name(29, 32), Text("广南"));
 }
 
 TEST(RegionalPlaces, TextsAreGbkBytes) {
     EXPECT_EQ(province_names()[0], "\xB1\xB1\xBE\xA9");  // 北京
-    EXPECT_EQ(design_values(3, 0)->remark, "\xD6\xD8\xC7\xEC(14 \xB8\xF6\xCA\xD0\xCF\xBD\xC7\xF8)");
+    EXPECT_EQ(place_design_values(3, 0)->remark, "\xD6\xD8\xC7\xEC(14 \xB8\xF6\xCA\xD0\xCF\xBD\xC7\xF8)");
 }
 
 // ---------------------------------------------------------------- design values
@@ -141,7 +141,7 @@ TEST(RegionalDesignValues, TextsAndRemarkExactly) {
     for (const Expected& e : kExpected) {
         SCOPED_TRACE(std::to_string(e.province) + "/" + std::to_string(e.place));
         EXPECT_EQ(place_name(e.province, e.place), Text(e.name));
-        const std::optional<DesignValues> v = design_values(e.province, e.place);
+        const std::optional<PlaceDesignValues> v = place_design_values(e.province, e.place);
         ASSERT_TRUE(v.has_value());
         for (int k = 0; k < design_value_box_count; ++k) EXPECT_EQ(v->boxes[k], e.boxes[k]) << "box " << k;
         EXPECT_EQ(v->remark, e.remark);
@@ -149,7 +149,7 @@ TEST(RegionalDesignValues, TextsAndRemarkExactly) {
 }
 
 TEST(RegionalDesignValues, NamedBoxIndices) {
-    const DesignValues v = *design_values(3, 0);  // 重庆
+    const PlaceDesignValues v = *place_design_values(3, 0);  // 重庆
     EXPECT_EQ(v.boxes[box_altitude], "259.1");
     EXPECT_EQ(v.boxes[box_zone], "/");
     EXPECT_EQ(v.boxes[box_snow_10], "0.00");
@@ -176,30 +176,30 @@ TEST(RegionalDesignValues, ControlNamesInBoxOrder) {
 
 TEST(RegionalLookups, OutOfRangeGivesNothing) {
     for (int p : {-1, 34, 35, INT_MIN, INT_MAX}) {
-        EXPECT_TRUE(places_of(p).empty()) << p;
+        EXPECT_TRUE(province_places(p).empty()) << p;
         EXPECT_EQ(place_count(p), 0) << p;
         EXPECT_FALSE(place_name(p, 0).has_value()) << p;
-        EXPECT_FALSE(design_values(p, 0).has_value()) << p;
+        EXPECT_FALSE(place_design_values(p, 0).has_value()) << p;
     }
     // place index out of range of an existing province
-    EXPECT_FALSE(design_values(0, -1).has_value());
-    EXPECT_FALSE(design_values(0, 1).has_value());
-    EXPECT_FALSE(design_values(1, 2).has_value());
-    EXPECT_FALSE(design_values(4, 19).has_value());
-    EXPECT_FALSE(design_values(5, 16).has_value());
-    EXPECT_FALSE(design_values(5, INT_MAX).has_value());
-    EXPECT_FALSE(design_values(-1, -1).has_value());
+    EXPECT_FALSE(place_design_values(0, -1).has_value());
+    EXPECT_FALSE(place_design_values(0, 1).has_value());
+    EXPECT_FALSE(place_design_values(1, 2).has_value());
+    EXPECT_FALSE(place_design_values(4, 19).has_value());
+    EXPECT_FALSE(place_design_values(5, 16).has_value());
+    EXPECT_FALSE(place_design_values(5, INT_MAX).has_value());
+    EXPECT_FALSE(place_design_values(-1, -1).has_value());
     EXPECT_FALSE(place_name(0, 1).has_value());
     EXPECT_FALSE(place_name(33, -1).has_value());
     EXPECT_FALSE(place_name(20, 51).has_value());
 }
 
 TEST(RegionalLookups, PlaceWithoutValuesGivesNothing) {
-    EXPECT_FALSE(design_values(6, 0).has_value());    // 内蒙古 呼和浩特市
-    EXPECT_FALSE(design_values(8, 0).has_value());    // 吉林 长春市
-    EXPECT_FALSE(design_values(19, 31).has_value());  // 青海 "河南": keyed on indices, not names
-    EXPECT_FALSE(design_values(21, 0).has_value());   // 河南 郑州市
-    EXPECT_FALSE(design_values(33, 0).has_value());   // 澳门
+    EXPECT_FALSE(place_design_values(6, 0).has_value());    // 内蒙古 呼和浩特市
+    EXPECT_FALSE(place_design_values(8, 0).has_value());    // 吉林 长春市
+    EXPECT_FALSE(place_design_values(19, 31).has_value());  // 青海 "河南": keyed on indices, not names
+    EXPECT_FALSE(place_design_values(21, 0).has_value());   // 河南 郑州市
+    EXPECT_FALSE(place_design_values(33, 0).has_value());   // 澳门
 }
 
 }  // namespace
