@@ -1,6 +1,7 @@
 // Tests of the pure data part of page "风震".
 // This file is compiled to GBK like the model.
 #include "regional/places.h"
+#include "regional/places_data.h"
 
 #include <climits>
 #include <numeric>
@@ -170,6 +171,13 @@ TEST(RegionalDesignValues, ControlNamesInBoxOrder) {
     EXPECT_EQ(design_value_remark_control, "标签_备注");
     EXPECT_EQ(province_combo_control, "组合框_地区");
     EXPECT_EQ(place_list_control, "列表框_区域");
+}
+
+// Each row is keyed on indices; its own name column must be the place listed at that key,
+// or a shifted row would show another place's values.
+TEST(RegionalDesignValues, EveryRowKeyNamesItsOwnPlace) {
+    for (const regional_data::DesignValueRow& row : regional_data::design_value_rows)
+        EXPECT_EQ(place_name(row.province, row.place), Text(row.place_name)) << row.province << "/" << row.place;
 }
 
 // ---------------------------------------------------------------- out of range, no values
