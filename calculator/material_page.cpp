@@ -262,7 +262,9 @@ void add_keys(std::vector<ElementSpec>& elements, std::index_sequence<K...>) {
   (elements.push_back(key_element<K>()), ...);
 }
 
+// "=" and 计算 carry no code of their own: 0 is no key, not theirs.
 const KeypadKey* key_for_code(int code) {
+  if (code == 0) return nullptr;
   for (const KeypadKey& key : keypad) {
     if (key.key_code == code) return &key;
   }

@@ -475,7 +475,7 @@ TEST_F(MaterialPageTest, UnmappedCodesDoNothing) {
   user::click(key("按钮_H"));
   keys("12");
   std::size_t before = sounds();
-  for (int vk : {96, 97, 105, 110, 109, 111, 187, 84, 90, 65, 112, 37, 46}) user::key(vk);
+  for (int vk : {0, 96, 97, 105, 110, 109, 111, 187, 84, 90, 65, 112, 37, 46}) user::key(vk);
   EXPECT_EQ(sounds(), before);
   EXPECT_EQ(text(编辑框2), "H");
   EXPECT_EQ(text(编辑框3), "12");
