@@ -206,9 +206,12 @@ void on_keypad_key_pressed(const KeypadKey& key) {
 }
 
 void on_section_key_pressed(const KeypadKey& key) {
+  // 按钮_B alone shows its pressed face before it acts; the end state is the same.
+  const bool face_first = std::string_view(key.name) == "按钮_B";
+  if (face_first) set_control_picture(control_of(key), resource(key.pressed_face));
   choose_section(key);
   focus_key_box();
-  set_control_picture(control_of(key), resource(key.pressed_face));
+  if (!face_first) set_control_picture(control_of(key), resource(key.pressed_face));
 }
 
 void on_keypad_key_released(const KeypadKey& key) {
