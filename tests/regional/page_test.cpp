@@ -186,10 +186,11 @@ struct WindowCase {
   WindowId window;
   const char* picture;
   int picture_left;
+  bool sizable;  // a border the person can drag
 };
 const WindowCase window_cases[] = {
-    {"按钮_抗震等级1", WindowId::seismic_grade_window, "seismic_grades.png", -3},
-    {"按钮_钢构高宽比", WindowId::aspect_ratio_window, "steel_height_ratio.png", -4},
+    {"按钮_抗震等级1", WindowId::seismic_grade_window, "seismic_grades.png", -3, true},
+    {"按钮_钢构高宽比", WindowId::aspect_ratio_window, "steel_height_ratio.png", -4, false},
 };
 
 TEST_F(RegionalPage, FirstPressOpensTheTableCentredWithThePictureFittedBelowTheTitleBar) {
@@ -205,6 +206,13 @@ TEST_F(RegionalPage, FirstPressOpensTheTableCentredWithThePictureFittedBelowTheT
     EXPECT_EQ(get_top(w), (1080 - 800) / 2);
     EXPECT_EQ(get_width(w), 620);
     EXPECT_EQ(get_height(w), 800);
+    const WindowSpec& spec = window_spec(static_cast<int>(c.window));
+    EXPECT_EQ(spec.caption, std::string());
+    EXPECT_EQ(spec.sizable, c.sizable);
+    EXPECT_TRUE(spec.minimise_box);
+    EXPECT_TRUE(spec.maximise_box);
+    EXPECT_FALSE(window_state(static_cast<int>(c.window)).topmost);
+    EXPECT_TRUE(element_spec(picture).flags & no_border);
     EXPECT_EQ(get_left(picture), c.picture_left);
     EXPECT_EQ(get_top(picture), -3);
     EXPECT_EQ(get_width(picture), 620);
@@ -244,7 +252,12 @@ TEST_F(RegionalPage, CloseBoxDestroysAndTheNextPressOpensANewCentredWindow) {
     const WindowRef w = window_ref(c.window);
     user::click(button);
     user::move(w, 10, 10);
-    user::resize(w, 700, 900);
+    // Only the seismic table has a border a person can drag; the other is maximised.
+    if (c.sizable)
+      user::resize(w, 700, 900);
+    else
+      user::maximise(w);
+    ASSERT_NE(get_width(w), 620);
     user::close(w);
     EXPECT_FALSE(is_loaded(w));
     user::click(button);
