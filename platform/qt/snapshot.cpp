@@ -18,7 +18,7 @@ void ensure_application() {
   static int argc = 1;
   static char name[] = "kelvorin";
   static char* argv[] = {name, nullptr};
-  static QApplication app(argc, argv);
+  new QApplication(argc, argv);  // kept to the end: tearing Qt down at exit gains nothing
 }
 
 constexpr int title_height = 22;

@@ -3,23 +3,14 @@
 #include <QApplication>
 #include <QWidget>
 #include <QWindow>
-#include <cstdlib>
 
 #include "platform/model.h"
 #include "platform/qt/front_end.h"
 #include "platform/user.h"
+#include "tests/qt/offscreen_app.h"
 
 namespace kv {
 namespace {
-
-void ensure_application() {
-  if (QCoreApplication::instance()) return;
-  qputenv("QT_QPA_PLATFORM", "offscreen");
-  static int argc = 1;
-  static char name[] = "kv_qt_tests";
-  static char* argv[] = {name, nullptr};
-  static QApplication app(argc, argv);
-}
 
 QWidget* window_titled(const char* title) {
   for (QWidget* w : QApplication::topLevelWidgets())
@@ -35,7 +26,7 @@ void define_windows() {
 class FrontEndTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    ensure_application();
+    test::ensure_offscreen_application();
     define_windows();
     reset_model();
     front = std::make_unique<qt::FrontEnd>();

@@ -10,6 +10,7 @@
 #include "platform/qt/paint.h"
 #include "platform/qt/snapshot.h"
 #include "platform/user.h"
+#include "tests/qt/offscreen_app.h"
 
 namespace kv {
 namespace {
@@ -66,6 +67,7 @@ void define_layout() {
 class QtPaintTest : public ::testing::Test {
  protected:
   void SetUp() override {
+    test::ensure_offscreen_application();
     define_layout();
     reset_model();
     user::start([] { open_window(WindowId::main_window); });
