@@ -378,28 +378,30 @@ void FrontEnd::Impl::show_popup() {
     return;
   }
   PopupMenu popup = *model().popup;
-  QMenu menu;
-  menu.setFont(font_of(ElementSpec{}));
-  std::vector<std::pair<QAction*, ControlRef>> actions;
+  auto* menu = new QMenu();
+  menu->setAttribute(Qt::WA_DeleteOnClose);
+  menu->setFont(font_of(ElementSpec{}));
+  auto picked = std::make_shared<ControlRef>(ControlRef{-1, -1});
   for (ControlRef item : menu_items(popup.menu)) {
-    QAction* a = menu.addAction(from_gbk(get_control_text(item)));
+    QAction* a = menu->addAction(from_gbk(get_control_text(item)));
     a->setCheckable(is_checked(item));
     a->setChecked(is_checked(item));
     a->setEnabled(!is_disabled(item));
-    actions.emplace_back(a, item);
+    QObject::connect(a, &QAction::triggered, menu, [picked, item] { *picked = item; });
   }
-  QSize size = menu.sizeHint();
-  QAction* chosen = menu.exec(QPoint(popup.right - size.width(), popup.top));
-  popup_open = false;
-  ControlRef picked{-1, -1};
-  for (auto& [a, item] : actions)
-    if (a == chosen) picked = item;
-  if (picked.window >= 0) {
-    user::choose_menu(picked);
-  } else {
-    user::dismiss_menu();
-  }
-  sync();
+  // The menu hides before its item reports the choice: decide once both are in.
+  QObject::connect(menu, &QMenu::aboutToHide, [this, picked] {
+    QTimer::singleShot(0, [this, picked] {
+      popup_open = false;
+      if (picked->window >= 0) {
+        user::choose_menu(*picked);
+      } else {
+        user::dismiss_menu();
+      }
+      sync();
+    });
+  });
+  menu->popup(QPoint(popup.right - menu->sizeHint().width(), popup.top));
 }
 
 void FrontEnd::Impl::open_dropdown(ControlRef combo) {

@@ -1,6 +1,10 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QKeyEvent>
+#include <QMenu>
+#include <QMenuBar>
+#include <QTimer>
 #include <QWidget>
 #include <QWindow>
 
@@ -18,9 +22,37 @@ QWidget* window_titled(const char* title) {
   return nullptr;
 }
 
+std::vector<std::string> chosen;
+void on_open() { chosen.emplace_back("open"); }
+void on_close() { chosen.emplace_back("close"); }
+void on_help_item() { chosen.emplace_back("help item"); }
+
 void define_windows() {
-  define_window(WindowId::main_window, {.caption = "main", .left = 60, .top = 70, .width = 300, .height = 200});
-  define_window(WindowId::help_window, {.caption = "help", .left = 400, .top = 70, .width = 120, .height = 90});
+  define_window(WindowId::main_window,
+                {.caption = "main",
+                 .left = 60,
+                 .top = 70,
+                 .width = 300,
+                 .height = 200,
+                 .elements = {{.kind = Kind::Menu, .name = "tray", .text = "tray", .flags = hidden},
+                              {.kind = Kind::MenuItem, .name = "open", .parent = "tray", .text = "open",
+                               .on = {.menu_command = handler<on_open>}},
+                              {.kind = Kind::MenuItem, .name = "close", .parent = "tray", .text = "close",
+                               .on = {.menu_command = handler<on_close>}}}});
+  define_window(WindowId::help_window,
+                {.caption = "help",
+                 .left = 400,
+                 .top = 70,
+                 .width = 120,
+                 .height = 90,
+                 .elements = {{.kind = Kind::Menu, .name = "file", .text = "file"},
+                              {.kind = Kind::MenuItem, .name = "item", .parent = "file", .text = "item",
+                               .on = {.menu_command = handler<on_help_item>}}}});
+}
+
+void press_key(QWidget* w, int key) {
+  QKeyEvent down(QEvent::KeyPress, key, Qt::NoModifier);
+  QApplication::sendEvent(w, &down);
 }
 
 class FrontEndTest : public ::testing::Test {
@@ -30,6 +62,7 @@ class FrontEndTest : public ::testing::Test {
     define_windows();
     reset_model();
     front = std::make_unique<qt::FrontEnd>();
+    chosen.clear();
     user::start([] { open_window(WindowId::main_window); });
     front->sync();
   }
@@ -103,6 +136,53 @@ TEST_F(FrontEndTest, WithoutANotificationAreaAMinimisedWindowStaysOnTheTaskbar) 
   QWidget* main = window_titled("main");
   ASSERT_NE(main, nullptr);
   EXPECT_TRUE(main->isMinimized());
+}
+
+// The pop-up menu hangs with its right edge and top where the model puts them.
+TEST_F(FrontEndTest, PopupMenuChoiceReachesTheItem) {
+  user::cursor(500, 400);
+  show_tray_menu(window_ref(WindowId::main_window), find_control(WindowId::main_window, "tray"));
+  front->sync();
+  QApplication::processEvents();
+  QWidget* popup = QApplication::activePopupWidget();
+  ASSERT_NE(popup, nullptr);
+  EXPECT_EQ(popup->geometry().right() + 1, 495);
+  EXPECT_EQ(popup->geometry().top(), 395);
+  press_key(popup, Qt::Key_Down);
+  press_key(popup, Qt::Key_Down);
+  press_key(popup, Qt::Key_Return);
+  QApplication::processEvents();
+  EXPECT_EQ(chosen, std::vector<std::string>{"close"});
+  EXPECT_FALSE(model().popup.has_value());
+}
+
+TEST_F(FrontEndTest, DismissedPopupMenuChoosesNothing) {
+  show_tray_menu(window_ref(WindowId::main_window), find_control(WindowId::main_window, "tray"));
+  front->sync();
+  QApplication::processEvents();
+  QWidget* popup = QApplication::activePopupWidget();
+  ASSERT_NE(popup, nullptr);
+  press_key(popup, Qt::Key_Escape);
+  QApplication::processEvents();
+  EXPECT_TRUE(chosen.empty());
+  EXPECT_FALSE(model().popup.has_value());
+}
+
+TEST_F(FrontEndTest, MenuBarShowsTheWindowsMenusAndChoosesItems) {
+  open_window(WindowId::help_window, WindowId::main_window);
+  front->sync();
+  QWidget* help = window_titled("help");
+  ASSERT_NE(help, nullptr);
+  QMenuBar* bar = help->findChild<QMenuBar*>();
+  ASSERT_NE(bar, nullptr);
+  EXPECT_TRUE(bar->isVisible());
+  ASSERT_EQ(bar->actions().size(), 1);
+  EXPECT_EQ(bar->actions()[0]->text(), "file");
+  bar->actions()[0]->menu()->actions()[0]->trigger();
+  EXPECT_EQ(chosen, std::vector<std::string>{"help item"});
+  // The hidden pop-up menu of the main window is no menu bar.
+  EXPECT_FALSE(window_titled("main")->findChild<QMenuBar*>()->isVisible());
+  EXPECT_EQ(help->frameGeometry().size(), QSize(120, 90));
 }
 
 }  // namespace
