@@ -106,8 +106,12 @@ std::vector<ElementSpec> shell_elements() {
        .on = {.menu_command = handler<on_tray_open_selected>}},
       {.kind = Kind::MenuItem, .name = "关闭", .parent = "托盘菜单", .text = "关闭",
        .on = {.menu_command = handler<on_tray_close_selected>}},
+  };
+}
 
-      // Page "材料": the skin with the speaker switch, the topmost box and the shell's three keys.
+// The skin of page "材料": above its group box, beneath the page's displays and keys.
+std::vector<ElementSpec> skin_elements() {
+  return {
       {.kind = Kind::PictureBox,
        .name = "图片框3",
        .parent = "分组框1",
@@ -118,9 +122,15 @@ std::vector<ElementSpec> shell_elements() {
        .picture = "theme_1.png",
        .display_mode = 1,
        .on = {.left_button_down = handler<on_skin_picture_pressed>}},
-      side_tab(Kind::TransparentLabel, "标签1", "图片框3", -1, 377, 221, 80, handler<on_calc_panel_toggle_pressed>),
       {.kind = Kind::Frame, .name = "外形框16", .parent = "图片框3", .left = 32, .top = 32, .width = 329,
        .height = 104},
+  };
+}
+
+// The shell's controls on the pages come last, so that a press finds them above the pages' group boxes and frames.
+std::vector<ElementSpec> page_controls() {
+  return {
+      side_tab(Kind::TransparentLabel, "标签1", "图片框3", -1, 377, 221, 80, handler<on_calc_panel_toggle_pressed>),
       {.kind = Kind::PictureBox,
        .name = "图片框_小喇叭",
        .parent = "外形框16",
@@ -222,6 +232,11 @@ WindowSpec main_window_spec() {
                         bolt_page_elements(), cladding_page_elements(), density_page_elements(),
                         units_page_elements(), regional_page_elements()})
     elements.insert(elements.end(), fragment.begin(), fragment.end());
+  auto group = std::find_if(elements.begin(), elements.end(),
+                            [](const ElementSpec& e) { return std::string_view(e.name) == "分组框1"; });
+  const std::vector<ElementSpec> skin = skin_elements();
+  elements.insert(group == elements.end() ? group : group + 1, skin.begin(), skin.end());
+  for (ElementSpec& e : page_controls()) elements.push_back(std::move(e));
   return {.caption = "Tarnivo-KelvorinV1.54",
           .left = 50,
           .top = 50,

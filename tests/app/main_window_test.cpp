@@ -156,6 +156,42 @@ TEST_F(MainWindowTest, TopmostBoxSwitchesAlwaysOnTopOffAndOn) {
   EXPECT_TRUE(is_checked(选择框1));
 }
 
+// A press lands on the uppermost shown, enabled control under the pointer: the latest in layout
+// order. The shell's own controls on the pages must not lie under another page's group boxes or frames.
+TEST_F(MainWindowTest, ShellControlsAreUppermostWhereAPersonPressesThem) {
+  const struct {
+    int page;
+    const char* name;
+    int dx = -1, dy = -1;  // the point pressed inside it; its centre when not given
+  } pressed[] = {{0, "标签1"},     {0, "选择框1"},  {0, "图片框_小喇叭"}, {0, "按钮_其它"},
+                 {0, "按钮_设置"},  {0, "按钮_工具"}, {1, "标签4"},        {2, "标签_展收1"},
+                 {0, "图片框3", 11, 252}};  // bare skin left of the keypad
+  auto inside = [](const Rect& r, int x, int y) {
+    return x >= r.left && x < r.left + r.width && y >= r.top && y < r.top + r.height;
+  };
+  auto descends_from = [](ControlRef c, ControlRef ancestor) {
+    for (int p = control_state(c)->parent; p >= 0; p = control_state({c.window, p})->parent)
+      if (p == ancestor.control) return true;
+    return false;
+  };
+  for (const auto& target : pressed) {
+    user::choose_tab(选择夹1, target.page);
+    const ControlRef c = find_control(WindowId::main_window, target.name);
+    ASSERT_TRUE(is_shown(c)) << gbk_to_utf8(target.name);
+    const Rect r = client_rect(c);
+    const int x = r.left + (target.dx < 0 ? r.width / 2 : target.dx);
+    const int y = r.top + (target.dy < 0 ? r.height / 2 : target.dy);
+    for (int i = c.control + 1; i < control_count(0); ++i) {
+      const ControlRef above{0, i};
+      const Kind k = kind_of(above);
+      if (k == Kind::Menu || k == Kind::MenuItem || k == Kind::Invisible) continue;
+      if (!is_shown(above) || is_disabled(above) || descends_from(above, c)) continue;
+      EXPECT_FALSE(inside(client_rect(above), x, y))
+          << gbk_to_utf8(target.name) << " lies under " << gbk_to_utf8(element_spec(above).name);
+    }
+  }
+}
+
 TEST_F(MainWindowTest, UnitsPageStartsOnTheLengthTile) {
   user::press(标签1);
   user::choose_tab(选择夹1, 6);
