@@ -42,6 +42,12 @@ std::vector<int> char_starts(const Text& t) {
   return out;
 }
 
+// The one-pixel frame of boxes that take input.
+void boxed(QPainter& p, QRect r) {
+  p.setPen(shadow);
+  p.drawRect(r);
+}
+
 void sunken(QPainter& p, QRect r) {
   p.setPen(shadow);
   p.drawLine(r.topLeft(), r.topRight());
@@ -76,7 +82,8 @@ int horizontal_alignment(unsigned flags) {
 // One character per line, centred in the strip.
 void draw_vertical(QPainter& p, QRect r, const QString& text) {
   QFontMetrics fm(p.font());
-  int line = fm.height();
+  // Lines close up, as the narrow strips need, rather than losing characters.
+  int line = std::min(fm.height(), r.height() / std::max<int>(1, static_cast<int>(text.size())));
   int total = line * static_cast<int>(text.size());
   int y = r.top() + std::max(0, (r.height() - total) / 2);
   for (QChar ch : text) {
@@ -149,9 +156,7 @@ void edit_box(QPainter& p, ControlRef c, QRect r) {
   const ControlState& s = st(c);
   const ElementSpec& e = spec(c);
   p.fillRect(r, s.back != no_color ? color_of(s.back) : ((e.flags & read_only) ? face : QColor(Qt::white)));
-  if (!(e.flags & no_border)) {
-    sunken(p, r.adjusted(0, 0, -1, -1));
-  }
+  if (!(e.flags & no_border)) boxed(p, r.adjusted(0, 0, -1, -1));
   QRect inner = r.adjusted(3, 1, -3, -1);
   QFontMetrics fm(p.font());
   int shift = (e.flags & right_aligned) ? 0 : edit_scroll(c, fm, inner.width());
@@ -239,7 +244,7 @@ void check_or_radio(QPainter& p, ControlRef c, QRect r, bool radio) {
 void combo_box(QPainter& p, ControlRef c, QRect r) {
   const ControlState& s = st(c);
   p.fillRect(r, Qt::white);
-  sunken(p, r.adjusted(0, 0, -1, -1));
+  boxed(p, r.adjusted(0, 0, -1, -1));
   QRect arrow(r.right() - 16, r.top() + 2, 15, r.height() - 4);
   p.fillRect(arrow, face);
   raised(p, arrow.adjusted(0, 0, -1, -1));
@@ -258,7 +263,7 @@ void combo_box(QPainter& p, ControlRef c, QRect r) {
 void list_box(QPainter& p, ControlRef c, QRect r) {
   const ControlState& s = st(c);
   p.fillRect(r, s.back != no_color ? color_of(s.back) : QColor(Qt::white));
-  sunken(p, r.adjusted(0, 0, -1, -1));
+  boxed(p, r.adjusted(0, 0, -1, -1));
   int shown = visible_list_items(c);
   int total = static_cast<int>(s.items.size());
   bool bar = total > shown;
@@ -405,7 +410,7 @@ void frame(QPainter& p, ControlRef c, QRect r) {
 void rich_text(QPainter& p, ControlRef c, QRect r) {
   const ControlState& s = st(c);
   p.fillRect(r, s.back != no_color ? color_of(s.back) : QColor(Qt::white));
-  if (!(spec(c).flags & no_border)) sunken(p, r.adjusted(0, 0, -1, -1));
+  if (!(spec(c).flags & no_border)) boxed(p, r.adjusted(0, 0, -1, -1));
   p.setPen(text_color(c));
   p.drawText(r.adjusted(3, 2, -3, -2), Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap, from_gbk(s.text));
 }
