@@ -221,7 +221,7 @@ void key(int vk) {
       next_focus(c);
       return;
     }
-    if (kind_of(c) != Kind::EditBox) return;
+    if (kind_of(c) != Kind::EditBox || !enabled(c)) return;
     fire(c, &Handlers::key_down, Event{0, 0, 0, vk, 0});
     // The key then reaches the box it was pressed in, wherever the focus went.
     if (vk == 8) return backspace(c, false);
@@ -245,7 +245,7 @@ void key(int vk) {
 void type(std::string_view gbk) {
   act([&] {
     ControlRef c = model().focus;
-    if (c.window < 0 || !is_loaded(c)) return;
+    if (c.window < 0 || !is_loaded(c) || !enabled(c)) return;
     for (size_t i = 0; i < gbk.size();) {
       auto b = static_cast<unsigned char>(gbk[i]);
       size_t n = (b >= 0x81 && b <= 0xFE && i + 1 < gbk.size()) ? 2 : 1;

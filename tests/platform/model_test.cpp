@@ -167,6 +167,17 @@ TEST_F(ModelTest, DisabledControlRaisesNothing) {
   EXPECT_TRUE(log.empty());
 }
 
+TEST_F(ModelTest, DisabledBoxHoldingTheFocusTakesNoKeysOrTyping) {
+  set_focus(编辑框_键);
+  set_disabled(编辑框_键, true);
+  log.clear();
+  user::key('A');
+  user::key(8);
+  user::type("b");
+  EXPECT_EQ(get_control_text(编辑框_键), "");
+  EXPECT_TRUE(log.empty());
+}
+
 TEST_F(ModelTest, ActionsOfCodeRaiseNoEvents) {
   log.clear();
   set_selected_index(组合框_表, 1);
