@@ -641,7 +641,8 @@ void set_z_order(WindowRef w, int mode) {
 ControlRef copy_control(ControlRef source) {
   WindowState& ws = win(source.window);
   const ControlState* s = live(source);
-  if (!s || source.is_window()) misuse("copy of a control that does not exist");
+  // Only a control of a loaded window can be copied; otherwise the copy names nothing.
+  if (!s || source.is_window()) return {};
   const ElementSpec& e = spec_of(*s, source.window);
   const ControlState& laid_out = ws.kept[static_cast<size_t>(s->source)];
   ControlState copy = from_spec(e, s->source, laid_out.parent);

@@ -245,6 +245,14 @@ TEST_F(ModelTest, CopiesComeFromTheLayoutAndRaiseTheSourcesEvents) {
   EXPECT_EQ(copies_of(组合框_表), std::vector<ControlRef>{copy});
 }
 
+TEST_F(ModelTest, CopyOfAControlOfAnUnloadedWindowNamesNothing) {
+  ControlRef copy = copy_control(关闭项);
+  EXPECT_FALSE(is_loaded(copy));
+  EXPECT_EQ(get_control_text(copy), "");
+  open_window(WindowId::help_window, WindowId::main_window);
+  EXPECT_FALSE(is_loaded(copy));
+}
+
 TEST_F(ModelTest, SetControlTextRaisesContentChangedOnce) {
   log.clear();
   set_control_text(编辑框_键, "12");
