@@ -97,7 +97,7 @@ std::vector<ElementSpec> shell_elements() {
       side_button("按钮4", 668, "选择全部", nullptr),
       side_button("按钮3", 756, "全部汇总(G)", nullptr),
 
-      {.kind = Kind::EditBox, .name = "编辑框6", .left = 421, .top = 42, .width = 112, .height = 24, .flags = hidden,
+      {.kind = Kind::EditBox, .name = "编辑框6", .left = 421, .top = 42, .width = 112, .height = 24, .flags = hidden | decimal_entry,
        .on = {.key_down = handler<on_key_box_key_pressed>}},
       {.kind = Kind::Invisible, .name = "Excel程序1"},
       {.kind = Kind::Invisible, .name = "Excel工作簿1"},
