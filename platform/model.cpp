@@ -613,7 +613,7 @@ void place_window(WindowRef w, int left, int top) {
 }
 
 void set_focus(ControlRef c) {
-  if (!is_loaded(c)) return;
+  if (c.is_window() || !is_loaded(c)) return;
   give_focus(c);
 }
 

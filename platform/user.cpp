@@ -48,7 +48,7 @@ bool enabled(ControlRef c) {
   return true;
 }
 
-bool reachable(ControlRef c) { return is_loaded(c) && is_shown(c) && enabled(c); }
+bool reachable(ControlRef c) { return !c.is_window() && is_loaded(c) && is_shown(c) && enabled(c); }
 
 void fire(ControlRef c, Handler Handlers::*which, Event e = {}) {
   if (!is_loaded(c) || !enabled(c)) return;
@@ -221,7 +221,7 @@ void key(int vk) {
       next_focus(c);
       return;
     }
-    if (kind_of(c) != Kind::EditBox || !enabled(c)) return;
+    if (c.is_window() || kind_of(c) != Kind::EditBox || !enabled(c)) return;
     fire(c, &Handlers::key_down, Event{0, 0, 0, vk, 0});
     // The key then reaches the box it was pressed in, wherever the focus went.
     if (vk == 8) return backspace(c, false);

@@ -403,6 +403,17 @@ TEST_F(ModelTest, AReferenceToNothingIsNotLoadedAndTakesWritesHarmlessly) {
   EXPECT_EQ(get_control_text(nothing), "");
 }
 
+TEST_F(ModelTest, ActionsAimedAtAWindowInsteadOfAControlDoNothing) {
+  WindowRef main = window_ref(WindowId::main_window);
+  set_focus(编辑框_键);
+  set_focus(main);
+  user::key('A');
+  user::pick(main, 0);
+  user::choose_tab(main, 0);
+  EXPECT_EQ(model().focus, ControlRef(编辑框_键));
+  EXPECT_EQ(get_control_text(编辑框_键), "a");
+}
+
 TEST_F(ModelTest, PictureReadsBackTheExactBytes) {
   ByteBlock bytes{0x89, 'P', 'N', 'G', 0};
   set_control_picture(按钮_普通, bytes);
