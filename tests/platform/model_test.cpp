@@ -341,6 +341,26 @@ TEST_F(ModelTest, LayoutKeptPlaceOfAnUnloadedWindowIsUsedWhenItOpens) {
   EXPECT_EQ(get_top(window_ref(WindowId::help_window)), 200);
 }
 
+TEST_F(ModelTest, CentredLayoutOpensAtTheScreenCentreHalvedTowardZero) {
+  define_window(WindowId::theme_window, {.caption = "中", .width = 201, .height = 101, .flags = centred});
+  struct Case {
+    int screen_width, screen_height;
+    int left, top;
+  } cases[] = {{1920, 1080, 859, 489}, {1025, 769, 412, 334}, {100, 50, -50, -25}};
+  for (const Case& c : cases) {
+    reset_model();
+    user::start([] { open_window(WindowId::main_window); });
+    model().screen_width = c.screen_width;
+    model().screen_height = c.screen_height;
+    open_window(WindowId::theme_window, WindowId::main_window);
+    WindowRef w = window_ref(WindowId::theme_window);
+    EXPECT_EQ(get_left(w), c.left) << c.screen_width;
+    EXPECT_EQ(get_top(w), c.top) << c.screen_height;
+    EXPECT_EQ(get_width(w), 201);
+    EXPECT_EQ(get_height(w), 101);
+  }
+}
+
 TEST_F(ModelTest, TrayTipIsCutTo62Bytes) {
   show_tray_icon(window_ref(WindowId::main_window), ByteBlock{9}, std::string(70, 'x'));
   EXPECT_EQ(window_state(0).tray.tip->size(), 62u);
