@@ -337,7 +337,8 @@ void move(WindowRef w, int left, int top) {
 void resize(WindowRef w, int width, int height) {
   act([&] {
     auto& ws = const_cast<WindowState&>(window_state(w.window));
-    if (!ws.loaded || (ws.width == width && ws.height == height)) return;
+    // A fixed border cannot be dragged; only maximising changes such a window's size.
+    if (!ws.loaded || !window_spec(w.window).sizable || (ws.width == width && ws.height == height)) return;
     ws.width = width;
     ws.height = height;
     touch(w);

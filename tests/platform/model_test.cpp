@@ -434,6 +434,13 @@ TEST_F(ModelTest, ActionsAimedAtAWindowInsteadOfAControlDoNothing) {
   EXPECT_EQ(get_control_text(编辑框_键), "a");
 }
 
+TEST_F(ModelTest, OnlyASizableBorderCanBeDragged) {
+  log.clear();
+  user::resize(window_ref(WindowId::main_window), 500, 400);
+  EXPECT_EQ(get_width(window_ref(WindowId::main_window)), 400);
+  EXPECT_TRUE(log.empty());
+}
+
 TEST_F(ModelTest, PictureReadsBackTheExactBytes) {
   ByteBlock bytes{0x89, 'P', 'N', 'G', 0};
   set_control_picture(按钮_普通, bytes);
