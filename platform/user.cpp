@@ -1,6 +1,7 @@
 #include "platform/user.h"
 
 #include <algorithm>
+#include <optional>
 
 #include "platform/model.h"
 
@@ -102,6 +103,16 @@ void type_char(ControlRef c, std::string_view ch) {
   fire(c, &Handlers::content_changed);
 }
 
+// Typed text reaches a box one character at a time; line breaks stay out of single-line boxes.
+void type_chars(ControlRef c, std::string_view gbk) {
+  for (size_t i = 0; i < gbk.size();) {
+    auto b = static_cast<unsigned char>(gbk[i]);
+    size_t n = (b >= 0x81 && b <= 0xFE && i + 1 < gbk.size()) ? 2 : 1;
+    if (gbk[i] != '\n') type_char(c, gbk.substr(i, n));
+    i += n;
+  }
+}
+
 void backspace(ControlRef c, bool forward) {
   if (!is_loaded(c) || !editable_by_user(c)) return;
   ControlState& s = *mut(c);
@@ -159,6 +170,8 @@ void next_focus(ControlRef from) {
 
 }  // namespace
 
+void key(int vk, std::optional<std::string_view> typed);
+
 void press(ControlRef c) {
   act([&] {
     if (c.is_window() || !reachable(c)) return;
@@ -213,7 +226,11 @@ void click(ControlRef c) {
   release(c);
 }
 
-void key(int vk) {
+void key(int vk) { key(vk, std::nullopt); }
+
+void key(int vk, std::string_view typed) { key(vk, std::optional<std::string_view>(typed)); }
+
+void key(int vk, std::optional<std::string_view> typed) {
   act([&] {
     ControlRef c = model().focus;
     if (c.window < 0 || !is_loaded(c)) return;
@@ -238,7 +255,11 @@ void key(int vk) {
       touch(c);
       return;
     }
-    if (char ch = key_char(vk)) type_char(c, std::string_view(&ch, 1));
+    if (typed) {
+      type_chars(c, *typed);
+    } else if (char ch = key_char(vk)) {
+      type_char(c, std::string_view(&ch, 1));
+    }
   });
 }
 
@@ -246,16 +267,7 @@ void type(std::string_view gbk) {
   act([&] {
     ControlRef c = model().focus;
     if (c.window < 0 || !is_loaded(c) || !enabled(c)) return;
-    for (size_t i = 0; i < gbk.size();) {
-      auto b = static_cast<unsigned char>(gbk[i]);
-      size_t n = (b >= 0x81 && b <= 0xFE && i + 1 < gbk.size()) ? 2 : 1;
-      if (gbk[i] == '\n') {
-        i += n;
-        continue;
-      }
-      type_char(c, gbk.substr(i, n));
-      i += n;
-    }
+    type_chars(c, gbk);
   });
 }
 

@@ -9,7 +9,9 @@ namespace kv::user {
 void press(ControlRef c);    // left button down over c
 void release(ControlRef c);  // left button up over c (not always the pressed control)
 void click(ControlRef c);    // press and release over c
-void key(int virtual_key);   // a key pressed where the focus is
+void key(int virtual_key);   // a key pressed where the focus is, typing what it types unshifted
+// The same, where the keyboard typed `typed` (shifted, another layout): the box gets that text.
+void key(int virtual_key, std::string_view typed);
 void type(std::string_view gbk);  // characters typed into the focused box
 void select_all(ControlRef edit);
 void set_caret(ControlRef edit, int position, int selection = 0);

@@ -539,9 +539,12 @@ void FrontEnd::Impl::wheel(int w, QPoint point, int steps) {
 }
 
 void FrontEnd::Impl::key(int vk, const QString& text) {
-  if (vk) user::key(vk);
-  QString extra = extra_text(vk, text);
-  if (!extra.isEmpty()) user::type(to_gbk(extra));
+  QString printable = printable_text(text);
+  if (vk) {
+    user::key(vk, to_gbk(printable));  // the box gets what the keyboard typed, Shift included
+  } else if (!printable.isEmpty()) {
+    user::type(to_gbk(printable));
+  }
   sync();
 }
 

@@ -88,40 +88,10 @@ int virtual_key(int k, bool keypad) {
   }
 }
 
-char unshifted_char(int vk) {
-  if (vk >= 'A' && vk <= 'Z') return static_cast<char>(vk - 'A' + 'a');
-  if (vk >= '0' && vk <= '9') return static_cast<char>(vk);
-  if (vk >= 96 && vk <= 105) return static_cast<char>('0' + vk - 96);
-  switch (vk) {
-    case 32: return ' ';
-    case 106: return '*';
-    case 107: return '+';
-    case 109: return '-';
-    case 110: return '.';
-    case 111: return '/';
-    case 186: return ';';
-    case 187: return '=';
-    case 188: return ',';
-    case 189: return '-';
-    case 190: return '.';
-    case 191: return '/';
-    case 192: return '`';
-    case 219: return '[';
-    case 220: return '\\';
-    case 221: return ']';
-    case 222: return '\'';
-    default: return 0;
-  }
-}
-
-QString extra_text(int vk, const QString& text) {
+QString printable_text(const QString& text) {
   QString printable;
   for (QChar ch : text)
     if (ch.isPrint()) printable += ch;
-  if (printable.isEmpty()) return {};
-  // A key that types a character of its own has typed it already (the key
-  // box reads Shift+8 as the digit 8, and so does the box).
-  if (unshifted_char(vk) != 0) return {};
   return printable;
 }
 

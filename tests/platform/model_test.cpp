@@ -269,6 +269,22 @@ TEST_F(ModelTest, HiddenBoxHoldsFocusAndKeysReachIt) {
   EXPECT_EQ(get_control_text(编辑框_键), "a");
 }
 
+TEST_F(ModelTest, AKeyTypesWhatTheKeyboardTyped) {
+  struct Case {
+    int key;
+    const char* typed;
+    const char* text;
+  } cases[] = {{'A', "A", "A"}, {'8', "*", "*"}, {'A', "", ""}, {'Q', "中", "中"}};
+  for (const Case& c : cases) {
+    set_control_text(编辑框_键, "");
+    set_focus(编辑框_键);
+    log.clear();
+    user::key(c.key, c.typed);
+    EXPECT_EQ(log.front(), "key " + std::to_string(c.key));
+    EXPECT_EQ(get_control_text(编辑框_键), c.text) << c.typed;
+  }
+}
+
 TEST_F(ModelTest, TabMovesFocusBeforeAnyHandler) {
   set_focus(编辑框_数);
   log.clear();
