@@ -14,6 +14,7 @@
 #include "platform/qt/front_end.h"
 #include "platform/qt/paint.h"
 #include "resources/resources.h"
+#include "summary/xlsx_spreadsheet.h"
 
 int main(int argc, char** argv) {
   // Divisions by zero and overflows give infinities and NaNs, never a trap.
@@ -32,6 +33,6 @@ int main(int argc, char** argv) {
   kv::reset_model({.processes = kv::make_process_service(),
                    .sound = kv::make_alsa_sound(),
                    .messages = kv::qt::make_message_box_service(),
-                   .spreadsheet = nullptr});
+                   .spreadsheet = kv::make_xlsx_spreadsheet()});
   return kv::qt::run_program(kv::start_program);
 }

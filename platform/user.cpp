@@ -180,7 +180,8 @@ void press(ControlRef c) {
     m.pressed_rebuilt = false;
     fire(c, &Handlers::left_button_down, Event{1, 1, 0});
     bool rebuilt = m.pressed_rebuilt && kind_of(c) == Kind::Button;
-    if (is_loaded(c) && takes_focus(kind_of(c)) && !rebuilt) set_focus(c);
+    // A page control takes the focus when a tab is chosen, not for a press on its body.
+    if (is_loaded(c) && takes_focus(kind_of(c)) && kind_of(c) != Kind::PageControl && !rebuilt) set_focus(c);
   });
 }
 

@@ -507,7 +507,9 @@ void paint_window(QPainter& p, int window) {
 ControlRef control_at(int window, QPoint point) {
   for (int i = control_count(window) - 1; i >= 0; --i) {
     ControlRef c{window, i};
-    if (!drawn(kind_of(c)) || !is_shown(c) || !enabled(c)) continue;
+    Kind k = kind_of(c);
+    // Frames and group boxes only decorate: a press goes to what lies beneath.
+    if (!drawn(k) || k == Kind::Frame || k == Kind::GroupBox || !is_shown(c) || !enabled(c)) continue;
     if (clip_of(c).contains(point)) return c;
   }
   return {window, -1};

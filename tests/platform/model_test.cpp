@@ -220,6 +220,12 @@ TEST_F(ModelTest, TabClickRunsClickEvenOnTheCurrentPage) {
   EXPECT_EQ(get_current_page(选择夹_页), 1);
 }
 
+TEST_F(ModelTest, APressOnAPageBodyLeavesTheFocusAlone) {
+  set_focus(编辑框_键);
+  user::click(选择夹_页);
+  EXPECT_EQ(model().focus, ControlRef(编辑框_键));
+}
+
 TEST_F(ModelTest, ControlsOnAPageThatIsNotCurrentAreNotShown) {
   EXPECT_FALSE(is_shown(标签_灰));
   set_current_page(选择夹_页, 1);

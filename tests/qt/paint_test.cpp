@@ -61,6 +61,8 @@ void define_layout() {
                      {.kind = Kind::Button, .name = "button_under", .left = 220, .top = 40, .width = 60, .height = 30, .text = "under"},
                      {.kind = Kind::Button, .name = "button_top", .left = 240, .top = 50, .width = 60, .height = 30, .text = "top"},
                      {.kind = Kind::EditBox, .name = "edit_text", .left = 220, .top = 90, .width = 90, .height = 20, .text = edit_text_gbk.c_str()},
+                     {.kind = Kind::GroupBox, .name = "group_over", .left = 215, .top = 35, .width = 100, .height = 80},
+                     {.kind = Kind::Frame, .name = "frame_over", .left = 215, .top = 35, .width = 100, .height = 80},
                  }});
 }
 
@@ -147,6 +149,9 @@ TEST_F(QtPaintTest, PressGoesToTheTopmostShownEnabledControl) {
   EXPECT_EQ(qt::control_at(0, QPoint(250, 60)), ControlRef(button_under));
   set_visible(button_under, false);
   EXPECT_TRUE(qt::control_at(0, QPoint(225, 45)).is_window());
+  // Frames and group boxes drawn over a control let the press through.
+  EXPECT_EQ(qt::control_at(0, QPoint(225, 100)), ControlRef(edit_text));
+  EXPECT_TRUE(qt::control_at(0, QPoint(312, 112)).is_window());
   // A control on a page that is not current takes nothing.
   EXPECT_EQ(qt::control_at(0, QPoint(20, 130 + qt::tab_row_height + 10)), ControlRef(pages));
 }
