@@ -333,6 +333,8 @@ class Runner {
     auto win = window_named(window);
     if (!win) return false;
 #ifdef KV_HAVE_SNAPSHOT
+    std::error_code ignored;
+    if (fs::path(file).has_parent_path()) fs::create_directories(fs::path(file).parent_path(), ignored);
     check(snapshot_window(static_cast<int>(*win), file), "a snapshot in " + file, "none");
 #else
     (void)file;
