@@ -1,6 +1,4 @@
 // Text and number helpers shared by every subsystem (see text.h).
-// The definitions follow the specification's "Shared types and helpers" and
-// piece-02 Part 0.1 "Value conventions".
 #include "platform/text.h"
 
 #include <iconv.h>
