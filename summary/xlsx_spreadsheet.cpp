@@ -21,6 +21,8 @@
 #include <thread>
 #include <utility>
 
+#include "platform/spawn.h"
+
 extern char** environ;
 
 namespace kv {
@@ -62,33 +64,6 @@ bool on_path(const std::string& program) {
 }
 
 // Spawn attributes that give the child a clean start in its own session.
-struct CleanStart {
-  posix_spawnattr_t attributes;
-  bool ok = false;
-  CleanStart() {
-    if (posix_spawnattr_init(&attributes) != 0) return;
-    ok = true;
-    sigset_t none, all;
-    sigemptyset(&none);
-    sigfillset(&all);
-    posix_spawnattr_setsigmask(&attributes, &none);
-    posix_spawnattr_setsigdefault(&attributes, &all);
-    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSID);
-  }
-  ~CleanStart() {
-    if (ok) posix_spawnattr_destroy(&attributes);
-  }
-  CleanStart(const CleanStart&) = delete;
-  CleanStart& operator=(const CleanStart&) = delete;
-};
-
-std::vector<char*> argv_of(std::vector<std::string>& words) {
-  std::vector<char*> argv;
-  for (std::string& w : words) argv.push_back(w.data());
-  argv.push_back(nullptr);
-  return argv;
-}
-
 long milliseconds_now() {
   timespec now {};
   clock_gettime(CLOCK_MONOTONIC, &now);
@@ -104,7 +79,7 @@ std::optional<std::string> output_of(std::vector<std::string> words, int timeout
   posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
   posix_spawn_file_actions_adddup2(&actions, pipe_ends[1], 1);
   posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
-  CleanStart start;
+  CleanSpawn start;
   std::vector<char*> argv = argv_of(words);
   pid_t child = 0;
   const int error = start.ok ? posix_spawnp(&child, argv[0], &actions, &start.attributes, argv.data(), environ) : -1;
@@ -473,25 +448,7 @@ std::optional<SpreadsheetProgram> find_spreadsheet_program() {
   return std::nullopt;
 }
 
-bool launch_detached(const std::vector<std::string>& command) {
-  if (command.empty() || command[0].empty()) return false;
-  std::vector<std::string> words = command;
-  std::vector<char*> argv = argv_of(words);
-  CleanStart start;
-  if (!start.ok) return false;
-  pid_t child = 0;
-  if (posix_spawnp(&child, argv[0], nullptr, &start.attributes, argv.data(), environ) != 0) return false;
-  // A waiter per child instead of a process-wide SIGCHLD setting, which
-  // would break anyone else's waitpid.
-  try {
-    std::thread([child] {
-      while (::waitpid(child, nullptr, 0) < 0 && errno == EINTR) {
-      }
-    }).detach();
-  } catch (...) {
-  }
-  return true;
-}
+bool launch_detached(const std::vector<std::string>& command) { return spawn_detached(command); }
 
 std::string exports_folder() {
   std::string data = environment("XDG_DATA_HOME");
