@@ -74,7 +74,6 @@ ControlState from_spec(const ElementSpec& e, int index, int parent) {
     for (const char* item : e.items) s.items.emplace_back(item);
   }
   if (e.kind == Kind::PageControl) s.current = 0;
-  if (e.picture) s.picture = kv::ByteBlock();  // filled by the resource hook below
   if (e.kind == Kind::Grid) {
     GridState& g = s.grid;
     g.row_height = e.grid.row_height;
@@ -137,19 +136,9 @@ void give_focus(ControlRef to) {
   if (edit_box(to)) raise(to, &Handlers::focus_gained);
 }
 
-int effective_parent_window_disabled(ControlRef c) {
-  const ControlState* s = state(c);
-  while (s) {
-    if (s->disabled) return 1;
-    if (s->parent < 0) break;
-    s = state({c.window, s->parent});
-  }
-  return 0;
-}
-
 void raise(ControlRef c, Handler Handlers::*which, Event e) {
   const ControlState* s = live(c);
-  if (!s || effective_parent_window_disabled(c)) return;
+  if (!s || !is_enabled(c)) return;
   Handler h = spec_of(*s, c.window).on.*which;
   if (h) h(e);
 }
@@ -277,6 +266,12 @@ const ElementSpec& element_spec(ControlRef c) {
   return spec_of(*s, c.window);
 }
 Kind kind_of(ControlRef c) { return element_spec(c).kind; }
+
+bool is_enabled(ControlRef c) {
+  for (const ControlState* s = state(c); s; s = s->parent >= 0 ? state({c.window, s->parent}) : nullptr)
+    if (s->disabled) return false;
+  return true;
+}
 int control_count(int window) {
   WindowState& w = win(window);
   return static_cast<int>((w.loaded ? w.controls : w.kept).size());

@@ -115,6 +115,7 @@ const WindowState& window_state(int window);
 const ElementSpec& element_spec(ControlRef c);  // the source's layout entry
 Kind kind_of(ControlRef c);
 bool is_shown(ControlRef c);  // its flag, its parents, its page and its window
+bool is_enabled(ControlRef c);  // neither it nor a parent disabled
 // Rectangle in the window's client area, parents' offsets applied.
 struct Rect {
   int left = 0, top = 0, width = 0, height = 0;

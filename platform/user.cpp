@@ -43,16 +43,10 @@ bool takes_focus(Kind k) {
   }
 }
 
-bool enabled(ControlRef c) {
-  for (const ControlState* s = control_state(c); s; s = s->parent >= 0 ? control_state({c.window, s->parent}) : nullptr)
-    if (s->disabled) return false;
-  return true;
-}
-
-bool reachable(ControlRef c) { return !c.is_window() && is_loaded(c) && is_shown(c) && enabled(c); }
+bool reachable(ControlRef c) { return !c.is_window() && is_loaded(c) && is_shown(c) && is_enabled(c); }
 
 void fire(ControlRef c, Handler Handlers::*which, Event e = {}) {
-  if (!is_loaded(c) || !enabled(c)) return;
+  if (!is_loaded(c) || !is_enabled(c)) return;
   if (Handler h = element_spec(c).on.*which) h(e);
 }
 
@@ -239,7 +233,7 @@ void key(int vk, std::optional<std::string_view> typed) {
       next_focus(c);
       return;
     }
-    if (c.is_window() || kind_of(c) != Kind::EditBox || !enabled(c)) return;
+    if (c.is_window() || kind_of(c) != Kind::EditBox || !is_enabled(c)) return;
     fire(c, &Handlers::key_down, Event{0, 0, 0, vk, 0});
     // The key then reaches the box it was pressed in, wherever the focus went.
     if (vk == 8) return backspace(c, false);
@@ -267,7 +261,7 @@ void key(int vk, std::optional<std::string_view> typed) {
 void type(std::string_view gbk) {
   act([&] {
     ControlRef c = model().focus;
-    if (c.window < 0 || !is_loaded(c) || !enabled(c)) return;
+    if (c.window < 0 || !is_loaded(c) || !is_enabled(c)) return;
     type_chars(c, gbk);
   });
 }
