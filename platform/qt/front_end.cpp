@@ -223,17 +223,10 @@ void FrontEnd::Impl::apply_geometry(int w) {
   } else {
     s.widget->setFixedSize(client);
   }
-  // Positions include the frame. On X11 the first move comes before the
-  // native window exists, which makes Qt ask the window manager to place
-  // frames (north-west gravity); from then on the frame's place is what we
-  // request, whatever Qt believes the frame to be.
-  bool x11 = QGuiApplication::platformName() == QLatin1String("xcb");
-  if (x11 && s.widget->testAttribute(Qt::WA_WState_Created)) {
-    s.widget->setGeometry(QRect(QPoint(ws.left, ws.top), client));
-  } else {
-    s.widget->resize(client);
-    s.widget->move(ws.left, ws.top);
-  }
+  // Positions include the frame: move() places the frame, also once the
+  // window manager has framed the window (setGeometry would place the client there).
+  s.widget->resize(client);
+  s.widget->move(ws.left, ws.top);
   s.outer = QRect(ws.left, ws.top, ws.width, ws.height);
   s.margins = m;
 }

@@ -41,6 +41,7 @@ int main(int argc, char** argv) {
   ControlRef pages = named("选择夹1");
   std::vector<QRect> tabs = kv::qt::tab_rects(pages);
   print("KEY7", kv::qt::rect_of(named("按钮_7")));
+  print("HELP_KEY", kv::qt::rect_of(named("按钮_工具")));
   print("DISPLAY", kv::qt::rect_of(named("外形框16")));
   print("TAB_CATALOGUE", tabs.at(1));
   print("TAB_UNITS", tabs.at(6));

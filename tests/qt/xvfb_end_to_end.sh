@@ -31,6 +31,9 @@ failures=0
 check() {  # check DESCRIPTION COMMAND...
   if "${@:2}"; then echo "ok: $1"; else echo "FAILED: $1"; failures=$((failures + 1)); fi
 }
+same() {  # same DESCRIPTION ACTUAL EXPECTED
+  if [ "$2" = "$3" ]; then echo "ok: $1"; else echo "FAILED: $1: $2, not $3"; failures=$((failures + 1)); fi
+}
 
 "$program" >"$work/program.log" 2>&1 &
 pid=$!
@@ -109,6 +112,55 @@ check "the size list below stays" \
   at_most "$(changed catalogue picked "$SIZE_COMBO_LEFT" "$SIZE_COMBO_TOP" "$SIZE_COMBO_RIGHT" "$SIZE_COMBO_BOTTOM")" 0.0
 
 kill $pid 2>/dev/null
+wait $pid 2>/dev/null
+
+# Under a window manager: outer rectangles are the model's, frame included,
+# and a satellite follows the main window.
+if command -v openbox >/dev/null && command -v xwininfo >/dev/null && command -v xprop >/dev/null; then
+  openbox >"$work/openbox.log" 2>&1 &
+  wm=$!
+  sleep 1
+  "$program" >"$work/program_wm.log" 2>&1 &
+  pid=$!
+  trap 'kill $pid $wm 2>/dev/null; wait $pid $wm 2>/dev/null' EXIT
+  window=""
+  for _ in $(seq 1 100); do
+    window=$(xdotool search --onlyvisible --name 'Kelvorin' 2>/dev/null | head -1)
+    [ -n "$window" ] && [ -n "$(xprop -id "$window" _NET_FRAME_EXTENTS | grep =)" ] && break
+    sleep 0.1
+  done
+  sleep 0.5
+  # Outer rectangle: the client's place less the frame's left and top edges.
+  outer() {
+    local id=$1 X Y WIDTH HEIGHT e
+    # xwininfo, not xdotool: xdotool counts the frame twice under a reparenting window manager.
+    eval "$(xwininfo -id "$id" | sed -n 's/^ *Absolute upper-left X: */X=/p; s/^ *Absolute upper-left Y: */Y=/p;
+                                               s/^ *Width: */WIDTH=/p; s/^ *Height: */HEIGHT=/p')"
+    e=$(xprop -id "$id" _NET_FRAME_EXTENTS | sed 's/.*= //; s/,//g')
+    set -- $e
+    echo "$((X - $1)),$((Y - $3)),$((WIDTH + $1 + $2)),$((HEIGHT + $3 + $4))"
+  }
+  same "framed main window at the layout's place, 400 wide" "$(outer "$window")" "50,50,400,575"
+  click "$HELP_KEY_X" "$HELP_KEY_Y"
+  help=""
+  for _ in $(seq 1 30); do
+    help=$(xdotool search --onlyvisible --name '使用说明' 2>/dev/null | head -1)
+    [ -n "$help" ] && break
+    sleep 0.1
+  done
+  sleep 0.5
+  same "help window docked at the main window's right border" "$(outer "$help")" "448,50,400,575"
+  # Drag the main window by its title bar; the help window follows.
+  xdotool mousemove 200 60; sleep 0.2
+  xdotool mousedown 1; sleep 0.2
+  xdotool mousemove 250 100; sleep 0.2
+  xdotool mousemove 300 160; sleep 0.3
+  xdotool mouseup 1; sleep 0.8
+  same "dragged main window" "$(outer "$window")" "150,150,400,575"
+  same "help window followed" "$(outer "$help")" "548,150,400,575"
+  kill $pid $wm 2>/dev/null
+fi
+
 if [ $failures -ne 0 ]; then
   echo "$failures checks failed; screenshots in $work"; cat "$work/program.log"; exit 1
 fi
