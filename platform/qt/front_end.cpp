@@ -80,6 +80,7 @@ struct FrontEnd::Impl {
   void painted(int w);
   void state_changed(int w);
   void closing(int w);
+  bool owner_away(int w) const;
 };
 
 namespace {
@@ -191,7 +192,11 @@ void FrontEnd::Impl::ensure_widget(int w) {
   if (ws.owner >= 0 && window_state(ws.owner).loaded) ensure_widget(ws.owner);
   Guard g(guard);
   auto* top = new TopWindow(*this, w);
-  Qt::WindowFlags flags = Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+  // An owned window is a dialog to Qt: only dialogs tell the window manager
+  // whose they are (WM_TRANSIENT_FOR), which keeps them above their owner
+  // even when the owner is always on top.
+  bool owned = ws.owner >= 0 && window_state(ws.owner).loaded;
+  Qt::WindowFlags flags = (owned ? Qt::Dialog : Qt::Window) | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                           Qt::WindowCloseButtonHint;
   if (spec.minimise_box) flags |= Qt::WindowMinimizeButtonHint;
   if (spec.maximise_box) flags |= Qt::WindowMaximizeButtonHint;
@@ -205,7 +210,7 @@ void FrontEnd::Impl::ensure_widget(int w) {
   apply_geometry(w);
   top->winId();
   // Satellites stay above the window that owns them.
-  if (ws.owner >= 0) {
+  if (owned) {
     Shown& o = shown[static_cast<size_t>(ws.owner)];
     if (o.widget && o.widget->windowHandle()) top->windowHandle()->setTransientParent(o.widget->windowHandle());
   }
@@ -338,7 +343,7 @@ void FrontEnd::Impl::sync_window(int w) {
     if (top->isVisible()) top->hide();
   } else if (minimised) {
     if (!top->isMinimized() || !top->isVisible()) top->showMinimized();
-  } else if (!top->isVisible() || top->isMinimized()) {
+  } else if (!top->isVisible() || (top->isMinimized() && !owner_away(w))) {
     top->showNormal();
     apply_geometry(w);
   }
@@ -594,9 +599,18 @@ void FrontEnd::Impl::resized(int w) {
   sync();
 }
 
+// The window manager minimises owned windows together with their owner and
+// brings them back with it, as Windows hides and shows them: no action of a person.
+bool FrontEnd::Impl::owner_away(int w) const {
+  int o = window_state(w).owner;
+  if (o < 0) return false;
+  const Shown& owner = shown[static_cast<size_t>(o)];
+  return owner.widget && (owner.widget->isMinimized() || !owner.widget->isVisible());
+}
+
 void FrontEnd::Impl::state_changed(int w) {
   Shown& s = shown[static_cast<size_t>(w)];
-  if (guard || !s.widget) return;
+  if (guard || !s.widget || owner_away(w)) return;
   const WindowState& ws = window_state(w);
   WindowRef ref{w, -1};
   if (s.widget->isMinimized()) {

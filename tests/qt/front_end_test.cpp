@@ -96,6 +96,35 @@ TEST_F(FrontEndTest, SatellitesStayAboveTheirOwner) {
   EXPECT_EQ(window_titled("help"), nullptr);
 }
 
+// On X11 only a dialog carries WM_TRANSIENT_FOR, which keeps it above an always-on-top owner.
+TEST_F(FrontEndTest, SatellitesAreDialogsOfTheirOwnerWhichStaysAWindow) {
+  open_window(WindowId::help_window, WindowId::main_window);
+  front->sync();
+  EXPECT_EQ(window_titled("help")->windowType(), Qt::Dialog);
+  EXPECT_EQ(window_titled("main")->windowType(), Qt::Window);
+}
+
+// The window manager minimises owned windows with their owner and brings them back with it.
+TEST_F(FrontEndTest, SatelliteMinimisedWithItsOwnerIsNoPersonsAction) {
+  open_window(WindowId::help_window, WindowId::main_window);
+  front->sync();
+  QWidget* main = window_titled("main");
+  QWidget* help = window_titled("help");
+  main->showMinimized();
+  help->showMinimized();
+  QApplication::processEvents();
+  EXPECT_EQ(get_window_placement(window_ref(WindowId::main_window)), 2);
+  EXPECT_EQ(get_window_placement(window_ref(WindowId::help_window)), 0);
+  main->showNormal();
+  QApplication::processEvents();
+  EXPECT_EQ(get_window_placement(window_ref(WindowId::main_window)), 0);
+  EXPECT_FALSE(help->isMinimized());
+  // Minimised on its own, it is.
+  help->showMinimized();
+  QApplication::processEvents();
+  EXPECT_EQ(get_window_placement(window_ref(WindowId::help_window)), 2);
+}
+
 TEST_F(FrontEndTest, AlwaysOnTopFollowsTheModel) {
   set_z_order(window_ref(WindowId::main_window), 3);
   front->sync();

@@ -115,7 +115,7 @@ kill $pid 2>/dev/null
 wait $pid 2>/dev/null
 
 # Under a window manager: outer rectangles are the model's, frame included,
-# and a satellite follows the main window.
+# and a satellite stays above the always-on-top main window and follows it.
 if command -v openbox >/dev/null && command -v xwininfo >/dev/null && command -v xprop >/dev/null; then
   openbox >"$work/openbox.log" 2>&1 &
   wm=$!
@@ -150,6 +150,17 @@ if command -v openbox >/dev/null && command -v xwininfo >/dev/null && command -v
   done
   sleep 0.5
   same "help window docked at the main window's right border" "$(outer "$help")" "448,50,400,575"
+  stacking() { xprop -root _NET_CLIENT_LIST_STACKING | sed 's/.*# //; s/,//g'; }
+  above() {  # above UPPER LOWER: UPPER comes later in the stacking order
+    local order i=0 upper=-1 lower=-1
+    for w in $(stacking); do
+      [ $((w)) -eq "$1" ] && upper=$i
+      [ $((w)) -eq "$2" ] && lower=$i
+      i=$((i + 1))
+    done
+    [ $upper -gt $lower ] && [ $lower -ge 0 ]
+  }
+  check "help window above the always-on-top main window" above "$help" "$window"
   # Drag the main window by its title bar; the help window follows.
   xdotool mousemove 200 60; sleep 0.2
   xdotool mousedown 1; sleep 0.2
