@@ -326,10 +326,12 @@ void FrontEnd::Impl::sync_window(int w) {
   TopWindow* top = s.widget;
   if (s.topmost != ws.topmost) {
     s.topmost = ws.topmost;
-    bool was_visible = top->isVisible();
-    top->setWindowFlag(Qt::WindowStaysOnTopHint, ws.topmost);  // hides the window
-    if (was_visible) top->show();
-    apply_geometry(w);
+    // Told to the window as it is: setWindowFlag would rebuild the native
+    // window and leave its satellites owned by one that is gone.
+    Qt::WindowFlags flags = top->windowFlags();
+    flags.setFlag(Qt::WindowStaysOnTopHint, ws.topmost);
+    top->overrideWindowFlags(flags);
+    if (QWindow* handle = top->windowHandle()) handle->setFlags(flags);
   }
   sync_menus(w);
   QMargins m = top->windowHandle() ? top->windowHandle()->frameMargins() : QMargins();

@@ -161,6 +161,11 @@ if command -v openbox >/dev/null && command -v xwininfo >/dev/null && command -v
     [ $upper -gt $lower ] && [ $lower -ge 0 ]
   }
   check "help window above the always-on-top main window" above "$help" "$window"
+  # 置顶 off and on again: the help window still belongs to the main window.
+  click "$TOPMOST_BOX_X" "$TOPMOST_BOX_Y"
+  click "$TOPMOST_BOX_X" "$TOPMOST_BOX_Y"
+  check "main window always on top again" eval 'xprop -id "$window" _NET_WM_STATE | grep -q _NET_WM_STATE_ABOVE'
+  check "help window above it still" above "$help" "$window"
   # Drag the main window by its title bar; the help window follows.
   xdotool mousemove 200 60; sleep 0.2
   xdotool mousedown 1; sleep 0.2
