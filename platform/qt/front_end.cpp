@@ -54,6 +54,7 @@ struct FrontEnd::Impl {
   bool skip_release = false;
   bool popup_open = false;
   int active = -1;
+  std::optional<ControlRef> pressed;  // the button drawn pressed
   QListWidget* dropdown = nullptr;
   ControlRef dropdown_for;
 
@@ -363,6 +364,13 @@ void FrontEnd::Impl::sync_window(int w) {
 
 void FrontEnd::Impl::sync() {
   for (int w = 0; w < window_count; ++w) sync_window(w);
+  // A press changes no property, only the pressed look of a button.
+  if (model().pressed != pressed) {
+    for (const std::optional<ControlRef>& c : {pressed, model().pressed})
+      if (c && c->window >= 0 && c->window < window_count && shown[static_cast<size_t>(c->window)].widget)
+        shown[static_cast<size_t>(c->window)].widget->canvas()->update(rect_of(*c));
+    pressed = model().pressed;
+  }
   active = model().active_window;
   if (dropdown && dropdown->isVisible() && !is_shown(dropdown_for)) dropdown->hide();
   if (model().popup && !popup_open) {

@@ -4,6 +4,7 @@
 #include <QKeyEvent>
 #include <QMenu>
 #include <QMenuBar>
+#include <QScreen>
 #include <QTimer>
 #include <QWidget>
 #include <QWindow>
@@ -38,7 +39,9 @@ void define_windows() {
                               {.kind = Kind::MenuItem, .name = "open", .parent = "tray", .text = "open",
                                .on = {.menu_command = handler<on_open>}},
                               {.kind = Kind::MenuItem, .name = "close", .parent = "tray", .text = "close",
-                               .on = {.menu_command = handler<on_close>}}}});
+                               .on = {.menu_command = handler<on_close>}},
+                              {.kind = Kind::Button, .name = "plain", .left = 10, .top = 10, .width = 80, .height = 24,
+                               .text = "plain"}}});
   define_window(WindowId::help_window,
                 {.caption = "help",
                  .left = 400,
@@ -81,6 +84,29 @@ TEST_F(FrontEndTest, ModelWindowsBecomeTopLevelWindowsAtTheirPlace) {
   set_width(window_ref(WindowId::main_window), 250);
   front->sync();
   EXPECT_EQ(main->frameGeometry(), QRect(90, 100, 250, 200));
+}
+
+// What the window shows on the screen, as last painted.
+QImage on_screen(QWidget* top, QRect part) {
+  QApplication::processEvents();
+  return top->screen()->grabWindow(top->winId()).toImage().copy(part);
+}
+
+// A button without handlers changes nothing in the model but its pressed look.
+TEST_F(FrontEndTest, AButtonLooksPressedOnlyWhileTheButtonIsDown) {
+  QWidget* main = window_titled("main");
+  ControlRef plain = find_control(WindowId::main_window, "plain");
+  QRect part(10, 10, 80, 24);
+  user::press(plain);
+  user::release(plain);
+  front->sync();
+  QImage up = on_screen(main, part);
+  user::press(plain);
+  front->sync();
+  EXPECT_NE(on_screen(main, part), up);
+  user::release(plain);
+  front->sync();
+  EXPECT_EQ(on_screen(main, part), up);
 }
 
 TEST_F(FrontEndTest, SatellitesStayAboveTheirOwner) {
