@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QCursor>
+#include <QKeyEvent>
 #include <QGuiApplication>
 #include <QListWidget>
 #include <QMenu>
@@ -45,6 +46,22 @@ struct Shown {
 
 bool tray_available() { return QSystemTrayIcon::isSystemTrayAvailable(); }
 
+// A combo box's drop-down list. A list view ignores presses outside itself
+// and Esc, which close any other pop-up: here they close it too, choosing nothing.
+class DropDown : public QListWidget {
+ protected:
+  bool event(QEvent* e) override {
+    bool outside = e->type() == QEvent::MouseButtonPress &&
+                   !rect().contains(static_cast<QMouseEvent*>(e)->position().toPoint());
+    bool escape = e->type() == QEvent::KeyPress && static_cast<QKeyEvent*>(e)->key() == Qt::Key_Escape;
+    if (outside || escape) {
+      hide();
+      return true;
+    }
+    return QListWidget::event(e);
+  }
+};
+
 }  // namespace
 
 struct FrontEnd::Impl {
@@ -55,7 +72,7 @@ struct FrontEnd::Impl {
   bool popup_open = false;
   int active = -1;
   std::optional<ControlRef> pressed;  // the button drawn pressed
-  QListWidget* dropdown = nullptr;
+  DropDown* dropdown = nullptr;
   ControlRef dropdown_for;
 
   explicit Impl(FrontEnd& o) : owner(o) {}
@@ -418,7 +435,7 @@ void FrontEnd::Impl::open_dropdown(ControlRef combo) {
   const ControlState* st = control_state(combo);
   if (!st || st->items.empty()) return;
   if (!dropdown) {
-    dropdown = new QListWidget();
+    dropdown = new DropDown();
     dropdown->setWindowFlags(Qt::Popup);
     dropdown->setFont(font_of(ElementSpec{}));
     auto chosen = [this](QListWidgetItem* item) {

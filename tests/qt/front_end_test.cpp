@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QKeyEvent>
+#include <QMouseEvent>
 #include <QMenu>
 #include <QMenuBar>
 #include <QScreen>
@@ -41,7 +42,9 @@ void define_windows() {
                               {.kind = Kind::MenuItem, .name = "close", .parent = "tray", .text = "close",
                                .on = {.menu_command = handler<on_close>}},
                               {.kind = Kind::Button, .name = "plain", .left = 10, .top = 10, .width = 80, .height = 24,
-                               .text = "plain"}}});
+                               .text = "plain"},
+                              {.kind = Kind::ComboBox, .name = "combo", .left = 10, .top = 50, .width = 100,
+                               .height = 20, .items = {"one", "two", "three"}}}});
   define_window(WindowId::help_window,
                 {.caption = "help",
                  .left = 400,
@@ -107,6 +110,32 @@ TEST_F(FrontEndTest, AButtonLooksPressedOnlyWhileTheButtonIsDown) {
   user::release(plain);
   front->sync();
   EXPECT_EQ(on_screen(main, part), up);
+}
+
+void left_press(QWidget* target, QPoint at) {
+  QMouseEvent press(QEvent::MouseButtonPress, at, target->mapToGlobal(at), Qt::LeftButton, Qt::LeftButton,
+                    Qt::NoModifier);
+  QApplication::sendEvent(target, &press);
+}
+
+// An open drop-down list closes on Esc or on a press outside it, choosing nothing.
+TEST_F(FrontEndTest, DropDownListClosesWithoutAChoice) {
+  QWidget* main = window_titled("main");
+  ControlRef combo = find_control(WindowId::main_window, "combo");
+  for (bool by_escape : {true, false}) {
+    SCOPED_TRACE(by_escape ? "Esc" : "press outside");
+    left_press(main->childAt(20, 60), QPoint(20, 60));
+    QWidget* list = QApplication::activePopupWidget();
+    ASSERT_NE(list, nullptr);
+    if (by_escape) {
+      press_key(list, Qt::Key_Escape);
+    } else {
+      left_press(list, QPoint(-10, list->height() + 10));
+    }
+    QApplication::processEvents();
+    EXPECT_EQ(QApplication::activePopupWidget(), nullptr);
+    EXPECT_EQ(get_selected_index(combo), -1);
+  }
 }
 
 TEST_F(FrontEndTest, SatellitesStayAboveTheirOwner) {
