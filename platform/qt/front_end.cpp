@@ -220,7 +220,8 @@ void FrontEnd::Impl::ensure_widget(int w) {
   if (spec.maximise_box) flags |= Qt::WindowMaximizeButtonHint;
   if (ws.topmost) flags |= Qt::WindowStaysOnTopHint;
   top->setWindowFlags(flags);
-  top->setWindowTitle(from_gbk(spec.caption));
+  // Qt shows the program's name in place of an empty title; a blank one shows nothing.
+  top->setWindowTitle(*spec.caption ? from_gbk(spec.caption) : QStringLiteral(" "));
   top->setAttribute(Qt::WA_QuitOnClose, false);
   s = Shown{};
   s.widget = top;

@@ -111,6 +111,15 @@ check "picking from the drop-down shows the model in the combo box" \
 check "the size list below stays" \
   at_most "$(changed catalogue picked "$SIZE_COMBO_LEFT" "$SIZE_COMBO_TOP" "$SIZE_COMBO_RIGHT" "$SIZE_COMBO_BOTTOM")" 0.0
 
+# 设置 on page 材料 opens the theme window, whose layout has no caption.
+click "$TAB_MATERIAL_X" "$TAB_MATERIAL_Y"
+click "$THEME_KEY_X" "$THEME_KEY_Y"
+untitled=""
+for w in $(xdotool search --onlyvisible --class kelvorin 2>/dev/null); do
+  [ -z "$(xdotool getwindowname "$w" | tr -d ' ')" ] && untitled=$w
+done
+check "the theme window shows no caption" test -n "$untitled"
+
 kill $pid 2>/dev/null
 wait $pid 2>/dev/null
 
