@@ -529,18 +529,19 @@ void FrontEnd::Impl::release(int w, QPoint point, QPoint global) {
     skip_release = false;
     return;
   }
-  // The control under the pointer now, wherever the press was.
+  // The control under the pointer now, wherever the press was: in the
+  // pressed window while the pointer is still in it (the window on top
+  // there), else in the window on top at the pointer.
   ControlRef target{w, -1};
+  TopWindow* pressed_in = shown[static_cast<size_t>(w)].widget;
+  QWidget* top = pressed_in;
+  if (!pressed_in || !pressed_in->canvas()->rect().contains(point)) top = QApplication::topLevelAt(global);
   for (int other = 0; other < window_count; ++other) {
     Shown& s = shown[static_cast<size_t>(other)];
-    if (!s.widget || !s.widget->isVisible()) continue;
+    if (!s.widget || s.widget != top || !s.widget->isVisible()) continue;
     QPoint local = s.widget->canvas()->mapFromGlobal(global);
-    if (s.widget->canvas()->rect().contains(local)) {
-      target = control_at(other, local);
-      break;
-    }
+    if (s.widget->canvas()->rect().contains(local)) target = control_at(other, local);
   }
-  (void)point;
   user::release(target);
   sync();
 }

@@ -12,6 +12,7 @@
 
 #include "platform/model.h"
 #include "platform/qt/front_end.h"
+#include "platform/qt/paint.h"
 #include "platform/user.h"
 #include "tests/qt/offscreen_app.h"
 
@@ -28,6 +29,7 @@ std::vector<std::string> chosen;
 void on_open() { chosen.emplace_back("open"); }
 void on_close() { chosen.emplace_back("close"); }
 void on_help_item() { chosen.emplace_back("help item"); }
+void on_help_button() { chosen.emplace_back("help button"); }
 
 void define_windows() {
   define_window(WindowId::main_window,
@@ -53,7 +55,9 @@ void define_windows() {
                  .height = 90,
                  .elements = {{.kind = Kind::Menu, .name = "file", .text = "file"},
                               {.kind = Kind::MenuItem, .name = "item", .parent = "file", .text = "item",
-                               .on = {.menu_command = handler<on_help_item>}}}});
+                               .on = {.menu_command = handler<on_help_item>}},
+                              {.kind = Kind::Button, .name = "help_button", .left = 10, .top = 10, .width = 60,
+                               .height = 24, .on = {.click = handler<on_help_button>}}}});
 }
 
 void press_key(QWidget* w, int key) {
@@ -116,6 +120,24 @@ void left_press(QWidget* target, QPoint at) {
   QMouseEvent press(QEvent::MouseButtonPress, at, target->mapToGlobal(at), Qt::LeftButton, Qt::LeftButton,
                     Qt::NoModifier);
   QApplication::sendEvent(target, &press);
+}
+
+void left_release(QWidget* target, QPoint at) {
+  QMouseEvent release(QEvent::MouseButtonRelease, at, target->mapToGlobal(at), Qt::LeftButton, Qt::NoButton,
+                      Qt::NoModifier);
+  QApplication::sendEvent(target, &release);
+}
+
+// A satellite lying over the main window takes the whole click on its button.
+TEST_F(FrontEndTest, ReleaseOverASatelliteAboveTheMainWindowReachesTheSatellite) {
+  open_window(WindowId::help_window, WindowId::main_window);
+  place_window(window_ref(WindowId::help_window), 60, 70);
+  front->sync();
+  QWidget* canvas = window_titled("help")->childAt(20, qt::menu_bar_height + 20);
+  ASSERT_NE(canvas, nullptr);
+  left_press(canvas, QPoint(20, 20));
+  left_release(canvas, QPoint(20, 20));
+  EXPECT_EQ(chosen, std::vector<std::string>{"help button"});
 }
 
 // An open drop-down list closes on Esc or on a press outside it, choosing nothing.
