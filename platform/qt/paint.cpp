@@ -18,14 +18,8 @@ const QColor selection_back(0, 120, 215);
 const ControlState& st(ControlRef c) { return *control_state(c); }
 const ElementSpec& spec(ControlRef c) { return element_spec(c); }
 
-bool enabled(ControlRef c) {
-  for (const ControlState* s = control_state(c); s; s = s->parent >= 0 ? control_state({c.window, s->parent}) : nullptr)
-    if (s->disabled) return false;
-  return true;
-}
-
 QColor text_color(ControlRef c, QColor normal = Qt::black) {
-  if (!enabled(c)) return shadow;
+  if (!is_enabled(c)) return shadow;
   const ControlState& s = st(c);
   return s.fore != no_color ? color_of(s.fore) : normal;
 }
@@ -99,6 +93,13 @@ void caption(QPainter& p, ControlRef c, QRect r, const Text& text, QColor color)
   if (e.flags & vertical_text) return draw_vertical(p, r, t);
   int flags = horizontal_alignment(e.flags);
   flags |= (e.flags & word_wrap) ? (Qt::AlignTop | Qt::TextWordWrap) : Qt::AlignVCenter;
+  // Our CJK font runs wider than the layouts' fonts: a one-line caption that
+  // would lose its end ("mm" in a 16-pixel label) is drawn a little smaller.
+  if (!(e.flags & word_wrap)) {
+    QFont f = p.font();
+    while (f.pixelSize() > 9 && QFontMetrics(f).horizontalAdvance(t) > r.width()) f.setPixelSize(f.pixelSize() - 1);
+    p.setFont(f);
+  }
   p.drawText(r, flags, t);
 }
 
@@ -221,7 +222,7 @@ void check_or_radio(QPainter& p, ControlRef c, QRect r, bool radio) {
   p.save();
   p.setRenderHint(QPainter::Antialiasing, radio);
   p.setPen(dark);
-  p.setBrush(enabled(c) ? QColor(Qt::white) : face);
+  p.setBrush(is_enabled(c) ? QColor(Qt::white) : face);
   if (radio) {
     p.drawEllipse(box.adjusted(0, 0, -1, -1));
     if (s.checked) {
@@ -249,7 +250,7 @@ void combo_box(QPainter& p, ControlRef c, QRect r) {
   p.fillRect(arrow, face);
   raised(p, arrow.adjusted(0, 0, -1, -1));
   p.setPen(Qt::NoPen);
-  p.setBrush(enabled(c) ? Qt::black : shadow);
+  p.setBrush(is_enabled(c) ? Qt::black : shadow);
   QPoint m = arrow.center();
   p.drawPolygon(QPolygon({m + QPoint(-3, -1), m + QPoint(4, -1), m + QPoint(0, 3)}));
   Text shown = s.current >= 0 && s.current < static_cast<int>(s.items.size()) ? s.items[static_cast<size_t>(s.current)] : s.text;
@@ -509,7 +510,7 @@ ControlRef control_at(int window, QPoint point) {
     ControlRef c{window, i};
     Kind k = kind_of(c);
     // Frames and group boxes only decorate: a press goes to what lies beneath.
-    if (!drawn(k) || k == Kind::Frame || k == Kind::GroupBox || !is_shown(c) || !enabled(c)) continue;
+    if (!drawn(k) || k == Kind::Frame || k == Kind::GroupBox || !is_shown(c) || !is_enabled(c)) continue;
     if (clip_of(c).contains(point)) return c;
   }
   return {window, -1};
