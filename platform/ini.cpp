@@ -51,13 +51,6 @@ Load load(const std::string& path, std::string& content) {
   return result;
 }
 
-bool is_lead(char c) {
-  const auto b = static_cast<std::uint8_t>(c);
-  return b >= 0x81 && b <= 0xFE;
-}
-
-std::size_t char_length(std::string_view s, std::size_t i) { return is_lead(s[i]) && i + 1 < s.size() ? 2 : 1; }
-
 char ascii_lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
 
 // Only single-byte letters fold; a GBK trail byte that looks like a letter
@@ -65,8 +58,8 @@ char ascii_lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - '
 bool same_name(std::string_view a, std::string_view b) {
   if (a.size() != b.size()) return false;
   for (std::size_t i = 0; i < a.size();) {
-    const std::size_t n = char_length(a, i);
-    if (n != char_length(b, i)) return false;
+    const std::size_t n = gbk_char_length(a, i);
+    if (n != gbk_char_length(b, i)) return false;
     if (n == 2 ? a.compare(i, 2, b.substr(i, 2)) != 0 : ascii_lower(a[i]) != ascii_lower(b[i])) return false;
     i += n;
   }
@@ -101,7 +94,7 @@ Line parse_line(std::string_view text) {
   if (body.empty() || body.front() == ';') return line;
   if (body.front() == '[') {
     std::size_t i = 1;
-    while (i < body.size() && body[i] != ']') i += char_length(body, i);
+    while (i < body.size() && body[i] != ']') i += gbk_char_length(body, i);
     line.kind = Line::section;
     line.name = trim(body.substr(1, i - 1));
     return line;
@@ -187,8 +180,8 @@ Text ini_read(const Text& path, const Text& section, const Text& key, const Text
       inside = same_name(line.name, section);
     } else if (inside && line.kind == Line::entry && same_name(line.name, key)) {
       std::size_t length = 0;
-      while (length < line.value.size() && length + char_length(line.value, length) <= largest_value)
-        length += char_length(line.value, length);
+      while (length < line.value.size() && length + gbk_char_length(line.value, length) <= largest_value)
+        length += gbk_char_length(line.value, length);
       return Text(line.value.substr(0, length));
     }
   }

@@ -16,13 +16,6 @@ namespace {
 
 constexpr bool is_gbk_lead(unsigned char c) { return c >= 0x81 && c <= 0xFE; }
 
-// Length in bytes of the character that starts at text[i]: 2 for a GBK lead
-// byte followed by any byte, 1 otherwise (a lone lead byte at the end is 1).
-std::size_t char_length(std::string_view text, std::size_t i) {
-  if (is_gbk_lead(static_cast<unsigned char>(text[i])) && i + 1 < text.size()) return 2;
-  return 1;
-}
-
 constexpr bool is_space(char c) {
   return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
 }
@@ -44,7 +37,7 @@ Text fold_full_width(std::string_view text) {
   out.reserve(text.size());
   std::size_t i = 0;
   while (i < text.size()) {
-    const std::size_t len = char_length(text, i);
+    const std::size_t len = gbk_char_length(text, i);
     if (len == 1) {
       out.push_back(text[i]);
       ++i;
@@ -321,6 +314,10 @@ bool decimal_less(double a, double b) { return b - a > decimal_tolerance; }
 
 int byte_length(std::string_view text) { return static_cast<int>(text.size()); }
 
+std::size_t gbk_char_length(std::string_view text, std::size_t i) {
+  return is_gbk_lead(static_cast<unsigned char>(text[i])) && i + 1 < text.size() ? 2 : 1;
+}
+
 Text left_bytes(std::string_view text, int n) {
   if (n <= 0) return Text();
   const std::size_t count = std::min<std::size_t>(static_cast<std::size_t>(n), text.size());
@@ -353,7 +350,7 @@ std::vector<Text> split_by(std::string_view text, std::string_view separator) {
       i += separator.size();
       part_begin = i;
     } else {
-      i += char_length(text, i);
+      i += gbk_char_length(text, i);
     }
   }
   if (part_begin < text.size()) parts.emplace_back(text.substr(part_begin));
@@ -370,7 +367,7 @@ Text replace_all(std::string_view text, std::string_view from, std::string_view 
       out.append(to);
       i += from.size();
     } else {
-      const std::size_t len = char_length(text, i);
+      const std::size_t len = gbk_char_length(text, i);
       out.append(text.substr(i, len));
       i += len;
     }

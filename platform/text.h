@@ -40,6 +40,9 @@ bool decimal_greater(double a, double b);
 bool decimal_less(double a, double b);
 
 int byte_length(std::string_view text);
+// Bytes of the character at text[i]: 2 for a GBK lead byte 0x81-0xFE with a
+// byte after it, else 1.
+std::size_t gbk_char_length(std::string_view text, std::size_t i);
 Text left_bytes(std::string_view text, int n);
 Text right_bytes(std::string_view text, int n);
 Text mid_bytes(std::string_view text, int position, int n);

@@ -55,21 +55,18 @@ void fire_window(int w, Handler WindowHandlers::*which, Event e = {}) {
   if (Handler h = window_spec(w).on.*which) h(e);
 }
 
-// GBK: a lead byte 0x81..0xFE takes the next byte with it.
 int previous_char_start(const Text& t, int pos) {
   int i = 0, last = 0;
   while (i < pos) {
     last = i;
-    auto b = static_cast<unsigned char>(t[static_cast<size_t>(i)]);
-    i += (b >= 0x81 && b <= 0xFE && i + 1 < static_cast<int>(t.size())) ? 2 : 1;
+    i += static_cast<int>(gbk_char_length(t, static_cast<size_t>(i)));
   }
   return last;
 }
 
 int next_char_end(const Text& t, int pos) {
   if (pos >= static_cast<int>(t.size())) return pos;
-  auto b = static_cast<unsigned char>(t[static_cast<size_t>(pos)]);
-  return std::min<int>(static_cast<int>(t.size()), pos + ((b >= 0x81 && b <= 0xFE) ? 2 : 1));
+  return pos + static_cast<int>(gbk_char_length(t, static_cast<size_t>(pos)));
 }
 
 bool editable_by_user(ControlRef c) {
@@ -100,8 +97,7 @@ void type_char(ControlRef c, std::string_view ch) {
 // Typed text reaches a box one character at a time; line breaks stay out of single-line boxes.
 void type_chars(ControlRef c, std::string_view gbk) {
   for (size_t i = 0; i < gbk.size();) {
-    auto b = static_cast<unsigned char>(gbk[i]);
-    size_t n = (b >= 0x81 && b <= 0xFE && i + 1 < gbk.size()) ? 2 : 1;
+    size_t n = gbk_char_length(gbk, i);
     if (gbk[i] != '\n') type_char(c, gbk.substr(i, n));
     i += n;
   }

@@ -24,14 +24,9 @@ QColor text_color(ControlRef c, QColor normal = Qt::black) {
   return s.fore != no_color ? color_of(s.fore) : normal;
 }
 
-// GBK character boundaries: a lead byte 0x81..0xFE takes the next byte with it.
 std::vector<int> char_starts(const Text& t) {
   std::vector<int> out;
-  for (size_t i = 0; i < t.size();) {
-    out.push_back(static_cast<int>(i));
-    auto b = static_cast<unsigned char>(t[i]);
-    i += (b >= 0x81 && b <= 0xFE && i + 1 < t.size()) ? 2 : 1;
-  }
+  for (size_t i = 0; i < t.size(); i += gbk_char_length(t, i)) out.push_back(static_cast<int>(i));
   out.push_back(static_cast<int>(t.size()));
   return out;
 }

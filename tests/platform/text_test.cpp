@@ -1126,6 +1126,18 @@ TEST(SplitBy, Table) {
   }
 }
 
+TEST(GbkCharLength, LeadBytesTakeTheNextByteUnlessTheyEndTheText) {
+  const struct {
+    const char* text;
+    std::size_t at;
+    std::size_t length;
+  } cases[] = {
+      {"a中", 0, 1}, {"a中", 1, 2}, {"\x80X", 0, 1}, {"\x81X", 0, 2},
+      {"\xFEX", 0, 2}, {"\xFFX", 0, 1}, {"1\x81", 1, 1},
+  };
+  for (const auto& c : cases) EXPECT_EQ(gbk_char_length(c.text, c.at), c.length) << c.text << " at " << c.at;
+}
+
 TEST(SplitBy, SeparatorNeverMatchesInsideADoubleByteCharacter) {
   // 0x81 0x58 is one GBK character whose trail byte is "X".
   EXPECT_EQ(split_by("\x81X1X2", "X"), (Parts{"\x81X1", "2"}));
