@@ -23,9 +23,6 @@ constexpr bool is_digit(char c) { return c >= '0' && c <= '9'; }
 
 }  // namespace
 
-// ---------------------------------------------------------------------------
-// Full-width folding (GBK bytes).
-//
 // The full-width forms U+FF01..U+FF5E of ! to ~ are GBK A3A1..A3FE with the
 // trail byte = ASCII + 0x80, except two: U+FF04 (full-width $) is A1E7 and
 // U+FF5E (full-width ~) is A1AB. A3A4 is U+FFE5 (fullwidth yen) and A3FE is
@@ -67,9 +64,6 @@ Text fold_full_width(std::string_view text) {
   }
   return out;
 }
-
-// ---------------------------------------------------------------------------
-// Numbers from texts.
 
 double text_to_number(std::string_view input) {
   const Text text = fold_full_width(input);
@@ -180,9 +174,6 @@ std::int32_t text_to_int(std::string_view input) {
   return static_cast<std::int32_t>(acc);
 }
 
-// ---------------------------------------------------------------------------
-// Numbers to texts.
-
 // "%.13g" as the original runtime writes it: the digits are first formed to 17
 // significant digits and then rounded half up to 13; trailing zeros and a
 // trailing point are dropped; the exponent form (sign, at least three digits)
@@ -257,9 +248,6 @@ Text number_to_text(double value) {
 
 Text number_to_text(long long value) { return std::to_string(value); }
 
-// ---------------------------------------------------------------------------
-// Rounding and integer conversions.
-
 double round_half_away(double x, int decimals) {
   if (x == 0.0) return x;
   const double scale = std::pow(10.0, decimals);
@@ -308,9 +296,6 @@ std::int32_t truncate_to_int(double x) {
 bool decimal_equal(double a, double b) { return std::fabs(a - b) <= decimal_tolerance; }
 bool decimal_greater(double a, double b) { return a - b > decimal_tolerance; }
 bool decimal_less(double a, double b) { return b - a > decimal_tolerance; }
-
-// ---------------------------------------------------------------------------
-// Byte-wise text functions.
 
 int byte_length(std::string_view text) { return static_cast<int>(text.size()); }
 
@@ -396,9 +381,6 @@ int compare_texts(std::string_view a, std::string_view b) {
 }
 
 bool bytes_equal(const ByteBlock& a, const ByteBlock& b) { return a == b; }
-
-// ---------------------------------------------------------------------------
-// Encoding conversions at the edges.
 
 namespace {
 

@@ -18,12 +18,9 @@ namespace {
 constexpr double kInf = std::numeric_limits<double>::infinity();
 const double kNaN = std::numeric_limits<double>::quiet_NaN();
 
-// ===========================================================================
-// number_to_text: worked examples.
-//
-// Each row gives the expected text and the computation that produced it, as
-// the conversion tables write it (X the value read from the box), evaluated in
-// double precision in the written order.
+// number_to_text worked examples: each row gives the expected text and the
+// computation that produced it, as the conversion tables write it (X the value
+// read from the box), evaluated in double precision in the written order.
 
 struct Row {
   const char* expected;
@@ -39,10 +36,10 @@ struct Group {
   std::vector<Row> rows;
 };
 
-std::vector<Group> spec_groups() {
+std::vector<Group> worked_example_groups() {
   std::vector<Group> g;
 
-  // --- length ------------------------------------------------------------
+  // length
   g.push_back({"X=1 from km", 1.0, {
       R("1", X), R("1000", X * 1000), R("10000", X * 10000), R("100000", X * 100000),
       R("1000000", X * 1000000), R("1000000000", X * 1000000000),
@@ -68,7 +65,7 @@ std::vector<Group> spec_groups() {
   g.push_back({"empty box from km", text_to_number(""), {
       R("0", X), R("0", X * 4.970969538), R("0", X * 39370.07874016)}});
 
-  // --- area --------------------------------------------------------------
+  // area
   g.push_back({"X=1 from km2", 1.0, {
       R("1", X), R("1000000", X * 1000000), R("100000000", X * 100000000),
       R("10000000000", X * 10000000000), R("1000000000000", X * 1000000000000),
@@ -110,7 +107,7 @@ std::vector<Group> spec_groups() {
   g.push_back({"X=1.5e306 from cm2", 1.5e306, {
       R("1.#INF", X * 155.000310001 / 1000)}});
 
-  // --- mass --------------------------------------------------------------
+  // mass
   g.push_back({"X=1 from kg", 1.0, {
       R("1", X), R("1000", X * 1000), R("1000000", X * 1000000), R("0.001", X * 0.001),
       R("0.01", X * 0.01), R("0.02", X * 0.02), R("1", X), R("2", X * 2), R("20", X * 20),
@@ -135,7 +132,7 @@ std::vector<Group> spec_groups() {
   g.push_back({"empty box from kg", text_to_number(""), {
       R("0", X), R("0", X * 564.383391193)}});
 
-  // --- volume ------------------------------------------------------------
+  // volume
   g.push_back({"X=1 from m3", 1.0, {
       R("1", X), R("1000", X * 1000), R("1000000", X * 1000000),
       R("1000000000", X * 1000000000), R("1000", X * 1000), R("10000", X * 10000),
@@ -173,7 +170,7 @@ std::vector<Group> spec_groups() {
   g.push_back({"X=1e303 from dl", 1e303, {
       R("1e+305", X * 1000 / 10), R("1.#INF", X * 1000000 / 10)}});
 
-  // --- temperature -------------------------------------------------------
+  // temperature
   g.push_back({"'1' from C", 1.0, {
       R("1", X), R("33.8", (X * 1.8) + 32), R("274.15", X + 273.15),
       R("493.47", (X * 1.8) + 491.67), R("0.8", X * 0.8)}});
@@ -209,7 +206,7 @@ std::vector<Group> spec_groups() {
       R("493.92", (X * 2.25) + 491.67), R("1", X)}});
   g.push_back({"'1.50' from C", text_to_number("1.50"), {R("1.5", X)}});
 
-  // --- time --------------------------------------------------------------
+  // time
   g.push_back({"X=1 from year", 1.0, {
       R("1", X), R("12", X * 12), R("52.142857143", X * 52.142857143), R("365", X * 365),
       R("8760", X * 8760), R("525600", X * 525600), R("31536000", X * 31536000),
@@ -230,7 +227,7 @@ std::vector<Group> spec_groups() {
       R("3.171e-014", X * 3.171e-11 / 1000), R("1.7e-008", X * 1.7e-05 / 1000),
       R("1e-006", X * 0.001 / 1000), R("0.001", X / 1000), R("1", X)}});
 
-  // --- speed -------------------------------------------------------------
+  // speed
   g.push_back({"'1' from m/s", 1.0, {
       R("1", X), R("0.001", X * 0.001), R("3.59999999712", X * 3599999997.12 / 1000000000),
       R("3.280839895013", X * 3280839895.013 / 1000000000),
@@ -276,7 +273,7 @@ std::vector<Group> spec_groups() {
   g.push_back({"empty box from Kn", text_to_number(""), {
       R("0", X * 514444444 / 1000000000), R("0", X)}});
 
-  // --- pressure ----------------------------------------------------------
+  // pressure
   g.push_back({"X=1 from Pa", 1.0, {
       R("1", X), R("1e-006", X * 1e-06), R("0.001", X * 0.001), R("0.01", X * 0.01),
       R("9.869e-006", X * 9.869e-06), R("0.007500617", X * 0.007500617),
@@ -302,7 +299,7 @@ std::vector<Group> spec_groups() {
       R("1e+013", X), R("10000000", X * 1e-06), R("10000000000", X * 0.001)}});
   g.push_back({"'1.50' from Pa", text_to_number("1.50"), {R("1.5", X), R("1.5", X)}});
 
-  // --- force -------------------------------------------------------------
+  // force
   g.push_back({"X=1 from N", 1.0, {
       R("1", X), R("0.001", X * 0.001), R("0.101971621", X * 0.101971621),
       R("101.971621298", X * 101.971621298), R("0.000101972", X * 0.000101972),
@@ -334,7 +331,7 @@ std::vector<Group> spec_groups() {
   g.push_back({"X=-2 from kgf", -2.0, {
       R("-19.6133", X * 9.80665), R("-2000", X * 1000)}});
 
-  // --- energy ------------------------------------------------------------
+  // energy
   g.push_back({"'1' from J", 1.0, {
       R("1", X), R("0.001", X * 0.001), R("0.101971621298", X * 101.971621298 / 1000),
       R("3.777e-007", X * 0.0003777 / 1000), R("3.725e-007", X * 0.0003725 / 1000),
@@ -399,7 +396,7 @@ std::vector<Group> spec_groups() {
       R("7.376e-008", X * 73.76 / 1000000000),
       R("8.8512e-007", X * 73.76 / 1000000000 * 12), R("1", X)}});
 
-  // --- power -------------------------------------------------------------
+  // power
   g.push_back({"'1' from W", 1.0, {
       R("1", X), R("0.001", X * 0.001), R("0.001341022", X * 0.001341022),
       R("0.001359622", X * 0.001359622), R("0.101971621", X * 0.101971621),
@@ -439,7 +436,7 @@ std::vector<Group> spec_groups() {
       R("0.239", X * 0.239), R("0.0009478", X * 0.0009478), R("0.102", X * 0.102),
       R("1", X), R("0.7376", X * 0.7376), R("1", X)}});
 
-  // --- angle (numeric rows) ----------------------------------------------
+  // angle (numeric rows)
   g.push_back({"X=1 from turn", 1.0, {
       R("1", X), R("4", X * 4), R("400", X * 400), R("360", X * 360),
       R("21600", X * 21600), R("1296000", X * 1296000), R("6.283185307", X * 6.283185307),
@@ -459,7 +456,7 @@ std::vector<Group> spec_groups() {
   g.push_back({"'0.3333333333333' from turn", text_to_number("0.3333333333333"), {
       R("120", X * 360)}});
 
-  // --- data size ---------------------------------------------------------
+  // data size
   g.push_back({"X=1 from bit", 1.0, {
       R("1", X), R("0.001", X / 1000), R("1e-006", X / 1000000), R("1e-009", X / 1000000000),
       R("1e-012", X / 1000000000000), R("0.125", X * 0.125),
@@ -497,7 +494,7 @@ std::vector<Group> spec_groups() {
       R("1048576", X * 1048576), R("1024", X * 1024), R("1", X)}});
   g.push_back({"X=-8 from byte", -8.0, {R("-64", X * 8), R("-0.0078125", X / 1024)}});
 
-  // --- fuel economy ------------------------------------------------------
+  // fuel economy
   g.push_back({"X=1 from km/l", 1.0, {
       R("1", X), R("0.6213712", X * 0.6213712), R("3.785412", X * 3.785412),
       R("2.352146", X * 2.352146), R("2.824811", X * 2.824811), R("100", 100 / X)}});
@@ -512,7 +509,7 @@ std::vector<Group> spec_groups() {
       R("1.#INF", 100 / X), R("1.#INF", 282.481061 / X), R("0", X)}});
   g.push_back({"X=-4 from km/l", -4.0, {R("-25", 100 / X)}});
 
-  // --- cooking volume ----------------------------------------------------
+  // cooking volume
   g.push_back({"X=1 from ml", 1.0, {
       R("1", X), R("0.004227", X * 0.004227), R("0.003521", X * 0.003521),
       R("0.004", X * 0.004), R("0.067628", X * 0.067628), R("0.202884", X * 0.202884),
@@ -541,7 +538,7 @@ std::vector<Group> spec_groups() {
   g.push_back({"X=-2 from tbsp", -2.0, {
       R("-29.57353", X * 14.786765), R("-1", X * 0.5), R("-1.040842", X * 0.520421)}});
 
-  // --- shared conventions and the calculator ------------------------------
+  // shared conventions and the calculator
   g.push_back({"shared conventions", 0.0, {
       R("9.3", 9.30), R("1e-005", 0.00001), R("0", -0.0), R("1.#INF", 1 / (X + 0.0)),
       R("-1.#INF", -1 / (X + 0.0)), R("-1.#IND", X / X)}});
@@ -563,7 +560,7 @@ std::vector<Group> spec_groups() {
 
 TEST(NumberToText, WorkedExamples) {
   int count = 0;
-  for (const Group& group : spec_groups()) {
+  for (const Group& group : worked_example_groups()) {
     for (const Row& row : group.rows) {
       const double value = row.compute(group.x);
       EXPECT_EQ(number_to_text(value), row.expected)
@@ -573,9 +570,6 @@ TEST(NumberToText, WorkedExamples) {
   }
   EXPECT_GE(count, 450);
 }
-
-// ---------------------------------------------------------------------------
-// number_to_text: the format itself.
 
 TEST(NumberToText, ThirteenDigitsRoundedHalfUpFromSeventeen) {
   // The worked example: exactly 9.5367431640625e-07, whose
@@ -643,9 +637,8 @@ TEST(NumberToText, Integers) {
   EXPECT_EQ(number_to_text(static_cast<std::int32_t>(-13)), "-13");
 }
 
-// ---------------------------------------------------------------------------
 // The angle grid's degrees-minutes-seconds text, built here from the helpers
-// exactly as that Part writes it: a joint test of number_to_text, text_to_int,
+// exactly as the angle page builds it: a joint test of number_to_text, text_to_int,
 // text_to_number, floor_with_snap, round_half_away and split_by.
 
 Text dms_row_text(double v) {
@@ -669,7 +662,7 @@ double dms_degrees(const Text& joined) {
   return text_to_number(number_to_text((d + m / 60) + s / 3600));
 }
 
-TEST(NumberToText, DegreesMinutesSecondsOfPart8113) {
+TEST(NumberToText, DegreesMinutesSecondsOfTheAngleGrid) {
   EXPECT_EQ(dms_row_text(1 * 360.0), "360°0  '0\" 度分秒");
   EXPECT_EQ(dms_row_text(1 * 57.295779513), "57°17 '44.8062\" 度分秒");
   EXPECT_EQ(dms_row_text(1 * 57.295779513 / 1000), "0°3 '26.2648\" 度分秒");
@@ -716,9 +709,6 @@ TEST(NumberToText, DegreesMinutesSecondsOfPart8113) {
   EXPECT_EQ(parts[2], "24");
 }
 
-// ===========================================================================
-// fold_full_width
-
 TEST(FoldFullWidth, FullWidthFormsOfAsciiBecomeAscii) {
   EXPECT_EQ(fold_full_width("１２３．５"), "123.5");
   EXPECT_EQ(fold_full_width("－＋ｅＥｄＤ"), "-+eEdD");
@@ -757,9 +747,6 @@ TEST(FoldFullWidth, OtherTextIsKept) {
   // A lone lead byte at the end is kept.
   EXPECT_EQ(fold_full_width("1\xA3"), "1\xA3");
 }
-
-// ===========================================================================
-// text_to_number
 
 struct NumberText {
   const char* text;
@@ -862,9 +849,6 @@ TEST(TextToNumber, IgnoresTheLocale) {
   if (set == nullptr) GTEST_SKIP() << "no locale with a decimal comma is installed";
 }
 
-// ===========================================================================
-// text_to_int
-
 TEST(TextToInt, Table) {
   const struct {
     const char* text;
@@ -899,9 +883,6 @@ TEST(TextToInt, Table) {
     EXPECT_EQ(text_to_int(c.text), c.value) << '"' << c.text << '"';
   }
 }
-
-// ===========================================================================
-// round_half_away
 
 TEST(RoundHalfAway, Table) {
   const struct {
@@ -942,9 +923,6 @@ TEST(RoundHalfAway, ZeroInfinityAndNaN) {
   EXPECT_TRUE(std::isnan(round_half_away(kNaN, 4)));
   EXPECT_EQ(number_to_text(round_half_away(-0.0001, 2)), "0");
 }
-
-// ===========================================================================
-// floor_with_snap and truncate_to_int
 
 TEST(FloorWithSnap, Table) {
   const struct {
@@ -1013,9 +991,6 @@ TEST(TruncateToInt, Table) {
   }
 }
 
-// ===========================================================================
-// Decimal comparisons
-
 TEST(DecimalCompare, Tolerance) {
   EXPECT_EQ(decimal_tolerance, 1e-7);
   EXPECT_TRUE(decimal_equal(0.1 + 0.2, 0.3));
@@ -1035,9 +1010,6 @@ TEST(DecimalCompare, Tolerance) {
   EXPECT_TRUE(decimal_greater(kInf, 1e300));
   EXPECT_TRUE(decimal_less(-kInf, -1e300));
 }
-
-// ===========================================================================
-// Byte-wise text functions
 
 TEST(ByteText, Length) {
   EXPECT_EQ(byte_length(""), 0);
@@ -1087,9 +1059,6 @@ TEST(ByteText, Mid) {
   EXPECT_EQ(mid_bytes("中文", 3, 2), "文");
   EXPECT_EQ(mid_bytes("中文", 2, 2), "\xD0\xCE");  // raw bytes across characters
 }
-
-// ===========================================================================
-// split_by
 
 using Parts = std::vector<Text>;
 
@@ -1157,9 +1126,6 @@ TEST(SplitBy, EmptySeparatorGivesTheWholeText) {
   EXPECT_EQ(split_by("", ""), (Parts{}));
 }
 
-// ===========================================================================
-// replace_all, concat_texts, compare_texts, bytes_equal
-
 TEST(ReplaceAll, Table) {
   EXPECT_EQ(replace_all("aaa", "a", "b"), "bbb");
   EXPECT_EQ(replace_all("aaaa", "aa", "a"), "aa");  // one pass, not repeated
@@ -1216,9 +1182,6 @@ TEST(BytesEqual, LengthAndBytes) {
   other.back() = 8;
   EXPECT_FALSE(bytes_equal(big, other));
 }
-
-// ===========================================================================
-// Encoding conversions
 
 TEST(Encoding, GbkToUtf8) {
   EXPECT_EQ(gbk_to_utf8(""), "");
