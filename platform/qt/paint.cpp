@@ -1,9 +1,7 @@
 #include "platform/qt/paint.h"
 
 #include <QFontMetrics>
-#include <QPainterPath>
 #include <algorithm>
-#include <unordered_map>
 
 namespace kv::qt {
 
@@ -109,7 +107,6 @@ void picture(QPainter& p, QRect r, const QImage& img, int mode) {
     QSize size = img.size();
     if (size.width() > r.width() || size.height() > r.height()) size.scale(r.size(), Qt::KeepAspectRatio);
     QRect target(QPoint(0, 0), size);
-    target.moveCenter(r.center());
     target.moveLeft(r.left() + (r.width() - size.width()) / 2);
     target.moveTop(r.top() + (r.height() - size.height()) / 2);
     p.drawImage(target, img);
