@@ -46,6 +46,20 @@ struct Shown {
 
 bool tray_available() { return QSystemTrayIcon::isSystemTrayAvailable(); }
 
+QMargins frame_margins(QWidget* top) {
+  return top->windowHandle() ? top->windowHandle()->frameMargins() : QMargins();
+}
+
+// A menu item as the model holds it; `chosen` runs when a person picks it.
+template <class Chosen>
+void add_menu_item(QMenu* menu, ControlRef item, QObject* context, Chosen chosen) {
+  QAction* a = menu->addAction(from_gbk(get_control_text(item)));
+  a->setCheckable(is_checked(item));
+  a->setChecked(is_checked(item));
+  a->setEnabled(!is_disabled(item));
+  QObject::connect(a, &QAction::triggered, context, chosen);
+}
+
 // A combo box's drop-down list. A list view ignores presses outside itself
 // and Esc, which close any other pop-up: here they close it too, choosing nothing.
 class DropDown : public QListWidget {
@@ -65,7 +79,6 @@ class DropDown : public QListWidget {
 }  // namespace
 
 struct FrontEnd::Impl {
-  FrontEnd& owner;
   std::array<Shown, window_count> shown;
   int guard = 0;  // > 0 while we apply the model to Qt: its echoes are not a person's
   bool skip_release = false;
@@ -75,7 +88,6 @@ struct FrontEnd::Impl {
   DropDown* dropdown = nullptr;
   ControlRef dropdown_for;
 
-  explicit Impl(FrontEnd& o) : owner(o) {}
   ~Impl();
 
   void sync();
@@ -207,13 +219,13 @@ void FrontEnd::Impl::ensure_widget(int w) {
   if (s.widget) return;
   const WindowState& ws = window_state(w);
   const WindowSpec& spec = window_spec(w);
-  if (ws.owner >= 0 && window_state(ws.owner).loaded) ensure_widget(ws.owner);
+  bool owned = ws.owner >= 0 && window_state(ws.owner).loaded;
+  if (owned) ensure_widget(ws.owner);
   Guard g(guard);
   auto* top = new TopWindow(*this, w);
   // An owned window is a dialog to Qt: only dialogs tell the window manager
   // whose they are (WM_TRANSIENT_FOR), which keeps them above their owner
   // even when the owner is always on top.
-  bool owned = ws.owner >= 0 && window_state(ws.owner).loaded;
   Qt::WindowFlags flags = (owned ? Qt::Dialog : Qt::Window) | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                           Qt::WindowCloseButtonHint;
   if (spec.minimise_box) flags |= Qt::WindowMinimizeButtonHint;
@@ -239,7 +251,7 @@ void FrontEnd::Impl::apply_geometry(int w) {
   Shown& s = shown[static_cast<size_t>(w)];
   const WindowState& ws = window_state(w);
   Guard g(guard);
-  QMargins m = s.widget->windowHandle() ? s.widget->windowHandle()->frameMargins() : QMargins();
+  QMargins m = frame_margins(s.widget);
   QSize client(std::max(1, ws.width - m.left() - m.right()), std::max(1, ws.height - m.top() - m.bottom()));
   if (window_spec(w).sizable) {
     s.widget->setMinimumSize(1, 1);
@@ -270,16 +282,11 @@ void FrontEnd::Impl::sync_menus(int w) {
   bar->clear();
   for (ControlRef m : menus) {
     QMenu* menu = bar->addMenu(from_gbk(get_control_text(m)));
-    for (ControlRef item : menu_items(m)) {
-      QAction* a = menu->addAction(from_gbk(get_control_text(item)));
-      a->setCheckable(is_checked(item));
-      a->setChecked(is_checked(item));
-      a->setEnabled(!is_disabled(item));
-      QObject::connect(a, &QAction::triggered, bar, [this, item] {
+    for (ControlRef item : menu_items(m))
+      add_menu_item(menu, item, bar, [this, item] {
         user::choose_menu(item);
         sync();
       });
-    }
   }
   bool had = bar->isVisible();
   bar->setVisible(!menus.empty());
@@ -353,8 +360,7 @@ void FrontEnd::Impl::sync_window(int w) {
     if (QWindow* handle = top->windowHandle()) handle->setFlags(flags);
   }
   sync_menus(w);
-  QMargins m = top->windowHandle() ? top->windowHandle()->frameMargins() : QMargins();
-  if (s.outer != QRect(ws.left, ws.top, ws.width, ws.height) || s.margins != m) apply_geometry(w);
+  if (s.outer != QRect(ws.left, ws.top, ws.width, ws.height) || s.margins != frame_margins(top)) apply_geometry(w);
 
   // Where no notification area exists, hiding into it would strand the
   // window: it stays minimised on the taskbar instead.
@@ -408,13 +414,8 @@ void FrontEnd::Impl::show_popup() {
   menu->setAttribute(Qt::WA_DeleteOnClose);
   menu->setFont(font_of(ElementSpec{}));
   auto picked = std::make_shared<ControlRef>(ControlRef{-1, -1});
-  for (ControlRef item : menu_items(popup.menu)) {
-    QAction* a = menu->addAction(from_gbk(get_control_text(item)));
-    a->setCheckable(is_checked(item));
-    a->setChecked(is_checked(item));
-    a->setEnabled(!is_disabled(item));
-    QObject::connect(a, &QAction::triggered, menu, [picked, item] { *picked = item; });
-  }
+  for (ControlRef item : menu_items(popup.menu))
+    add_menu_item(menu, item, menu, [picked, item] { *picked = item; });
   // The menu hides before its item reports the choice: decide once both are in.
   QObject::connect(menu, &QMenu::aboutToHide, [this, picked] {
     QTimer::singleShot(0, [this, picked] {
@@ -584,10 +585,7 @@ namespace {
 
 // The window manager adds its frame after the window is shown: the client
 // area shrinks so that the outer rectangle stays the model's.
-bool frame_changed(Shown& s) {
-  QMargins m = s.widget->windowHandle() ? s.widget->windowHandle()->frameMargins() : QMargins();
-  return m != s.margins;
-}
+bool frame_changed(Shown& s) { return frame_margins(s.widget) != s.margins; }
 
 }  // namespace
 
@@ -664,7 +662,7 @@ void FrontEnd::Impl::closing(int w) {
   QTimer::singleShot(0, [this] { sync(); });
 }
 
-FrontEnd::FrontEnd() : impl_(std::make_unique<Impl>(*this)) {}
+FrontEnd::FrontEnd() : impl_(std::make_unique<Impl>()) {}
 FrontEnd::~FrontEnd() = default;
 void FrontEnd::sync() { impl_->sync(); }
 
