@@ -47,12 +47,17 @@ ControlState* state(ControlRef c) {
 
 ControlState* live(ControlRef c) { return win(c.window).loaded ? state(c) : nullptr; }
 
-Kind kind(const ControlState& s, int w) {
-  return the_model().specs[static_cast<size_t>(w)].elements[static_cast<size_t>(s.source)].kind;
-}
-
 const ElementSpec& spec_of(const ControlState& s, int w) {
   return the_model().specs[static_cast<size_t>(w)].elements[static_cast<size_t>(s.source)];
+}
+
+Kind kind(const ControlState& s, int w) { return spec_of(s, w).kind; }
+
+// Halved toward zero, also where the screen is smaller than the window.
+void centre_on_screen(WindowState& ws) {
+  const Model& m = the_model();
+  ws.left = (m.screen_width - ws.width) / 2;
+  ws.top = (m.screen_height - ws.height) / 2;
 }
 
 ControlState from_spec(const ElementSpec& e, int index, int parent) {
@@ -411,10 +416,7 @@ void set_window_placement(WindowRef w, int placement) {
       ws.width = ws.normal_width, ws.height = ws.normal_height;
     }
     ws.placement = 0;
-    if (placement == 1) {
-      ws.left = (m.screen_width - ws.width) / 2;
-      ws.top = (m.screen_height - ws.height) / 2;
-    }
+    if (placement == 1) centre_on_screen(ws);
   } else if (placement == 2) {
     ws.placement = 2;
   } else {
@@ -571,8 +573,7 @@ bool open_window(WindowId id, WindowId owner) {
   ws.width = ws.kept_width;
   ws.height = ws.kept_height;
   if (spec.flags & centred) {
-    ws.left = (m.screen_width - ws.width) / 2;
-    ws.top = (m.screen_height - ws.height) / 2;
+    centre_on_screen(ws);
   } else {
     ws.left = ws.kept_left;
     ws.top = ws.kept_top;

@@ -43,7 +43,7 @@ struct ControlState {
   ColorValue back = no_color;
   ColorValue fore = no_color;
   int caret = 0;      // edit box: byte offset
-  int selection = 0;  // bytes selected after... before the caret (caret - selection .. caret)
+  int selection = 0;  // bytes selected before the caret (caret - selection .. caret)
   int first_visible_item = 0;
   GridState grid;
 };
