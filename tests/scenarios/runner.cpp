@@ -2,6 +2,7 @@
 
 #include <unistd.h>
 
+#include <cctype>
 #include <filesystem>
 #include <fstream>
 #include <istream>
@@ -28,6 +29,13 @@ namespace {
 
 const char* const settings_path = "C:\\ProgramData\\.qzvset.ini";
 
+// Cell names compare without case, as the spreadsheet takes them.
+std::string cell_key(const std::string& cell) {
+  std::string key;
+  for (char ch : cell) key += static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
+  return key;
+}
+
 // A spreadsheet program that keeps what the export wrote, cell by cell.
 struct RecordingSpreadsheet : SpreadsheetService {
   bool available = true;
@@ -41,11 +49,7 @@ struct RecordingSpreadsheet : SpreadsheetService {
   void new_workbook() override {}
   void set_sheet(int) override {}
   void select_range(const Text& a, const Text& b) override { from = a, to = b; }
-  void set_value(const Text& value) override {
-    std::string key;
-    for (char ch : from) key += static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
-    cells[key] = value;
-  }
+  void set_value(const Text& value) override { cells[cell_key(from)] = value; }
   void release_workbook() override { released = true; }
   void release() override {}
 };
@@ -431,9 +435,7 @@ class Runner {
       return true;
     }
     if (subject == "spreadsheet" && w.size() == 4) {
-      std::string key;
-      for (char ch : w[2]) key += static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
-      auto it = sheet_ ? sheet_->cells.find(key) : decltype(sheet_->cells.end()){};
+      auto it = sheet_ ? sheet_->cells.find(cell_key(w[2])) : decltype(sheet_->cells.end()){};
       bool found = sheet_ && it != sheet_->cells.end();
       Text want = utf8_to_gbk(w[3]);
       check(found && it->second == want, w[2] + " " + show(want), found ? show(it->second) : "no cell");
