@@ -174,7 +174,7 @@ std::int32_t text_to_int(std::string_view input) {
   return static_cast<std::int32_t>(acc);
 }
 
-// "%.13g" as the original runtime writes it: the digits are first formed to 17
+// "%.13g" as the Windows C runtime writes it: the digits are first formed to 17
 // significant digits and then rounded half up to 13; trailing zeros and a
 // trailing point are dropped; the exponent form (sign, at least three digits)
 // is used when the decimal exponent is below -4 or 13 or more.

@@ -24,7 +24,7 @@ Text fold_full_width(std::string_view text);
 double text_to_number(std::string_view text);
 // Optional sign and leading digits, accumulated modulo 2^32.
 std::int32_t text_to_int(std::string_view text);
-// "%.13g" as the original runtime writes it: 17 digits rounded half up to 13,
+// "%.13g" as the Windows C runtime writes it: 17 digits rounded half up to 13,
 // exponent with sign and at least 3 digits; "1.#INF", "-1.#INF", every NaN "-1.#IND".
 Text number_to_text(double value);
 Text number_to_text(long long value);
