@@ -2,6 +2,7 @@
 
 #include <optional>
 
+#include "app/docking.h"
 #include "app/program.h"
 #include "catalogue/member.h"
 #include "catalogue/tables.h"
@@ -95,10 +96,6 @@ const FamilyPicture family_pictures[section_family_count] = {
 const FamilyPicture& picture_of(SectionFamily family) { return family_pictures[static_cast<size_t>(family)]; }
 
 ControlRef picture_box(SectionFamily family) { return find_control(WindowId::main_window, picture_of(family).box); }
-
-void show_rail_window_docked() {
-  place_window(rail_ref(), get_left(main_ref()) + get_width(main_ref()) - 2, get_top(main_ref()));
-}
 
 // The rail picture's window steps: the window ends up loaded and hidden.
 void load_or_hide_rail_window() {
@@ -225,12 +222,8 @@ void on_calculate_price_clicked() {
 }
 
 void on_rail_detail_link_pressed() {
-  if (is_loaded(WindowId::rail_detail_window)) {
-    set_visible(rail_ref(), !is_visible(rail_ref()));
-  } else {
-    open_window(WindowId::rail_detail_window, WindowId::main_window);
-  }
-  show_rail_window_docked();
+  toggle_satellite_window(WindowId::rail_detail_window);
+  dock_window(WindowId::rail_detail_window);
 }
 
 void on_rail_window_close_pressed() { set_visible(rail_ref(), false); }

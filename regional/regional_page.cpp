@@ -1,5 +1,6 @@
 #include "regional/regional_page.h"
 
+#include "app/docking.h"
 #include "regional/places.h"
 
 namespace kv {
@@ -32,17 +33,9 @@ void on_place_selected() {
   set_control_text(标签_备注, values ? values->remark : "");
 }
 
-void toggle_or_open(WindowId window) {
-  const WindowRef w = window_ref(window);
-  if (is_loaded(w)) {
-    set_visible(w, !is_visible(w));
-    return;
-  }
-  open_window(window, WindowId::main_window);
-}
-
-void on_seismic_grade_button_clicked() { toggle_or_open(WindowId::seismic_grade_window); }
-void on_aspect_ratio_button_clicked() { toggle_or_open(WindowId::aspect_ratio_window); }
+// Not docked: these windows stay where the person leaves them.
+void on_seismic_grade_button_clicked() { toggle_satellite_window(WindowId::seismic_grade_window); }
+void on_aspect_ratio_button_clicked() { toggle_satellite_window(WindowId::aspect_ratio_window); }
 
 // The title bar's 18 pixels are left out of the picture's height.
 void fit_picture(ControlRef picture, WindowId window) {

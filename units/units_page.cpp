@@ -3,6 +3,7 @@
 #include <array>
 #include <string>
 
+#include "app/docking.h"
 #include "app/program.h"
 #include "resources/resources.h"
 #include "units/conversion.h"
@@ -204,14 +205,8 @@ void show_dms_hint() {
 }
 
 void on_size_formula_button_clicked() {
-  const WindowRef formulas = window_ref(WindowId::size_formula_window);
-  if (is_loaded(formulas)) {
-    set_visible(formulas, !is_visible(formulas));
-  } else {
-    open_window(WindowId::size_formula_window, WindowId::main_window);
-  }
-  const WindowRef main = window_ref(WindowId::main_window);
-  place_window(formulas, get_left(main) + get_width(main) - 2, get_top(main));
+  toggle_satellite_window(WindowId::size_formula_window);
+  dock_window(WindowId::size_formula_window);
 }
 
 const Text& size_formula_text() {
