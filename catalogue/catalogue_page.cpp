@@ -112,6 +112,15 @@ void load_or_hide_rail_window() {
     set_cell_text(高级表格_钢轨规格, row, 0, Text(labels[static_cast<size_t>(row)]));
 }
 
+// Item 0 is the placeholder and stays chosen; item i carries i as its data.
+void fill_list(ControlRef list, std::string_view placeholder, const std::vector<Text>& items) {
+  clear_combo(list);
+  add_combo_item(list, Text(placeholder), 0);
+  int index = 1;
+  for (const Text& item : items) add_combo_item(list, item, index++);
+  set_selected_index(list, 0);
+}
+
 void press_family(SectionFamily family) {
   const bool rails = family == SectionFamily::rail;
   if (rails) load_or_hide_rail_window();
@@ -133,14 +142,8 @@ void press_family(SectionFamily family) {
   set_left(lists.sizes, 72);
   set_top(lists.sizes, 193);
 
-  clear_combo(lists.models);
-  clear_combo(lists.sizes);
-  add_combo_item(lists.models, Text(model_placeholder), 0);
-  add_combo_item(lists.sizes, Text(size_placeholder), 0);
-  int index = 1;
-  for (const Text& name : family_models(family)) add_combo_item(lists.models, name, index++);
-  set_selected_index(lists.models, 0);
-  set_selected_index(lists.sizes, 0);
+  fill_list(lists.models, model_placeholder, family_models(family));
+  fill_list(lists.sizes, size_placeholder, {});
 }
 
 void release_family(SectionFamily family) {
@@ -174,12 +177,8 @@ void on_model_selected() {
     const FamilyCombos& lists = combos_of(family);
     auto sizes = size_texts(family, get_selected_index(lists.models));
     if (!sizes) continue;
-    clear_combo(lists.sizes);
     set_control_text(编辑框8, "");
-    add_combo_item(lists.sizes, Text(size_placeholder), 0);
-    int index = 1;
-    for (const Text& size : *sizes) add_combo_item(lists.sizes, size, index++);
-    set_selected_index(lists.sizes, 0);
+    fill_list(lists.sizes, size_placeholder, *sizes);
   }
 }
 
