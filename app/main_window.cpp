@@ -24,7 +24,6 @@ namespace {
 
 KV_CONTROL(main_window, 选择夹1);
 KV_CONTROL(main_window, 高级表格1);
-KV_CONTROL(main_window, 编辑框6);
 KV_CONTROL(main_window, 选择框1);
 KV_CONTROL(main_window, 标签1);
 KV_CONTROL(main_window, 标签4);
@@ -283,7 +282,7 @@ void on_main_window_created() {
   const char* header[] = {"序  号 ", "材料名称 ", "规  格", "材 质", "长 度(m) ", "重 量(T)", "备 注"};
   for (int column = 0; column < 7; ++column) set_cell_text(高级表格1, 0, column, header[column]);
   make_control_copies();
-  set_focus(编辑框6);
+  focus_key_box();
 }
 
 void on_main_window_moved() {
@@ -293,11 +292,11 @@ void on_main_window_moved() {
   }
   main_window_placed = 1;
   dock_satellite_windows();
-  set_focus(编辑框6);
+  focus_key_box();
 }
 
 void on_page_tab_clicked() {
-  set_focus(编辑框6);
+  focus_key_box();
   switch (get_current_page(选择夹1)) {
     case 0:
       break;
@@ -320,13 +319,13 @@ void on_page_tab_clicked() {
   }
 }
 
-void on_page_tab_mouse_pressed(int, int, int) { set_focus(编辑框6); }
+void on_page_tab_mouse_pressed(int, int, int) { focus_key_box(); }
 
 void on_page_tab_changing() {}
 
 void on_calc_panel_toggle_pressed(int, int, int) {
   set_control_text(标签1, toggle_side_panel());
-  set_focus(编辑框6);
+  focus_key_box();
 }
 
 void on_catalogue_panel_toggle_pressed(int, int, int) {
@@ -339,6 +338,6 @@ void on_cnc_panel_toggle_pressed(int, int, int) { set_control_text(标签_展收
 
 void on_topmost_box_pressed(int, int, int) { set_z_order(main_ref(), is_checked(选择框1) ? 4 : 3); }
 
-void on_skin_picture_pressed(int, int, int) { set_focus(编辑框6); }
+void on_skin_picture_pressed(int, int, int) { focus_key_box(); }
 
 }  // namespace kv

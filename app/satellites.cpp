@@ -8,7 +8,6 @@ namespace kv {
 namespace {
 
 KV_CONTROL(main_window, 按钮_工具);
-KV_CONTROL(main_window, 编辑框6);
 
 WindowRef ref(WindowId w) { return window_ref(w); }
 WindowRef main_ref() { return ref(WindowId::main_window); }
@@ -90,7 +89,7 @@ WindowSpec tools_window_spec() {
 void on_help_button_pressed(int, int, int) {
   on_help_button_clicked();
   set_control_picture(按钮_工具, resource("key_help_down.png"));
-  set_focus(编辑框6);
+  focus_key_box();
 }
 
 void on_help_button_released(int, int, int) {
@@ -104,7 +103,7 @@ void on_tools_button_clicked() {
   play_key_sound(resource("sound_key_tools.wav"));
   toggle_satellite_window(WindowId::tools_window);
   if (main_window_placed == 1) dock_window(WindowId::tools_window);
-  set_focus(编辑框6);
+  focus_key_box();
 }
 
 // Dragging the tools window drags the main window along; an unchanged place ends the exchange.

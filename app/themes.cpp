@@ -10,7 +10,6 @@ namespace {
 
 KV_CONTROL(main_window, 图片框3);
 KV_CONTROL(main_window, 按钮_设置);
-KV_CONTROL(main_window, 编辑框6);
 
 struct Theme {
   const char* caption;  // also the menu item's name
@@ -85,6 +84,6 @@ void on_settings_button_released(int, int, int) {
   }
 }
 
-void on_settings_button_clicked() { set_focus(编辑框6); }
+void on_settings_button_clicked() { focus_key_box(); }
 
 }  // namespace kv

@@ -1,5 +1,6 @@
 #include "app/tray.h"
 
+#include "app/program.h"
 #include "platform/controls.h"
 #include "resources/resources.h"
 
@@ -7,7 +8,6 @@ namespace kv {
 
 namespace {
 
-KV_CONTROL(main_window, 编辑框6);
 KV_CONTROL(main_window, 托盘菜单);
 KV_CONTROL(main_window, 透明标签_度分秒说明);
 
@@ -16,7 +16,7 @@ WindowRef main_ref() { return window_ref(WindowId::main_window); }
 void bring_main_window_back() {
   set_visible(main_ref(), true);
   set_window_placement(main_ref(), 1);
-  set_focus(编辑框6);
+  focus_key_box();
 }
 
 void hide_angle_hint() { set_visible(透明标签_度分秒说明, false); }
