@@ -41,7 +41,7 @@ inline constexpr std::array<SectionFamily, section_family_count> all_section_fam
     SectionFamily::channel,    SectionFamily::pipe,        SectionFamily::steel_mesh,
     SectionFamily::bolt,       SectionFamily::checker_plate, SectionFamily::threaded_bar};
 
-// The families with rows, in the order in which on_spec_selected tests them.
+// The six families that have rows. on_spec_selected looks only at the family on show.
 inline constexpr std::array<SectionFamily, 6> spec_lookup_order = {
     SectionFamily::h_section, SectionFamily::angle,     SectionFamily::i_section,
     SectionFamily::channel,   SectionFamily::t_section, SectionFamily::rail};
