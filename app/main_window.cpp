@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <string_view>
 
+#include "app/docking.h"
 #include "app/program.h"
 #include "app/satellites.h"
 #include "app/static_pages.h"

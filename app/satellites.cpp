@@ -1,5 +1,6 @@
 #include "app/satellites.h"
 
+#include "app/docking.h"
 #include "app/program.h"
 #include "resources/resources.h"
 
@@ -9,8 +10,7 @@ namespace {
 
 KV_CONTROL(main_window, 按钮_工具);
 
-WindowRef ref(WindowId w) { return window_ref(w); }
-WindowRef main_ref() { return ref(WindowId::main_window); }
+WindowRef main_ref() { return window_ref(WindowId::main_window); }
 
 const char* const help_text =
     "使用方法：先按按键上相应字母，再输入材料相应规格x(长度),例：H500x200x6x8x1000(1000为长度)单位为毫米,"
@@ -24,7 +24,6 @@ const char* const help_text =
     "右侧“展开材料汇总”打开材料汇总表，可添加计算结果并导出到EXCEL。";
 
 }  // namespace
-
 
 void dock_satellite_windows() {
   for (WindowId w : {WindowId::help_window, WindowId::tools_window, WindowId::size_formula_window,
@@ -108,7 +107,7 @@ void on_tools_button_clicked() {
 
 // Dragging the tools window drags the main window along; an unchanged place ends the exchange.
 void on_tools_window_moved() {
-  const WindowRef tools = ref(WindowId::tools_window);
+  const WindowRef tools = window_ref(WindowId::tools_window);
   place_window(main_ref(), get_left(tools), get_top(tools));
 }
 

@@ -2,9 +2,6 @@
 // and the purlin-quantity program carried inside ours.
 #pragma once
 
-#include <optional>
-
-#include "app/docking.h"
 #include "platform/controls.h"
 
 namespace kv {

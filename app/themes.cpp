@@ -1,7 +1,7 @@
 #include "app/themes.h"
 
+#include "app/docking.h"
 #include "app/program.h"
-#include "app/satellites.h"
 #include "resources/resources.h"
 
 namespace kv {
@@ -75,13 +75,10 @@ void on_settings_button_pressed(int, int, int) { set_control_picture(按钮_设�
 void on_settings_button_released(int, int, int) {
   set_control_picture(按钮_设置, resource("key_settings.png"));
   play_key_sound(resource("sound_key_settings.wav"));
-  if (is_loaded(WindowId::theme_window)) {
-    set_visible(theme_ref(), !is_visible(theme_ref()));
-  } else {
-    open_window(WindowId::theme_window, WindowId::main_window);
-    const DockPlace place = *dock_position(WindowId::theme_window);
-    place_window(theme_ref(), place.left, place.top);
-  }
+  // Only the opening places it; later the main window's moves keep it docked.
+  const bool opening = !is_loaded(WindowId::theme_window);
+  toggle_satellite_window(WindowId::theme_window);
+  if (opening) dock_window(WindowId::theme_window);
 }
 
 void on_settings_button_clicked() { focus_key_box(); }
