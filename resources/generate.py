@@ -7,7 +7,6 @@ embeds it. Everything is drawn at SS times its size and scaled down, so edges
 come out anti-aliased, and the output is the same bytes on every run.
 """
 
-import io
 import math
 import random
 import struct
@@ -797,7 +796,7 @@ def family_canvas(w=128, h=128):
     return c
 
 
-def shadow(c, pts, d):
+def shadow(c, pts):
     c.poly([(x + 3, y + 4) for x, y in pts], fill=(40, 50, 70, 28))
 
 
@@ -806,7 +805,7 @@ D = (28, -20)
 
 def family_prism(prof, d=D):
     c = family_canvas()
-    shadow(c, prof, d)
+    shadow(c, prof)
     extrude(c, prof, d)
     return c.finish()
 
@@ -815,7 +814,7 @@ def family_tube():
     c = family_canvas()
     o = [(24, 46), (84, 46), (84, 106), (24, 106)]
     i = [(31, 53), (77, 53), (77, 99), (31, 99)]
-    shadow(c, o, D)
+    shadow(c, o)
     extrude(c, o, D)
     inner = c.sub()
     inner.rect((31, 53, 77, 99), fill=rgba((70, 82, 98)))
@@ -1118,7 +1117,7 @@ def icon_protractor(c, col):
 
 
 def icon_documents(c, col, ground):
-    for k, (x, y) in enumerate(((36, 10), (40, 7), (44, 4))):
+    for x, y in ((36, 10), (40, 7), (44, 4)):
         c.rect((x, y, x + 16, y + 20), fill=rgba(ground), outline=col, width=1.3)
     for y in (9, 13, 17, 21):
         c.line([(47, y), (57, y)], col, 0.9)
