@@ -46,8 +46,8 @@ KV_CONTROL(main_window, 标签_其它);
 
 WindowRef main_ref() { return window_ref(WindowId::main_window); }
 
-ElementSpec side_tab(Kind kind, const char* name, const char* parent, int page, int left, int top,
-                               int height, Handler pressed) {
+ElementSpec side_tab(Kind kind, const char* name, const char* parent, int page, int left, int top, int height,
+                     Handler pressed) {
   return {.kind = kind,
           .name = name,
           .parent = parent,
@@ -298,24 +298,20 @@ void on_main_window_moved() {
 
 void on_page_tab_clicked() {
   focus_key_box();
-  switch (get_current_page(选择夹1)) {
-    case 0:
-      break;
+  const int page = get_current_page(选择夹1);
+  // Only page "材料" keeps the side panel open.
+  if (page == 0) return;
+  set_width(main_ref(), 400);
+  switch (page) {
     case 1:
-      set_width(main_ref(), 400);
       on_h_section_picture_pressed(1, 1, 1);
       on_h_section_picture_released(1, 1, 1);
       break;
     case 2:
-      set_width(main_ref(), 400);
       set_focus(编辑框规格);
       break;
     case 6:
-      set_width(main_ref(), 400);
       set_up_units_page();
-      break;
-    default:
-      set_width(main_ref(), 400);
       break;
   }
 }
