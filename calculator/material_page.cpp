@@ -144,17 +144,14 @@ void on_backspace_key_clicked() {
 
 void on_calculate_clicked() {
   play_key_sound(resource("sound_key_calculate.wav"));
-  Text spec = get_control_text(编辑框3);
-  set_control_text(编辑框_wen1, spec + "X1X1X1X1X1X1");
-  set_control_text(编辑框_wen2, "1X1X1X1X1X1X1");
-  Text padded = get_control_text(spec.empty() ? 编辑框_wen2 : 编辑框_wen1);
+  const Text spec = get_control_text(编辑框3);
+  write_padded_spec_boxes(spec);
+  const Text padded = get_control_text(spec.empty() ? 编辑框_wen2 : 编辑框_wen1);
   focus_key_box();
-  Text code = get_control_text(编辑框2);
-  auto result = section_weight_and_area(code, padded);
-  if (!result) return;
-  SectionTexts texts = section_result_texts(*result);
-  set_control_text(编辑框1, texts.weight);
-  set_control_text(编辑框5, texts.area);
+  const auto texts = section_result_texts(get_control_text(编辑框2), padded);
+  if (!texts) return;
+  set_control_text(编辑框1, texts->weight);
+  set_control_text(编辑框5, texts->area);
 }
 
 void on_equals_clicked() {
@@ -278,6 +275,11 @@ constexpr ColorValue white = 0xFFFFFF;
 constexpr ColorValue black = 0x000000;
 
 }  // namespace
+
+void write_padded_spec_boxes(const Text& spec) {
+  set_control_text(编辑框_wen1, spec + "X1X1X1X1X1X1");
+  set_control_text(编辑框_wen2, "1X1X1X1X1X1X1");
+}
 
 void on_key_box_key_pressed(int key_code, int) {
   focus_key_box();

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "calculator/formulas.h"
+#include "calculator/material_page.h"
 
 namespace kv {
 namespace {
@@ -11,8 +12,6 @@ KV_CONTROL(main_window, 选择夹1);
 KV_CONTROL(main_window, 编辑框1);
 KV_CONTROL(main_window, 编辑框2);
 KV_CONTROL(main_window, 编辑框3);
-KV_CONTROL(main_window, 编辑框_wen1);
-KV_CONTROL(main_window, 编辑框_wen2);
 KV_CONTROL(main_window, 高级表格1);
 KV_CONTROL(main_window, Excel程序1);
 KV_CONTROL(main_window, Excel工作簿1);
@@ -57,8 +56,7 @@ void write_excel_cell(ControlRef workbook, const Text& start, const Text& end, c
 
 void on_add_item_clicked() {
   const Text spec = get_control_text(编辑框3);
-  set_control_text(编辑框_wen1, spec + "X1X1X1X1X1X1");
-  set_control_text(编辑框_wen2, "1X1X1X1X1X1X1");
+  write_padded_spec_boxes(spec);
 
   const auto entry =
       build_summary_entry(get_current_page(选择夹1), get_control_text(编辑框2), spec, get_control_text(编辑框1));
