@@ -80,7 +80,7 @@ void on_bolt_calculate_released() {
   const std::optional<BoltLengthTexts> lengths = bolt_length_texts(inputs, washers);
   if (!lengths) return;
   set_control_text(编辑框17, lengths->theoretical);
-  set_control_text(编辑框18, bolt_order_length_text(get_control_text(编辑框17)));
+  set_control_text(编辑框18, lengths->order);
 }
 
 std::vector<const char*> layout_size_items() {
