@@ -27,7 +27,6 @@ KV_CONTROL(main_window, 编辑框L2);
 KV_CONTROL(main_window, 编辑框L3);
 
 constexpr const char* page_frame = "分组框3";
-constexpr std::string_view all_ones = "1*1*1*1*1*1*1*1*1";
 
 enum class Role { character, plate_count, stock_weight, member_weight, help, backspace, clear, switch_kind, back };
 
@@ -79,6 +78,7 @@ constexpr const CncKey& key_of(Role role) {
 ControlRef control_of(const CncKey& k) { return Ctl{WindowId::main_window, k.name}; }
 
 void show_pressed_face(const CncKey& k) { set_background_picture(control_of(k), resource(k.pressed_face)); }
+void show_rest_face(const CncKey& k) { set_background_picture(control_of(k), resource(k.rest_face)); }
 
 void focus_spec_box() { set_focus(编辑框规格); }
 
@@ -94,8 +94,7 @@ void on_cnc_digit_key_pressed() {
 
 template <int I>
 void on_cnc_key_released() {
-  const CncKey& k = cnc_keys[I];
-  set_background_picture(control_of(k), resource(k.rest_face));
+  show_rest_face(cnc_keys[I]);
 }
 
 void on_cnc_backspace_key_pressed() {
@@ -131,7 +130,7 @@ void on_cnc_back_key_pressed() {
   focus_spec_box();
   set_current_page(选择夹1, 0);
   // The key is gone from sight before its release, which therefore never reaches it.
-  set_background_picture(control_of(k), resource(k.rest_face));
+  show_rest_face(k);
 }
 
 void on_cnc_help_key_pressed() {
@@ -151,7 +150,7 @@ PlateStripInputs read_page() {
   in.lower_flange_length = get_control_text(编辑框L3);
   in.spec = get_control_text(编辑框规格);
   set_control_text(编辑框a, pad_cnc_spec(in.spec));
-  set_control_text(编辑框b, Text(all_ones));
+  set_control_text(编辑框b, pad_cnc_spec(""));
   in.kind = get_control_text(编辑框型号);
   return in;
 }
