@@ -1,4 +1,3 @@
-// Compiled as UTF-8: it holds no texts of the program and it needs <thread>.
 #include "summary/xlsx_spreadsheet.h"
 
 #include <fcntl.h>
@@ -18,7 +17,6 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
-#include <thread>
 #include <utility>
 
 #include "platform/spawn.h"
