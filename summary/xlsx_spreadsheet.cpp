@@ -44,24 +44,38 @@ bool is_executable_file(const std::string& path) {
   return ::stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode) && ::access(path.c_str(), X_OK) == 0;
 }
 
+// The entries of a colon-separated list such as $PATH, empty ones included.
+std::vector<std::string> colon_list(const std::string& list) {
+  std::vector<std::string> entries;
+  size_t start = 0;
+  while (start <= list.size()) {
+    size_t end = list.find(':', start);
+    if (end == std::string::npos) end = list.size();
+    entries.push_back(list.substr(start, end - start));
+    start = end + 1;
+  }
+  return entries;
+}
+
+// $XDG_DATA_HOME when it is absolute, else $HOME/.local/share; "" without either.
+std::string data_home() {
+  const std::string data = environment("XDG_DATA_HOME");
+  if (!data.empty() && data[0] == '/') return data;
+  const std::string home = environment("HOME");
+  return home.empty() ? "" : home + "/.local/share";
+}
+
 // The way posix_spawnp will find it.
 bool on_path(const std::string& program) {
   if (program.empty()) return false;
   if (program.find('/') != std::string::npos) return is_executable_file(program);
   std::string path = environment("PATH");
   if (path.empty()) path = "/usr/local/bin:/usr/bin:/bin";
-  size_t start = 0;
-  while (start <= path.size()) {
-    size_t end = path.find(':', start);
-    if (end == std::string::npos) end = path.size();
-    std::string dir = path.substr(start, end - start);
+  for (const std::string& dir : colon_list(path))
     if (is_executable_file((dir.empty() ? "." : dir) + "/" + program)) return true;
-    start = end + 1;
-  }
   return false;
 }
 
-// Spawn attributes that give the child a clean start in its own session.
 long milliseconds_now() {
   timespec now {};
   clock_gettime(CLOCK_MONOTONIC, &now);
@@ -138,22 +152,12 @@ std::string unescape_value(const std::string& value) {
 
 std::vector<std::string> application_dirs() {
   std::vector<std::string> dirs;
-  std::string home_data = environment("XDG_DATA_HOME");
-  if (home_data.empty() || home_data[0] != '/') {
-    const std::string home = environment("HOME");
-    home_data = home.empty() ? "" : home + "/.local/share";
-  }
+  const std::string home_data = data_home();
   if (!home_data.empty()) dirs.push_back(home_data + "/applications");
   std::string data_dirs = environment("XDG_DATA_DIRS");
   if (data_dirs.empty()) data_dirs = "/usr/local/share:/usr/share";
-  size_t start = 0;
-  while (start <= data_dirs.size()) {
-    size_t end = data_dirs.find(':', start);
-    if (end == std::string::npos) end = data_dirs.size();
-    const std::string dir = data_dirs.substr(start, end - start);
+  for (const std::string& dir : colon_list(data_dirs))
     if (!dir.empty() && dir[0] == '/') dirs.push_back(dir + "/applications");
-    start = end + 1;
-  }
   return dirs;
 }
 
@@ -449,12 +453,8 @@ std::optional<SpreadsheetProgram> find_spreadsheet_program() {
 bool launch_detached(const std::vector<std::string>& command) { return spawn_detached(command); }
 
 std::string exports_folder() {
-  std::string data = environment("XDG_DATA_HOME");
-  if (data.empty() || data[0] != '/') {
-    std::string home = environment("HOME");
-    if (home.empty()) home = fs::temp_directory_path().string();
-    data = home + "/.local/share";
-  }
+  std::string data = data_home();
+  if (data.empty()) data = fs::temp_directory_path().string() + "/.local/share";
   return data + "/kelvorin/exports";
 }
 
