@@ -1,6 +1,5 @@
 #include "calculator/material_page.h"
 
-#include <array>
 #include <cstddef>
 #include <string_view>
 #include <utility>
@@ -120,9 +119,7 @@ void on_times_key_clicked() {
 
 void on_clear_key_clicked() {
   set_control_picture(图片框1, resource("welcome.png"));
-  for (ControlRef box : {ControlRef(编辑框1), ControlRef(编辑框2), ControlRef(编辑框3), ControlRef(编辑框4),
-                         ControlRef(编辑框5)})
-    set_control_text(box, "");
+  for (ControlRef box : {编辑框1, 编辑框2, 编辑框3, 编辑框4, 编辑框5}) set_control_text(box, "");
   set_control_text(透明标签_规格, "");
   set_control_text(透明标签_标示, "");
   focus_key_box();
