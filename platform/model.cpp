@@ -30,12 +30,6 @@ WindowState& win(int w) {
   return the_model().windows[static_cast<size_t>(w)];
 }
 
-void touch(int w) {
-  Model& m = the_model();
-  ++m.revision;
-  if (w >= 0 && w < window_count) win(w).revision = m.revision;
-}
-
 // The live control while its window is loaded, else its layout entry.
 ControlState* state(ControlRef c) {
   if (c.window < 0 || c.window >= window_count || c.control < 0) return nullptr;
@@ -112,8 +106,6 @@ void load_pictures(std::vector<ControlState>& controls, int w) {
   }
 }
 
-void raise(ControlRef c, Handler Handlers::*which, Event e = {});
-
 bool edit_box(ControlRef c) {
   const ControlState* s = state(c);
   return s && kind(*s, c.window) == Kind::EditBox;
@@ -133,25 +125,12 @@ void give_focus(ControlRef to) {
   if (m.focus == to) return;
   ControlRef from = m.focus;
   m.focus = to;
-  touch(to.window);
+  mark_changed(to.window);
   if (from.window >= 0) {
-    touch(from.window);
+    mark_changed(from.window);
     rewrite_decimal(from);
   }
-  if (edit_box(to)) raise(to, &Handlers::focus_gained);
-}
-
-void raise(ControlRef c, Handler Handlers::*which, Event e) {
-  const ControlState* s = live(c);
-  if (!s || !is_enabled(c)) return;
-  Handler h = spec_of(*s, c.window).on.*which;
-  if (h) h(e);
-}
-
-void raise_window(int w, Handler WindowHandlers::*which, Event e = {}) {
-  if (!win(w).loaded) return;
-  Handler h = the_model().specs[static_cast<size_t>(w)].on.*which;
-  if (h) h(e);
+  if (edit_box(to)) raise_event(to, &Handlers::focus_gained);
 }
 
 void destroy(int w) {
@@ -168,7 +147,7 @@ void destroy(int w) {
   if (m.focus.window == w) m.focus = {};
   if (m.popup && m.popup->menu.window == w) m.popup.reset();
   if (m.active_window == w) m.active_window = -1;
-  touch(w);
+  mark_changed(w);
 }
 
 GridState* grid(ControlRef c) {
@@ -197,6 +176,26 @@ void GridState::resize(int new_rows, int new_columns) {
 }
 
 Model& model() { return the_model(); }
+
+void mark_changed(int w) {
+  Model& m = the_model();
+  ++m.revision;
+  if (w >= 0 && w < window_count) win(w).revision = m.revision;
+}
+
+void raise_event(ControlRef c, Handler Handlers::*which, Event e) {
+  const ControlState* s = live(c);
+  if (!s || !is_enabled(c)) return;
+  if (Handler h = spec_of(*s, c.window).on.*which) h(e);
+}
+
+void raise_window_event(int w, Handler WindowHandlers::*which, Event e) {
+  if (!win(w).loaded) return;
+  if (Handler h = the_model().specs[static_cast<size_t>(w)].on.*which) h(e);
+}
+
+ControlState* mutable_control_state(ControlRef c) { return state(c); }
+WindowState& mutable_window_state(int window) { return win(window); }
 
 void set_resource_loader(std::function<ByteBlock(const char*)> loader) { resource_hook() = std::move(loader); }
 
@@ -345,11 +344,11 @@ int get_height(ControlRef c) {
 
 void set_left(ControlRef c, int left) {
   if (c.is_window()) return place_window(c, left, get_top(c));
-  if (ControlState* s = state(c)) s->left = left, touch(c.window);
+  if (ControlState* s = state(c)) s->left = left, mark_changed(c.window);
 }
 void set_top(ControlRef c, int top) {
   if (c.is_window()) return place_window(c, get_left(c), top);
-  if (ControlState* s = state(c)) s->top = top, touch(c.window);
+  if (ControlState* s = state(c)) s->top = top, mark_changed(c.window);
 }
 void set_height(ControlRef c, int height) {
   if (c.is_window()) {
@@ -357,11 +356,11 @@ void set_height(ControlRef c, int height) {
     if (!w.loaded) { w.kept_height = height; return; }
     if (w.height == height) return;
     w.height = height;
-    touch(c.window);
-    raise_window(c.window, &WindowHandlers::resized);
+    mark_changed(c.window);
+    raise_window_event(c.window, &WindowHandlers::resized);
     return;
   }
-  if (ControlState* s = state(c)) s->height = height, touch(c.window);
+  if (ControlState* s = state(c)) s->height = height, mark_changed(c.window);
 }
 void set_width(ControlRef c, int width) {
   if (c.is_window()) {
@@ -369,11 +368,11 @@ void set_width(ControlRef c, int width) {
     if (!w.loaded) { w.kept_width = width; return; }
     if (w.width == width) return;
     w.width = width;
-    touch(c.window);
-    raise_window(c.window, &WindowHandlers::resized);  // never moved: docked windows stay
+    mark_changed(c.window);
+    raise_window_event(c.window, &WindowHandlers::resized);  // never moved: docked windows stay
     return;
   }
-  if (ControlState* s = state(c)) s->width = width, touch(c.window);
+  if (ControlState* s = state(c)) s->width = width, mark_changed(c.window);
 }
 
 bool is_visible(ControlRef c) {
@@ -388,14 +387,14 @@ void set_visible(ControlRef c, bool visible) {
   } else if (ControlState* s = state(c)) {
     s->visible = visible;
   }
-  touch(c.window);
+  mark_changed(c.window);
 }
 bool is_disabled(ControlRef c) {
   const ControlState* s = state(c);
   return s && s->disabled;
 }
 void set_disabled(ControlRef c, bool flag) {
-  if (ControlState* s = state(c)) s->disabled = flag, touch(c.window);
+  if (ControlState* s = state(c)) s->disabled = flag, mark_changed(c.window);
 }
 
 int get_window_placement(WindowRef w) {
@@ -427,11 +426,11 @@ void set_window_placement(WindowRef w, int placement) {
     ws.placement = 3;
     ws.left = 0, ws.top = 0, ws.width = m.screen_width, ws.height = m.screen_height;
   }
-  touch(w.window);
+  mark_changed(w.window);
   if (ws.left != old_left || ws.top != old_top || ws.placement != old_placement)
-    raise_window(w.window, &WindowHandlers::moved);
+    raise_window_event(w.window, &WindowHandlers::moved);
   if (win(w.window).loaded && (ws.width != old_width || ws.height != old_height))
-    raise_window(w.window, &WindowHandlers::resized);
+    raise_window_event(w.window, &WindowHandlers::resized);
 }
 
 // Texts.
@@ -449,11 +448,11 @@ void set_control_text(ControlRef c, const Text& text) {
   Kind k = kind(*s, c.window);
   if (k == Kind::MenuItem) return;  // read only
   s->text = text;
-  touch(c.window);
+  mark_changed(c.window);
   if (k == Kind::EditBox) {
     s->caret = 0;  // a new text puts the caret at its start, as Windows does
     s->selection = 0;
-    raise(c, &Handlers::content_changed);
+    raise_event(c, &Handlers::content_changed);
   }
 }
 
@@ -461,18 +460,18 @@ void move_caret_to_end(ControlRef c) {
   if (ControlState* s = state(c)) {
     s->caret = static_cast<int>(s->text.size());
     s->selection = 0;
-    touch(c.window);
+    mark_changed(c.window);
   }
 }
 
 void set_background_color(ControlRef c, ColorValue color) {
-  if (ControlState* s = state(c)) s->back = color, touch(c.window);
+  if (ControlState* s = state(c)) s->back = color, mark_changed(c.window);
 }
 void set_background_picture(ControlRef c, const ByteBlock& picture) {
-  if (ControlState* s = state(c)) s->back_picture = picture, touch(c.window);
+  if (ControlState* s = state(c)) s->back_picture = picture, mark_changed(c.window);
 }
 void set_text_color(ControlRef c, ColorValue color) {
-  if (ControlState* s = state(c)) s->fore = color, touch(c.window);
+  if (ControlState* s = state(c)) s->fore = color, mark_changed(c.window);
 }
 
 ByteBlock get_control_picture(ControlRef c) {
@@ -484,7 +483,7 @@ void set_control_picture(ControlRef c, const ByteBlock& picture) {
   ControlState* s = state(c);
   if (!s) return;
   s->picture = picture;
-  touch(c.window);
+  mark_changed(c.window);
   Model& m = the_model();
   // A button rebuilt inside its own press neither clicks nor takes the focus.
   if (kind(*s, c.window) == Kind::Button && m.pressed && *m.pressed == c) m.pressed_rebuilt = true;
@@ -501,13 +500,13 @@ void set_selected_index(ControlRef c, int index) {
   if (!s) return;
   int last = static_cast<int>(s->items.size()) - 1;
   s->current = std::max(-1, std::min(index, last));
-  touch(c.window);
+  mark_changed(c.window);
 }
 int add_combo_item(ControlRef c, const Text& text, int) {
   ControlState* s = state(c);
   if (!s) return -1;
   s->items.push_back(text);
-  touch(c.window);
+  mark_changed(c.window);
   return static_cast<int>(s->items.size()) - 1;
 }
 void clear_combo(ControlRef c) {
@@ -515,14 +514,14 @@ void clear_combo(ControlRef c) {
     s->items.clear();
     s->current = -1;
     s->first_visible_item = 0;
-    touch(c.window);
+    mark_changed(c.window);
   }
 }
 void set_combo_item_text(ControlRef c, int index, const Text& text) {
   ControlState* s = state(c);
   if (!s || index < 0 || index >= static_cast<int>(s->items.size())) return;
   s->items[static_cast<size_t>(index)] = text;
-  touch(c.window);
+  mark_changed(c.window);
 }
 int add_list_item(ControlRef c, const Text& text, int data) { return add_combo_item(c, text, data); }
 void clear_list(ControlRef c) { clear_combo(c); }
@@ -541,7 +540,7 @@ bool is_checked(ControlRef c) {
   return s && s->checked;
 }
 void set_checked(ControlRef c, bool flag) {
-  if (ControlState* s = state(c)) s->checked = flag, touch(c.window);
+  if (ControlState* s = state(c)) s->checked = flag, mark_changed(c.window);
 }
 
 int get_current_page(ControlRef c) {
@@ -553,7 +552,7 @@ void set_current_page(ControlRef c, int page) {
   if (!s) return;
   int pages = static_cast<int>(spec_of(*s, c.window).items.size());
   s->current = std::clamp(page, 0, std::max(0, pages - 1));
-  touch(c.window);
+  mark_changed(c.window);
 }
 
 // Windows.
@@ -581,10 +580,10 @@ bool open_window(WindowId id, WindowId owner) {
   ws.placement = 0;
   ws.owner = owner == id ? -1 : static_cast<int>(owner);
   ws.z = ++m.z_counter;
-  touch(w);
-  raise_window(w, &WindowHandlers::created);
-  raise_window(w, &WindowHandlers::moved);
-  raise_window(w, &WindowHandlers::resized);
+  mark_changed(w);
+  raise_window_event(w, &WindowHandlers::created);
+  raise_window_event(w, &WindowHandlers::moved);
+  raise_window_event(w, &WindowHandlers::resized);
   return true;
 }
 
@@ -604,8 +603,8 @@ void place_window(WindowRef w, int left, int top) {
   }
   if (ws.left == left && ws.top == top) return;
   ws.left = left, ws.top = top;
-  touch(w.window);
-  raise_window(w.window, &WindowHandlers::moved);
+  mark_changed(w.window);
+  raise_window_event(w.window, &WindowHandlers::moved);
 }
 
 void set_focus(ControlRef c) {
@@ -618,7 +617,7 @@ void activate_window(ControlRef c) {
   if (!is_loaded(window_ref(static_cast<WindowId>(c.window)))) return;
   m.active_window = c.window;
   win(c.window).z = ++m.z_counter;
-  touch(c.window);
+  mark_changed(c.window);
 }
 
 void set_z_order(WindowRef w, int mode) {
@@ -631,7 +630,7 @@ void set_z_order(WindowRef w, int mode) {
     case 4: ws.topmost = false; break;
     default: break;
   }
-  touch(w.window);
+  mark_changed(w.window);
 }
 
 ControlRef copy_control(ControlRef source) {
@@ -646,7 +645,7 @@ ControlRef copy_control(ControlRef source) {
   copy.back_picture = laid_out.back_picture;
   copy.is_copy = true;
   ws.controls.push_back(std::move(copy));
-  touch(source.window);
+  mark_changed(source.window);
   return {source.window, static_cast<int>(ws.controls.size()) - 1};
 }
 
@@ -687,14 +686,14 @@ void show_tray_icon(WindowRef w, const ByteBlock& icon, std::optional<Text> tip)
   ws.tray.icon = icon;
   if (tip) tip = left_bytes(*tip, 62);
   ws.tray.tip = std::move(tip);
-  touch(w.window);
+  mark_changed(w.window);
 }
 
 void show_tray_menu(WindowRef w, ControlRef menu) {
   Model& m = the_model();
   activate_window(w);
   m.popup = PopupMenu{menu, m.cursor_x - 5, m.cursor_y - 5};
-  touch(w.window);
+  mark_changed(w.window);
 }
 
 void play_sound(const ByteBlock& wav) {
@@ -727,7 +726,7 @@ bool set_cell_text(ControlRef c, int row, int column, const Text& value) {
   GridState* g = grid(c);
   if (!g || row < 0 || column < 0 || row >= g->rows || column >= g->columns) return false;
   g->cell(row, column) = value;
-  touch(c.window);
+  mark_changed(c.window);
   return true;
 }
 bool set_cell_text(ControlRef c, int row, int column, double value) {
@@ -747,7 +746,7 @@ bool align_cells(ControlRef c, int r0, int c0, int r1, int c1, int alignment) {
   if (alignment < 1 || alignment > 3) alignment = 1;
   for (int r = r0; r <= r1; ++r)
     for (int col = c0; col <= c1; ++col) g->alignment[static_cast<size_t>(r) * g->columns + col] = alignment;
-  touch(c.window);
+  mark_changed(c.window);
   return true;
 }
 void insert_row(ControlRef c, int row) {
@@ -758,14 +757,14 @@ void insert_row(ControlRef c, int row) {
   g->cells.insert(g->cells.begin() + at, static_cast<size_t>(g->columns), Text());
   g->alignment.insert(g->alignment.begin() + at, static_cast<size_t>(g->columns), 1);
   ++g->rows;
-  touch(c.window);
+  mark_changed(c.window);
 }
 void clear_grid(ControlRef c) {
   GridState* g = grid(c);
   if (!g) return;
   for (Text& t : g->cells) t.clear();
   std::fill(g->alignment.begin(), g->alignment.end(), 1);
-  touch(c.window);
+  mark_changed(c.window);
 }
 int get_row_count(ControlRef c) {
   GridState* g = grid(c);
@@ -776,37 +775,37 @@ int get_column_count(ControlRef c) {
   return g ? g->columns : 0;
 }
 void set_row_count(ControlRef c, int rows) {
-  if (GridState* g = grid(c)) g->resize(rows, g->columns), touch(c.window);
+  if (GridState* g = grid(c)) g->resize(rows, g->columns), mark_changed(c.window);
 }
 void set_column_count(ControlRef c, int columns) {
-  if (GridState* g = grid(c)) g->resize(g->rows, columns), touch(c.window);
+  if (GridState* g = grid(c)) g->resize(g->rows, columns), mark_changed(c.window);
 }
 void set_default_row_height(ControlRef c, int pixels) {
-  if (GridState* g = grid(c)) g->row_height = pixels, touch(c.window);
+  if (GridState* g = grid(c)) g->row_height = pixels, mark_changed(c.window);
 }
 void set_default_column_width(ControlRef c, int pixels) {
   if (GridState* g = grid(c)) {
     g->column_width = pixels;
     std::fill(g->column_widths.begin(), g->column_widths.end(), pixels);
-    touch(c.window);
+    mark_changed(c.window);
   }
 }
 void set_column_width(ControlRef c, int column, int pixels) {
   GridState* g = grid(c);
-  if (g && column >= 0 && column < g->columns) g->column_widths[static_cast<size_t>(column)] = pixels, touch(c.window);
+  if (g && column >= 0 && column < g->columns) g->column_widths[static_cast<size_t>(column)] = pixels, mark_changed(c.window);
 }
 void set_fixed_row_count(ControlRef c, int n) {
   if (GridState* g = grid(c)) {
     g->fixed_rows = std::max(0, n);
     if (g->rows < n) g->resize(n, g->columns);
-    touch(c.window);
+    mark_changed(c.window);
   }
 }
 void set_fixed_column_count(ControlRef c, int n) {
   if (GridState* g = grid(c)) {
     g->fixed_columns = std::max(0, n);
     if (g->columns < n) g->resize(g->rows, n);
-    touch(c.window);
+    mark_changed(c.window);
   }
 }
 void set_grid_editable(ControlRef c, bool editable) {

@@ -125,6 +125,17 @@ int control_count(int window);
 // Controls whose source is `source`, copies only, in creation order.
 std::vector<ControlRef> copies_of(ControlRef source);
 
+// For a person's actions (platform/user.cpp): the state they change, the
+// events they raise and the repaint mark they leave.
+ControlState* mutable_control_state(ControlRef c);
+WindowState& mutable_window_state(int window);
+// Runs the handler that the control's layout entry (a copy's source's) names,
+// unless the control is not loaded or takes no input.
+void raise_event(ControlRef c, Handler Handlers::*which, Event e = {});
+void raise_window_event(int window, Handler WindowHandlers::*which, Event e = {});
+// Marks the window changed, so the front ends paint it again.
+void mark_changed(int window);
+
 // Layout pictures are built-in resources named in the layouts.
 void set_resource_loader(std::function<ByteBlock(const char*)> loader);
 

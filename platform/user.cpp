@@ -9,13 +9,8 @@ namespace kv::user {
 
 namespace {
 
-ControlState* mut(ControlRef c) { return const_cast<ControlState*>(control_state(c)); }
-
-void touch(ControlRef c) {
-  Model& m = model();
-  ++m.revision;
-  if (c.window >= 0) const_cast<WindowState&>(window_state(c.window)).revision = m.revision;
-}
+ControlState* mut(ControlRef c) { return mutable_control_state(c); }
+void touch(ControlRef c) { mark_changed(c.window); }
 
 template <class F>
 void act(F&& f) {
@@ -44,16 +39,6 @@ bool takes_focus(Kind k) {
 }
 
 bool reachable(ControlRef c) { return !c.is_window() && is_loaded(c) && is_shown(c) && is_enabled(c); }
-
-void fire(ControlRef c, Handler Handlers::*which, Event e = {}) {
-  if (!is_loaded(c) || !is_enabled(c)) return;
-  if (Handler h = element_spec(c).on.*which) h(e);
-}
-
-void fire_window(int w, Handler WindowHandlers::*which, Event e = {}) {
-  if (!window_state(w).loaded) return;
-  if (Handler h = window_spec(w).on.*which) h(e);
-}
 
 int previous_char_start(const Text& t, int pos) {
   int i = 0, last = 0;
@@ -91,7 +76,7 @@ void type_char(ControlRef c, std::string_view ch) {
   s.text.insert(static_cast<size_t>(s.caret), ch);
   s.caret += static_cast<int>(ch.size());
   touch(c);
-  fire(c, &Handlers::content_changed);
+  raise_event(c, &Handlers::content_changed);
 }
 
 // Typed text reaches a box one character at a time; line breaks stay out of single-line boxes.
@@ -117,7 +102,7 @@ void backspace(ControlRef c, bool forward) {
     return;
   }
   touch(c);
-  fire(c, &Handlers::content_changed);
+  raise_event(c, &Handlers::content_changed);
 }
 
 // The character an unshifted US keyboard gives for a virtual key, or 0.
@@ -168,7 +153,7 @@ void press(ControlRef c) {
     Model& m = model();
     m.pressed = c;
     m.pressed_rebuilt = false;
-    fire(c, &Handlers::left_button_down, Event{1, 1, 0});
+    raise_event(c, &Handlers::left_button_down, Event{1, 1, 0});
     bool rebuilt = m.pressed_rebuilt && kind_of(c) == Kind::Button;
     // A page control takes the focus when a tab is chosen, not for a press on its body.
     if (is_loaded(c) && takes_focus(kind_of(c)) && kind_of(c) != Kind::PageControl && !rebuilt) set_focus(c);
@@ -183,11 +168,11 @@ void release(ControlRef c) {
     m.pressed.reset();
     m.pressed_rebuilt = false;
     if (c.is_window() || !reachable(c)) return;
-    fire(c, &Handlers::left_button_up, Event{1, 1, 0});
+    raise_event(c, &Handlers::left_button_up, Event{1, 1, 0});
     if (!pressed || !(*pressed == c) || rebuilt || !reachable(c)) return;
     switch (kind_of(c)) {
       case Kind::Button:
-        fire(c, &Handlers::click);
+        raise_event(c, &Handlers::click);
         break;
       case Kind::CheckBox:
         mut(c)->checked = !mut(c)->checked;
@@ -203,7 +188,7 @@ void release(ControlRef c) {
         }
         mut(c)->checked = true;
         touch(c);
-        fire(c, &Handlers::click);
+        raise_event(c, &Handlers::click);
         break;
       }
       default:
@@ -230,7 +215,7 @@ void key(int vk, std::optional<std::string_view> typed) {
       return;
     }
     if (c.is_window() || kind_of(c) != Kind::EditBox || !is_enabled(c)) return;
-    fire(c, &Handlers::key_down, Event{0, 0, 0, vk, 0});
+    raise_event(c, &Handlers::key_down, Event{0, 0, 0, vk, 0});
     // The key then reaches the box it was pressed in, wherever the focus went.
     if (vk == 8) return backspace(c, false);
     if (vk == 46) return backspace(c, true);
@@ -291,7 +276,7 @@ void pick(ControlRef c, int index) {
     if (!is_loaded(c)) return;
     mut(c)->current = index;
     touch(c);
-    fire(c, &Handlers::selection_changed);
+    raise_event(c, &Handlers::selection_changed);
   });
 }
 
@@ -300,16 +285,16 @@ void choose_tab(ControlRef pages, int page) {
     if (!reachable(pages)) return;
     int count = static_cast<int>(element_spec(pages).items.size());
     if (page < 0 || page >= count) return;
-    fire(pages, &Handlers::left_button_down, Event{1, 1, 0});
+    raise_event(pages, &Handlers::left_button_down, Event{1, 1, 0});
     if (!is_loaded(pages)) return;
     set_focus(pages);
     if (get_current_page(pages) != page) {
-      fire(pages, &Handlers::page_changing);
+      raise_event(pages, &Handlers::page_changing);
       mut(pages)->current = page;
       touch(pages);
     }
-    fire(pages, &Handlers::left_button_up, Event{1, 1, 0});
-    fire(pages, &Handlers::click);
+    raise_event(pages, &Handlers::left_button_up, Event{1, 1, 0});
+    raise_event(pages, &Handlers::click);
   });
 }
 
@@ -317,7 +302,7 @@ void choose_menu(ControlRef item) {
   act([&] {
     model().popup.reset();
     if (!is_loaded(item) || kind_of(item) != Kind::MenuItem) return;
-    fire(item, &Handlers::menu_command);
+    raise_event(item, &Handlers::menu_command);
   });
 }
 
@@ -327,7 +312,7 @@ void dismiss_menu() {
 
 void tray(WindowRef w, int code) {
   act([&] {
-    if (window_state(w.window).tray.shown) fire_window(w.window, &WindowHandlers::tray_notify, Event{0, 0, 0, 0, code});
+    if (window_state(w.window).tray.shown) raise_window_event(w.window, &WindowHandlers::tray_notify, Event{0, 0, 0, 0, code});
   });
 }
 
@@ -339,13 +324,13 @@ void move(WindowRef w, int left, int top) {
 
 void resize(WindowRef w, int width, int height) {
   act([&] {
-    auto& ws = const_cast<WindowState&>(window_state(w.window));
+    WindowState& ws = mutable_window_state(w.window);
     // A fixed border cannot be dragged; only maximising changes such a window's size.
     if (!ws.loaded || !window_spec(w.window).sizable || (ws.width == width && ws.height == height)) return;
     ws.width = width;
     ws.height = height;
     touch(w);
-    fire_window(w.window, &WindowHandlers::resized);
+    raise_window_event(w.window, &WindowHandlers::resized);
   });
 }
 
