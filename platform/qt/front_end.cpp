@@ -139,7 +139,10 @@ class Canvas : public QWidget {
     if (e->button() == Qt::LeftButton) fe_.release(w_, e->position().toPoint(), e->globalPosition().toPoint());
   }
   void wheelEvent(QWheelEvent* e) override {
-    int steps = -e->angleDelta().y() / 120 * 3;
+    // Three rows a notch; fine-step wheels and touchpads add up to whole rows.
+    wheel_rest_ += -e->angleDelta().y() * 3;
+    int steps = wheel_rest_ / 120;
+    wheel_rest_ -= steps * 120;
     if (steps) fe_.wheel(w_, e->position().toPoint(), steps);
   }
   void keyPressEvent(QKeyEvent* e) override {
@@ -158,6 +161,7 @@ class Canvas : public QWidget {
  private:
   FrontEnd::Impl& fe_;
   int w_;
+  int wheel_rest_ = 0;  // eighths of a degree, times three, not yet a whole row
 };
 
 class TopWindow : public QWidget {
@@ -439,6 +443,7 @@ void FrontEnd::Impl::open_dropdown(ControlRef combo) {
   if (!dropdown) {
     dropdown = new DropDown();
     dropdown->setWindowFlags(Qt::Popup);
+    dropdown->setUniformItemSizes(true);
     dropdown->setFont(font_of(ElementSpec{}));
     auto chosen = [this](QListWidgetItem* item) {
       if (!dropdown->isVisible()) return;
@@ -457,7 +462,8 @@ void FrontEnd::Impl::open_dropdown(ControlRef combo) {
   QRect r = rect_of(combo);
   int rows = std::min(static_cast<int>(st->items.size()), 12);
   QPoint at = s.widget->canvas()->mapToGlobal(r.bottomLeft() + QPoint(0, 1));
-  dropdown->setGeometry(at.x(), at.y(), r.width(), rows * 18 + 4);
+  const int row_height = dropdown->count() > 0 ? dropdown->sizeHintForRow(0) : 18;
+  dropdown->setGeometry(at.x(), at.y(), r.width(), rows * row_height + 2 * dropdown->frameWidth());
   dropdown->show();
   dropdown->setFocus();
 }
