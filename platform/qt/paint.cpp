@@ -29,6 +29,13 @@ std::vector<int> char_starts(const Text& t) {
   return out;
 }
 
+// Our CJK font runs wider than the layouts' fonts: a line that would lose its
+// end ("mm" in a 16-pixel label, "HB" in an 18-pixel box) is drawn a little smaller.
+QFont fitted(QFont f, const QString& line, int width) {
+  while (f.pixelSize() > 9 && QFontMetrics(f).horizontalAdvance(line) > width) f.setPixelSize(f.pixelSize() - 1);
+  return f;
+}
+
 // The one-pixel frame of boxes that take input.
 void boxed(QPainter& p, QRect r) {
   p.setPen(shadow);
@@ -82,16 +89,18 @@ void draw_vertical(QPainter& p, QRect r, const QString& text) {
 void caption(QPainter& p, ControlRef c, QRect r, const Text& text, QColor color) {
   const ElementSpec& e = spec(c);
   p.setPen(color);
-  QString t = from_gbk(text);
+  QString t = shown_text(text);
   if (e.flags & vertical_text) return draw_vertical(p, r, t);
   int flags = horizontal_alignment(e.flags);
   flags |= (e.flags & word_wrap) ? (Qt::AlignTop | Qt::TextWordWrap) : Qt::AlignVCenter;
-  // Our CJK font runs wider than the layouts' fonts: a one-line caption that
-  // would lose its end ("mm" in a 16-pixel label) is drawn a little smaller.
-  if (!(e.flags & word_wrap)) {
+  if (e.flags & word_wrap) {
+    // Wrapped lines stand taller in our font too: the last line ("注" under "备") must not drop out.
     QFont f = p.font();
-    while (f.pixelSize() > 9 && QFontMetrics(f).horizontalAdvance(t) > r.width()) f.setPixelSize(f.pixelSize() - 1);
+    while (f.pixelSize() > 9 && QFontMetrics(f).boundingRect(r, flags, t).height() > r.height())
+      f.setPixelSize(f.pixelSize() - 1);
     p.setFont(f);
+  } else {
+    p.setFont(fitted(p.font(), t, r.width()));
   }
   p.drawText(r, flags, t);
 }
@@ -139,10 +148,32 @@ void scroll_bar(QPainter& p, QRect r, int first, int shown, int total) {
   raised(p, t);
 }
 
-int edit_scroll(ControlRef c, const QFontMetrics& fm, int inner_width) {
+// Where an edit box's text line starts, in which font: left-aligned text
+// scrolls to keep the caret in view; centred text that would not fit is
+// drawn smaller, as captions are.
+struct EditLine {
+  QFont font;
+  QRect inner;
+  int x0;
+};
+
+EditLine edit_line(ControlRef c) {
   const ControlState& s = st(c);
-  int caret_x = fm.horizontalAdvance(from_gbk(s.text.substr(0, static_cast<size_t>(s.caret))));
-  return std::max(0, caret_x - inner_width + 2);
+  const ElementSpec& e = spec(c);
+  EditLine line{font_of(e), rect_of(c).adjusted(3, 1, -3, -1), 0};
+  QString whole = shown_text(s.text);
+  if (e.flags & centred) line.font = fitted(line.font, whole, line.inner.width());
+  QFontMetrics fm(line.font);
+  int width = fm.horizontalAdvance(whole);
+  if (e.flags & right_aligned) {
+    line.x0 = line.inner.right() - width;
+  } else if (e.flags & centred) {
+    line.x0 = line.inner.left() + std::max(0, (line.inner.width() - width) / 2);
+  } else {
+    int caret_x = fm.horizontalAdvance(shown_text(s.text.substr(0, static_cast<size_t>(std::max(0, s.caret)))));
+    line.x0 = line.inner.left() - std::max(0, caret_x - line.inner.width() + 2);
+  }
+  return line;
 }
 
 void edit_box(QPainter& p, ControlRef c, QRect r) {
@@ -150,18 +181,18 @@ void edit_box(QPainter& p, ControlRef c, QRect r) {
   const ElementSpec& e = spec(c);
   p.fillRect(r, s.back != no_color ? color_of(s.back) : ((e.flags & read_only) ? face : QColor(Qt::white)));
   if (!(e.flags & no_border)) boxed(p, r.adjusted(0, 0, -1, -1));
-  QRect inner = r.adjusted(3, 1, -3, -1);
-  QFontMetrics fm(p.font());
-  int shift = (e.flags & right_aligned) ? 0 : edit_scroll(c, fm, inner.width());
+  EditLine line = edit_line(c);
+  QRect inner = line.inner;
+  p.setFont(line.font);
+  QFontMetrics fm(line.font);
   p.save();
   p.setClipRect(inner, Qt::IntersectClip);
-  QString whole = from_gbk(s.text);
-  int x0 = inner.left() - shift;
-  if (e.flags & right_aligned) x0 = inner.right() - fm.horizontalAdvance(whole);
+  QString whole = shown_text(s.text);
+  int x0 = line.x0;
   int baseline = inner.top() + (inner.height() - fm.height()) / 2 + fm.ascent();
   int sel_from = std::clamp(s.caret - s.selection, 0, static_cast<int>(s.text.size()));
   int caret = std::clamp(s.caret, 0, static_cast<int>(s.text.size()));
-  auto x_of = [&](int byte) { return x0 + fm.horizontalAdvance(from_gbk(s.text.substr(0, static_cast<size_t>(byte)))); };
+  auto x_of = [&](int byte) { return x0 + fm.horizontalAdvance(shown_text(s.text.substr(0, static_cast<size_t>(byte)))); };
   bool focused = model().focus == c;
   if (s.selection > 0 && focused) {
     QRect sel(x_of(sel_from), inner.top() + (inner.height() - fm.height()) / 2, x_of(caret) - x_of(sel_from), fm.height());
@@ -171,7 +202,7 @@ void edit_box(QPainter& p, ControlRef c, QRect r) {
   p.drawText(x0, baseline, whole);
   if (s.selection > 0 && focused) {
     p.setPen(Qt::white);
-    p.drawText(x_of(sel_from), baseline, from_gbk(s.text.substr(static_cast<size_t>(sel_from), static_cast<size_t>(caret - sel_from))));
+    p.drawText(x_of(sel_from), baseline, shown_text(s.text.substr(static_cast<size_t>(sel_from), static_cast<size_t>(caret - sel_from))));
   }
   if (focused) {
     int x = x_of(caret);
@@ -204,7 +235,7 @@ void button(QPainter& p, ControlRef c, QRect r) {
     raised(p, edge);
   }
   p.setPen(text_color(c));
-  p.drawText(r.translated(down ? 1 : 0, down ? 1 : 0), Qt::AlignCenter | Qt::TextWordWrap, from_gbk(s.text));
+  p.drawText(r.translated(down ? 1 : 0, down ? 1 : 0), Qt::AlignCenter | Qt::TextWordWrap, shown_text(s.text));
 }
 
 void check_or_radio(QPainter& p, ControlRef c, QRect r, bool radio) {
@@ -231,7 +262,7 @@ void check_or_radio(QPainter& p, ControlRef c, QRect r, bool radio) {
   }
   p.restore();
   p.setPen(text_color(c));
-  p.drawText(r.adjusted(17, 0, 0, 0), Qt::AlignLeft | Qt::AlignVCenter, from_gbk(s.text));
+  p.drawText(r.adjusted(17, 0, 0, 0), Qt::AlignLeft | Qt::AlignVCenter, shown_text(s.text));
 }
 
 void combo_box(QPainter& p, ControlRef c, QRect r) {
@@ -250,7 +281,7 @@ void combo_box(QPainter& p, ControlRef c, QRect r) {
   QRect text = r.adjusted(3, 2, -19, -2);
   if (focused) p.fillRect(text, selection_back);
   p.setPen(focused ? QColor(Qt::white) : text_color(c));
-  p.drawText(text.adjusted(1, 0, 0, 0), Qt::AlignLeft | Qt::AlignVCenter, from_gbk(shown));
+  p.drawText(text.adjusted(1, 0, 0, 0), Qt::AlignLeft | Qt::AlignVCenter, shown_text(shown));
 }
 
 void list_box(QPainter& p, ControlRef c, QRect r) {
@@ -268,7 +299,7 @@ void list_box(QPainter& p, ControlRef c, QRect r) {
     bool current = i == s.current;
     if (current) p.fillRect(row, selection_back);
     p.setPen(current ? QColor(Qt::white) : text_color(c));
-    p.drawText(row.adjusted(2, 0, 0, 0), Qt::AlignLeft | Qt::AlignVCenter, from_gbk(s.items[static_cast<size_t>(i)]));
+    p.drawText(row.adjusted(2, 0, 0, 0), Qt::AlignLeft | Qt::AlignVCenter, shown_text(s.items[static_cast<size_t>(i)]));
   }
   p.restore();
   if (bar) scroll_bar(p, r.adjusted(0, 1, -1, -1), s.first_visible_item, shown, total);
@@ -292,7 +323,7 @@ void page_control(QPainter& p, ControlRef c, QRect r) {
     p.setPen(dark);
     p.drawLine(t.topRight(), t.bottomRight());
     p.setPen(text_color(c));
-    p.drawText(t, Qt::AlignCenter, from_gbk(e.items[i]));
+    p.drawText(t, Qt::AlignCenter, shown_text(e.items[i]));
     if (current && model().focus == c) {
       p.setPen(QPen(Qt::black, 1, Qt::DotLine));
       p.drawRect(t.adjusted(3, 3, -4, -3));
@@ -310,6 +341,7 @@ void grid(QPainter& p, ControlRef c, QRect r) {
   QRect inner = r.adjusted(1, 1, bar ? -scroll_bar_width - 1 : -1, -1);
   p.save();
   p.setClipRect(inner, Qt::IntersectClip);
+  const QFont cell_font = p.font();
   std::vector<int> rows;
   for (int i = 0; i < g.fixed_rows && i < g.rows; ++i) rows.push_back(i);
   for (int i = g.fixed_rows + g.first_visible_row; i < g.rows; ++i) rows.push_back(i);
@@ -332,7 +364,10 @@ void grid(QPainter& p, ControlRef c, QRect r) {
       int a = g.alignment[static_cast<size_t>(row) * g.columns + col];
       int h = fixed ? Qt::AlignHCenter : a == 2 ? Qt::AlignHCenter : a == 3 ? Qt::AlignRight : Qt::AlignLeft;
       p.setPen(text_color(c));
-      p.drawText(cell.adjusted(2, 0, -3, 0), h | Qt::AlignVCenter, from_gbk(g.cell(row, col)));
+      QString text = shown_text(g.cell(row, col));
+      QRect room = cell.adjusted(2, 0, -3, 0);
+      p.setFont(fitted(cell_font, text, room.width()));
+      p.drawText(room, h | Qt::AlignVCenter, text);
       x += w;
     }
     y += g.row_height;
@@ -365,7 +400,7 @@ void list_view(QPainter& p, ControlRef c, QRect r) {
         raised(p, cell.adjusted(0, 0, -1, -1));
       }
       p.setPen(text_color(c));
-      p.drawText(cell.adjusted(4, 0, -2, 0), Qt::AlignLeft | Qt::AlignVCenter, from_gbk(e.items[first + col]));
+      p.drawText(cell.adjusted(4, 0, -2, 0), Qt::AlignLeft | Qt::AlignVCenter, shown_text(e.items[first + col]));
       x += widths[col];
     }
   }
@@ -379,7 +414,7 @@ void group_box(QPainter& p, ControlRef c, QRect r) {
   int top = r.top() + fm.height() / 2;
   etched(p, QRect(r.left(), top, r.width(), r.height() - (top - r.top())));
   if (!s.text.empty()) {
-    QString t = from_gbk(s.text);
+    QString t = shown_text(s.text);
     QRect title(r.left() + 8, r.top(), fm.horizontalAdvance(t) + 4, fm.height());
     p.fillRect(title, s.back != no_color ? color_of(s.back) : color_of(window_spec(c.window).back));
     p.setPen(text_color(c));
@@ -405,7 +440,7 @@ void rich_text(QPainter& p, ControlRef c, QRect r) {
   p.fillRect(r, s.back != no_color ? color_of(s.back) : QColor(Qt::white));
   if (!(spec(c).flags & no_border)) boxed(p, r.adjusted(0, 0, -1, -1));
   p.setPen(text_color(c));
-  p.drawText(r.adjusted(3, 2, -3, -2), Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap, from_gbk(s.text));
+  p.drawText(r.adjusted(3, 2, -3, -2), Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap, shown_text(s.text));
 }
 
 void control(QPainter& p, ControlRef c) {
@@ -457,6 +492,11 @@ QRect clip_of(ControlRef c) {
 }  // namespace
 
 QString from_gbk(const Text& gbk) { return QString::fromStdString(gbk_to_utf8(gbk)); }
+
+QString shown_text(const Text& gbk) {
+  // Our CJK font holds these two signs as blank glyphs, so no other font stands in for them.
+  return from_gbk(gbk).replace(QChar(0x2103), QStringLiteral("\u00B0C")).replace(QChar(0x2109), QStringLiteral("\u00B0F"));
+}
 Text to_gbk(const QString& text) { return utf8_to_gbk(text.toStdString()); }
 
 QColor color_of(ColorValue v) { return QColor(v & 0xFF, (v >> 8) & 0xFF, (v >> 16) & 0xFF); }
@@ -514,7 +554,7 @@ std::vector<QRect> tab_rects(ControlRef pages) {
   QFontMetrics fm(font_of(element_spec(pages)));
   int x = r.left() + 2;
   for (const char* item : element_spec(pages).items) {
-    int w = fm.horizontalAdvance(from_gbk(item)) + 12;
+    int w = fm.horizontalAdvance(shown_text(item)) + 12;
     out.emplace_back(x, r.top() + 2, w, tab_row_height - 2);
     x += w;
   }
@@ -530,13 +570,11 @@ int tab_at(ControlRef pages, QPoint point) {
 
 int caret_at(ControlRef c, int x) {
   const ControlState& s = st(c);
-  QRect inner = rect_of(c).adjusted(3, 1, -3, -1);
-  QFontMetrics fm(font_of(spec(c)));
-  int x0 = inner.left() - edit_scroll(c, fm, inner.width());
-  if (spec(c).flags & right_aligned) x0 = inner.right() - fm.horizontalAdvance(from_gbk(s.text));
+  EditLine line = edit_line(c);
+  QFontMetrics fm(line.font);
   int best = 0, best_distance = 1 << 30;
   for (int b : char_starts(s.text)) {
-    int d = std::abs(x0 + fm.horizontalAdvance(from_gbk(s.text.substr(0, static_cast<size_t>(b)))) - x);
+    int d = std::abs(line.x0 + fm.horizontalAdvance(shown_text(s.text.substr(0, static_cast<size_t>(b)))) - x);
     if (d < best_distance) best = b, best_distance = d;
   }
   return best;

@@ -22,6 +22,8 @@ inline constexpr int scroll_bar_width = 16;
 
 QString from_gbk(const Text& gbk);
 Text to_gbk(const QString& text);
+// A model text as a person reads it on the screen.
+QString shown_text(const Text& gbk);
 QColor color_of(ColorValue value);
 QFont font_of(const ElementSpec& e);
 // A view of the decoded picture, kept as long as the decoded one.

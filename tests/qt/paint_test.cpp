@@ -25,6 +25,8 @@ KV_CONTROL(main_window, label_page_2);
 KV_CONTROL(main_window, button_top);
 KV_CONTROL(main_window, button_under);
 KV_CONTROL(main_window, edit_text);
+KV_CONTROL(main_window, edit_centred);
+KV_CONTROL(main_window, label_wrapped);
 
 // A solid 10 x 10 picture of one colour, PNG-encoded as a layout would carry it.
 ByteBlock solid_png(QColor colour) {
@@ -41,6 +43,7 @@ ByteBlock solid_png(QColor colour) {
 const std::string tab_one = utf8_to_gbk("一页");
 const std::string tab_two = utf8_to_gbk("二页");
 const std::string edit_text_gbk = utf8_to_gbk("ab中");
+const std::string remark_gbk = utf8_to_gbk("备注");
 
 void define_layout() {
   define_window(WindowId::main_window,
@@ -61,6 +64,10 @@ void define_layout() {
                      {.kind = Kind::Button, .name = "button_under", .left = 220, .top = 40, .width = 60, .height = 30, .text = "under"},
                      {.kind = Kind::Button, .name = "button_top", .left = 240, .top = 50, .width = 60, .height = 30, .text = "top"},
                      {.kind = Kind::EditBox, .name = "edit_text", .left = 220, .top = 90, .width = 90, .height = 20, .text = edit_text_gbk.c_str()},
+                     {.kind = Kind::EditBox, .name = "edit_centred", .left = 222, .top = 125, .width = 18, .height = 16,
+                      .flags = centred | no_border, .font_size = 14},
+                     {.kind = Kind::Label, .name = "label_wrapped", .left = 290, .top = 120, .width = 16, .height = 30,
+                      .text = remark_gbk.c_str(), .flags = centred | word_wrap | bold, .font_size = 15},
                      {.kind = Kind::GroupBox, .name = "group_over", .left = 215, .top = 35, .width = 100, .height = 80},
                      {.kind = Kind::Frame, .name = "frame_over", .left = 215, .top = 35, .width = 100, .height = 80},
                  }});
@@ -90,6 +97,15 @@ class QtPaintTest : public ::testing::Test {
 };
 
 bool is(const QImage& img, int x, int y, QColor c) { return img.pixelColor(x, y) == c; }
+
+// The bounding box of the dark pixels in a part of the window.
+QRect ink(const QImage& img, QRect part) {
+  QRect box;
+  for (int y = part.top(); y <= part.bottom(); ++y)
+    for (int x = part.left(); x <= part.right(); ++x)
+      if (qGray(img.pixel(x, y)) < 160) box |= QRect(x, y, 1, 1);
+  return box;
+}
 
 TEST_F(QtPaintTest, LabelBackgroundIsItsColourValue) {
   QImage img = snap();
@@ -131,6 +147,32 @@ TEST_F(QtPaintTest, GridCellTextIsDrawnInItsCell) {
   EXPECT_EQ(inked(snap(), second_column_row_one), 0);
   set_cell_text(grid, 1, 1, utf8_to_gbk("钢材 12.5"));
   EXPECT_GT(inked(snap(), second_column_row_one), 10);
+}
+
+// Texts our wider font would cut short stay whole: they are drawn smaller where needed.
+TEST_F(QtPaintTest, TextsFitTheirControls) {
+  // A centred box keeps its text in the middle, and whole where it would not fit ("HB" in 18 pixels).
+  QRect box(222, 125, 18, 16), inner = box.adjusted(3, 1, -3, -1);
+  set_control_text(edit_centred, "1");
+  QRect one = ink(snap(), box);
+  ASSERT_FALSE(one.isEmpty());
+  EXPECT_LE(std::abs((one.left() - box.left()) - (box.right() - one.right())), 2);
+  set_control_text(edit_centred, "HB");
+  QRect hb = ink(snap(), box);
+  EXPECT_GT(hb.left(), inner.left());
+  EXPECT_LT(hb.right(), inner.right());
+  // A wrapped label shows its last line whole above its bottom edge.
+  QRect remark = ink(snap(), QRect(290, 120, 16, 30));
+  EXPECT_GT(remark.bottom(), 120 + 15);
+  EXPECT_LT(remark.bottom(), 120 + 29);
+  // A grid cell keeps its whole text inside the cell.
+  set_cell_text(grid, 1, 1, "H500X200X6X8X1000");
+  QRect room(10 + 1 + 60 + 2, 40 + 1 + 20, 100 - 5, 20);
+  QRect cell = ink(snap(), room.adjusted(0, 0, 20, 0));
+  EXPECT_LT(cell.right(), room.right());
+  // Temperature signs show, although our font holds them as blank glyphs.
+  set_cell_text(grid, 1, 0, utf8_to_gbk("℃"));
+  EXPECT_FALSE(ink(snap(), QRect(10 + 1 + 2, 40 + 1 + 20 + 2, 55, 16)).isEmpty());
 }
 
 TEST_F(QtPaintTest, PageChildrenAppearOnlyOnTheirPage) {
