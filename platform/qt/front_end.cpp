@@ -17,7 +17,9 @@
 #include <QTimer>
 #include <QVBoxLayout>
 #include <QWindow>
+#include <algorithm>
 #include <array>
+#include <optional>
 
 #include "platform/model.h"
 #include "platform/qt/keys.h"
@@ -87,6 +89,7 @@ struct FrontEnd::Impl {
   std::optional<ControlRef> pressed;  // the button drawn pressed
   DropDown* dropdown = nullptr;
   ControlRef dropdown_for;
+  std::optional<int> drag_anchor;  // where a press put the caret of the box that the pointer now selects in
 
   ~Impl();
 
@@ -102,6 +105,8 @@ struct FrontEnd::Impl {
   // A person's actions.
   void press(int w, QPoint point, QPoint global);
   void release(int w, QPoint point, QPoint global);
+  void drag(int w, QPoint point);
+  void select_word(int w, QPoint point);
   void wheel(int w, QPoint point, int steps);
   void key(int vk, const QString& text);
   void type(const QString& text);
@@ -134,7 +139,13 @@ class Canvas : public QWidget {
   void mousePressEvent(QMouseEvent* e) override {
     if (e->button() == Qt::LeftButton) fe_.press(w_, e->position().toPoint(), e->globalPosition().toPoint());
   }
-  void mouseDoubleClickEvent(QMouseEvent* e) override { mousePressEvent(e); }
+  void mouseDoubleClickEvent(QMouseEvent* e) override {
+    mousePressEvent(e);
+    if (e->button() == Qt::LeftButton) fe_.select_word(w_, e->position().toPoint());
+  }
+  void mouseMoveEvent(QMouseEvent* e) override {
+    if (e->buttons() & Qt::LeftButton) fe_.drag(w_, e->position().toPoint());
+  }
   void mouseReleaseEvent(QMouseEvent* e) override {
     if (e->button() == Qt::LeftButton) fe_.release(w_, e->position().toPoint(), e->globalPosition().toPoint());
   }
@@ -457,7 +468,7 @@ void FrontEnd::Impl::open_dropdown(ControlRef combo) {
   }
   dropdown_for = combo;
   dropdown->clear();
-  for (const Text& t : st->items) dropdown->addItem(from_gbk(t));
+  for (const Text& t : st->items) dropdown->addItem(shown_text(t));
   if (st->current >= 0) dropdown->setCurrentRow(st->current);
   QRect r = rect_of(combo);
   int rows = std::min(static_cast<int>(st->items.size()), 12);
@@ -471,6 +482,7 @@ void FrontEnd::Impl::open_dropdown(ControlRef combo) {
 void FrontEnd::Impl::press(int w, QPoint point, QPoint global) {
   user::cursor(global.x(), global.y());
   skip_release = false;
+  drag_anchor.reset();
   ControlRef c = control_at(w, point);
   if (c.is_window()) {
     sync();
@@ -489,7 +501,10 @@ void FrontEnd::Impl::press(int w, QPoint point, QPoint global) {
     }
     case Kind::EditBox:
       user::press(c);
-      if (is_loaded(c) && model().focus == c) user::set_caret(c, caret_at(c, point.x()));
+      if (is_loaded(c) && model().focus == c) {
+        drag_anchor = caret_at(c, point.x());
+        user::set_caret(c, *drag_anchor);
+      }
       break;
     case Kind::ComboBox:
       user::press(c);
@@ -532,6 +547,7 @@ void FrontEnd::Impl::press(int w, QPoint point, QPoint global) {
 
 void FrontEnd::Impl::release(int w, QPoint point, QPoint global) {
   user::cursor(global.x(), global.y());
+  drag_anchor.reset();
   if (skip_release) {
     skip_release = false;
     return;
@@ -550,6 +566,46 @@ void FrontEnd::Impl::release(int w, QPoint point, QPoint global) {
     if (s.widget->canvas()->rect().contains(local)) target = control_at(other, local);
   }
   user::release(target);
+  sync();
+}
+
+namespace {
+
+bool focused_edit_box(int w) {
+  ControlRef c = model().focus;
+  return c.window == w && !c.is_window() && is_loaded(c) && kind_of(c) == Kind::EditBox;
+}
+
+}  // namespace
+
+// Dragging over the box that the press put the caret in selects from there to the pointer.
+void FrontEnd::Impl::drag(int w, QPoint point) {
+  if (!drag_anchor || !focused_edit_box(w)) return;
+  ControlRef c = model().focus;
+  int at = caret_at(c, point.x());
+  int from = std::min(at, *drag_anchor), to = std::max(at, *drag_anchor);
+  const ControlState* s = control_state(c);
+  if (s->caret == to && s->selection == to - from) return;
+  user::set_caret(c, to, to - from);
+  sync();
+}
+
+// A double click selects the word under the pointer, words ending at spaces, so that typing replaces it.
+void FrontEnd::Impl::select_word(int w, QPoint point) {
+  ControlRef c = control_at(w, point);
+  if (!focused_edit_box(w) || !(model().focus == c)) return;
+  const Text& text = control_state(c)->text;
+  int at = caret_at(c, point.x());
+  std::vector<int> starts;
+  for (size_t i = 0; i < text.size(); i += gbk_char_length(text, i)) starts.push_back(static_cast<int>(i));
+  starts.push_back(static_cast<int>(text.size()));
+  auto space_at = [&](int byte) { return text[static_cast<size_t>(byte)] == ' '; };
+  size_t k = static_cast<size_t>(std::find(starts.begin(), starts.end(), at) - starts.begin());
+  size_t first = k, last = k;
+  while (first > 0 && !space_at(starts[first - 1])) --first;
+  while (last + 1 < starts.size() && !space_at(starts[last])) ++last;
+  drag_anchor.reset();
+  user::set_caret(c, starts[last], starts[last] - starts[first]);
   sync();
 }
 

@@ -46,7 +46,9 @@ void define_windows() {
                               {.kind = Kind::Button, .name = "plain", .left = 10, .top = 10, .width = 80, .height = 24,
                                .text = "plain"},
                               {.kind = Kind::ComboBox, .name = "combo", .left = 10, .top = 50, .width = 100,
-                               .height = 20, .items = {"one", "two", "three"}}}});
+                               .height = 20, .items = {"one", "two", "three"}},
+                              {.kind = Kind::EditBox, .name = "box", .left = 10, .top = 90, .width = 200,
+                               .height = 20, .text = "12 4500 kg"}}});
   define_window(WindowId::help_window,
                 {.caption = "help",
                  .left = 400,
@@ -126,6 +128,58 @@ void left_release(QWidget* target, QPoint at) {
   QMouseEvent release(QEvent::MouseButtonRelease, at, target->mapToGlobal(at), Qt::LeftButton, Qt::NoButton,
                       Qt::NoModifier);
   QApplication::sendEvent(target, &release);
+}
+
+void left_drag(QWidget* target, QPoint to) {
+  QMouseEvent move(QEvent::MouseMove, to, target->mapToGlobal(to), Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
+  QApplication::sendEvent(target, &move);
+}
+
+void left_double_click(QWidget* target, QPoint at) {
+  left_press(target, at);
+  left_release(target, at);
+  QMouseEvent twice(QEvent::MouseButtonDblClick, at, target->mapToGlobal(at), Qt::LeftButton, Qt::LeftButton,
+                    Qt::NoModifier);
+  QApplication::sendEvent(target, &twice);
+  left_release(target, at);
+}
+
+// The pointer selects in an edit box as it does everywhere else, so that typing replaces the selection.
+TEST_F(FrontEndTest, DoubleClickOrDragSelectsTextThatTypingReplaces) {
+  ControlRef box = find_control(WindowId::main_window, "box");
+  QWidget* canvas = window_titled("main")->childAt(20, 100);
+  ASSERT_NE(canvas, nullptr);
+  auto x_at = [&](int byte) {  // the middle of the points that put the caret at byte
+    int first = -1, last = -1;
+    for (int x = 11; x < 210; ++x)
+      if (qt::caret_at(box, x) == byte) last = x, first = first < 0 ? x : first;
+    return (first + last) / 2;
+  };
+  struct Case {
+    const char* how;
+    int from, to;  // bytes of "12 4500 kg" the pointer goes over
+    const char* after_typing_7;
+  } cases[] = {
+      {"double click", 4, 4, "12 7 kg"},
+      {"double click", 0, 0, "7 4500 kg"},
+      {"drag right", 3, 6, "12 70 kg"},
+      {"drag left", 6, 3, "12 70 kg"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.how) + " " + std::to_string(c.from));
+    set_control_text(box, "12 4500 kg");
+    QPoint from(x_at(c.from), 100), to(x_at(c.to), 100);
+    if (c.from == c.to) {
+      left_double_click(canvas, from);
+    } else {
+      left_press(canvas, from);
+      left_drag(canvas, to);
+      left_release(canvas, to);
+    }
+    EXPECT_EQ(model().focus, box);
+    user::type("7");
+    EXPECT_EQ(get_control_text(box), c.after_typing_7);
+  }
 }
 
 // A satellite lying over the main window takes the whole click on its button.
