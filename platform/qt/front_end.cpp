@@ -90,6 +90,11 @@ struct FrontEnd::Impl {
   DropDown* dropdown = nullptr;
   ControlRef dropdown_for;
   std::optional<int> drag_anchor;  // where a press put the caret of the box that the pointer now selects in
+  struct ThumbDrag {
+    ControlRef list_or_grid;
+    int grab;  // pointer's height above the thumb's top
+  };
+  std::optional<ThumbDrag> thumb_drag;
 
   ~Impl();
 
@@ -106,6 +111,7 @@ struct FrontEnd::Impl {
   void press(int w, QPoint point, QPoint global);
   void release(int w, QPoint point, QPoint global);
   void drag(int w, QPoint point);
+  bool grab_thumb(ControlRef c, QPoint point);
   void select_word(int w, QPoint point);
   void wheel(int w, QPoint point, int steps);
   void key(int vk, const QString& text);
@@ -483,8 +489,15 @@ void FrontEnd::Impl::press(int w, QPoint point, QPoint global) {
   user::cursor(global.x(), global.y());
   skip_release = false;
   drag_anchor.reset();
+  thumb_drag.reset();
   ControlRef c = control_at(w, point);
   if (c.is_window()) {
+    sync();
+    return;
+  }
+  // Like a press elsewhere on the bar, the thumb's is the bar's alone: the control sees nothing.
+  if (grab_thumb(c, point)) {
+    skip_release = true;
     sync();
     return;
   }
@@ -548,6 +561,7 @@ void FrontEnd::Impl::press(int w, QPoint point, QPoint global) {
 void FrontEnd::Impl::release(int w, QPoint point, QPoint global) {
   user::cursor(global.x(), global.y());
   drag_anchor.reset();
+  thumb_drag.reset();
   if (skip_release) {
     skip_release = false;
     return;
@@ -578,8 +592,32 @@ bool focused_edit_box(int w) {
 
 }  // namespace
 
-// Dragging over the box that the press put the caret in selects from there to the pointer.
+bool FrontEnd::Impl::grab_thumb(ControlRef c, QPoint point) {
+  Kind k = kind_of(c);
+  if (k != Kind::ListBox && k != Kind::Grid) return false;
+  std::optional<ScrollBar> bar = scroll_bar_of(c);
+  if (!bar || !bar->thumb.contains(point)) return false;
+  thumb_drag = ThumbDrag{c, point.y() - bar->thumb.top()};
+  return true;
+}
+
+// A dragged thumb scrolls its list or grid; the pointer, grabbed by the
+// window, may leave the bar. Dragging over the box that the press put the
+// caret in selects from there to the pointer.
 void FrontEnd::Impl::drag(int w, QPoint point) {
+  if (thumb_drag) {
+    ControlRef c = thumb_drag->list_or_grid;
+    std::optional<ScrollBar> bar;
+    if (c.window == w && is_loaded(c) && is_shown(c)) bar = scroll_bar_of(c);
+    if (!bar) return;
+    int first = first_visible_for_thumb(*bar, point.y() - thumb_drag->grab);
+    const ControlState* s = control_state(c);
+    int now = kind_of(c) == Kind::Grid ? s->grid.first_visible_row : s->first_visible_item;
+    if (first == now) return;
+    user::scroll(c, first);
+    sync();
+    return;
+  }
   if (!drag_anchor || !focused_edit_box(w)) return;
   ControlRef c = model().focus;
   int at = caret_at(c, point.x());

@@ -125,13 +125,28 @@ void picture(QPainter& p, QRect r, const QImage& img, int mode) {
   p.restore();
 }
 
-void scroll_bar(QPainter& p, QRect r, int first, int shown, int total) {
+// Where the thumb rides: below the up arrow, above the down arrow.
+struct Track {
+  int top, travel, max_first;
+};
+
+Track track_of(QRect bar, int thumb, int shown, int total) {
+  int span = std::max(1, bar.height() - 2 * scroll_bar_width);
+  return {bar.top() + scroll_bar_width, span - thumb, std::max(1, total - shown)};
+}
+
+ScrollBar scroll_bar_geometry(QRect r, int first, int shown, int total) {
   QRect bar(r.right() - scroll_bar_width + 1, r.top(), scroll_bar_width, r.height());
-  p.fillRect(bar, face);
   int span = std::max(1, bar.height() - 2 * scroll_bar_width);
   int thumb = std::max(8, span * shown / std::max(1, total));
-  int max_first = std::max(1, total - shown);
-  int y = bar.top() + scroll_bar_width + (span - thumb) * std::min(first, max_first) / max_first;
+  Track t = track_of(bar, thumb, shown, total);
+  int y = t.top + t.travel * std::min(first, t.max_first) / t.max_first;
+  return {bar, QRect(bar.left() + 1, y, bar.width() - 2, thumb), shown, total};
+}
+
+void scroll_bar(QPainter& p, const ScrollBar& s) {
+  QRect bar = s.bar;
+  p.fillRect(bar, face);
   QRect up(bar.left(), bar.top(), bar.width(), scroll_bar_width);
   QRect down(bar.left(), bar.bottom() - scroll_bar_width + 1, bar.width(), scroll_bar_width);
   for (QRect b : {up, down}) {
@@ -143,9 +158,8 @@ void scroll_bar(QPainter& p, QRect r, int first, int shown, int total) {
   QPoint cu = up.center(), cd = down.center();
   p.drawPolygon(QPolygon({cu + QPoint(-4, 2), cu + QPoint(4, 2), cu + QPoint(0, -2)}));
   p.drawPolygon(QPolygon({cd + QPoint(-4, -2), cd + QPoint(4, -2), cd + QPoint(0, 2)}));
-  QRect t(bar.left() + 1, y, bar.width() - 2, thumb);
-  p.fillRect(t, QColor(205, 205, 205));
-  raised(p, t);
+  p.fillRect(s.thumb, QColor(205, 205, 205));
+  raised(p, s.thumb);
 }
 
 // Where an edit box's text line starts, in which font: left-aligned text
@@ -302,7 +316,7 @@ void list_box(QPainter& p, ControlRef c, QRect r) {
     p.drawText(row.adjusted(2, 0, 0, 0), Qt::AlignLeft | Qt::AlignVCenter, shown_text(s.items[static_cast<size_t>(i)]));
   }
   p.restore();
-  if (bar) scroll_bar(p, r.adjusted(0, 1, -1, -1), s.first_visible_item, shown, total);
+  if (bar) scroll_bar(p, *scroll_bar_of(c));
 }
 
 void page_control(QPainter& p, ControlRef c, QRect r) {
@@ -375,7 +389,7 @@ void grid(QPainter& p, ControlRef c, QRect r) {
   p.restore();
   p.setPen(dark);
   p.drawRect(r.adjusted(0, 0, -1, -1));
-  if (bar) scroll_bar(p, r.adjusted(0, 1, -1, -1), g.first_visible_row, shown, scrollable);
+  if (bar) scroll_bar(p, *scroll_bar_of(c));
 }
 
 // A list view's items are its cells row by row, the header row first; its
@@ -586,6 +600,28 @@ int visible_grid_rows(ControlRef c) {
   const GridState& g = st(c).grid;
   int free = rect_of(c).height() - 2 - g.fixed_rows * g.row_height;
   return std::max(1, free / std::max(1, g.row_height));
+}
+
+std::optional<ScrollBar> scroll_bar_of(ControlRef c) {
+  QRect r = rect_of(c).adjusted(0, 1, -1, -1);
+  const ControlState& s = st(c);
+  if (kind_of(c) == Kind::Grid) {
+    const GridState& g = s.grid;
+    int shown = visible_grid_rows(c), total = std::max(0, g.rows - g.fixed_rows);
+    if (total <= shown) return std::nullopt;
+    return scroll_bar_geometry(r, g.first_visible_row, shown, total);
+  }
+  if (kind_of(c) != Kind::ListBox) return std::nullopt;
+  int shown = visible_list_items(c), total = static_cast<int>(s.items.size());
+  if (total <= shown) return std::nullopt;
+  return scroll_bar_geometry(r, s.first_visible_item, shown, total);
+}
+
+int first_visible_for_thumb(const ScrollBar& s, int thumb_top) {
+  Track t = track_of(s.bar, s.thumb.height(), s.shown, s.total);
+  if (t.travel <= 0) return 0;
+  int along = std::clamp(thumb_top - t.top, 0, t.travel);
+  return std::min((along * t.max_first + t.travel / 2) / t.travel, std::max(0, s.total - s.shown));
 }
 
 int list_hit(ControlRef c, QPoint point) {

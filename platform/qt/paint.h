@@ -9,6 +9,7 @@
 #include <QPainter>
 #include <QRect>
 #include <QString>
+#include <optional>
 #include <vector>
 
 #include "platform/model.h"
@@ -43,6 +44,14 @@ int caret_at(ControlRef edit, int x);
 int list_hit(ControlRef list, QPoint point);
 int visible_list_items(ControlRef list);
 int visible_grid_rows(ControlRef grid);
+// The vertical scroll bar of a list box or grid whose rows overflow it.
+struct ScrollBar {
+  QRect bar, thumb;  // client coordinates
+  int shown = 0, total = 0;  // rows in view, rows that scroll
+};
+std::optional<ScrollBar> scroll_bar_of(ControlRef list_or_grid);
+// The first row in view when the thumb's top stands at y, the thumb kept on its track.
+int first_visible_for_thumb(const ScrollBar& bar, int thumb_top);
 // Menus of a window shown on its menu bar (Menu elements without `hidden`).
 std::vector<ControlRef> menu_bar_menus(int window);
 std::vector<ControlRef> menu_items(ControlRef menu);

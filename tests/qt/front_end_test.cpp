@@ -30,6 +30,7 @@ void on_open() { chosen.emplace_back("open"); }
 void on_close() { chosen.emplace_back("close"); }
 void on_help_item() { chosen.emplace_back("help item"); }
 void on_help_button() { chosen.emplace_back("help button"); }
+void on_list_or_grid() { chosen.emplace_back("list or grid"); }
 
 void define_windows() {
   define_window(WindowId::main_window,
@@ -48,7 +49,16 @@ void define_windows() {
                               {.kind = Kind::ComboBox, .name = "combo", .left = 10, .top = 50, .width = 100,
                                .height = 20, .items = {"one", "two", "three"}},
                               {.kind = Kind::EditBox, .name = "box", .left = 10, .top = 90, .width = 200,
-                               .height = 20, .text = "12 4500 kg"}}});
+                               .height = 20, .text = "12 4500 kg"},
+                              {.kind = Kind::ListBox, .name = "list", .left = 220, .top = 10, .width = 70, .height = 68,
+                               .items = {"0", "1", "2", "3", "4", "5", "6", "7", "8", "9"},
+                               .on = {.click = handler<on_list_or_grid>, .left_button_down = handler<on_list_or_grid>,
+                                      .left_button_up = handler<on_list_or_grid>,
+                                      .selection_changed = handler<on_list_or_grid>}},
+                              {.kind = Kind::Grid, .name = "grid", .left = 120, .top = 120, .width = 170, .height = 70,
+                               .grid = {.rows = 22, .columns = 2, .fixed_rows = 1, .row_height = 16},
+                               .on = {.click = handler<on_list_or_grid>, .left_button_down = handler<on_list_or_grid>,
+                                      .left_button_up = handler<on_list_or_grid>}}}});
   define_window(WindowId::help_window,
                 {.caption = "help",
                  .left = 400,
@@ -180,6 +190,59 @@ TEST_F(FrontEndTest, DoubleClickOrDragSelectsTextThatTypingReplaces) {
     user::type("7");
     EXPECT_EQ(get_control_text(box), c.after_typing_7);
   }
+}
+
+// The thumb is the scroll bar's alone, as the rest of the bar is: the list or
+// grid scrolls to where it is dragged and sees no press, click or selection.
+TEST_F(FrontEndTest, DraggingTheThumbScrollsTheListOrGrid) {
+  QWidget* canvas = window_titled("main")->childAt(20, 100);
+  ASSERT_NE(canvas, nullptr);
+  ControlRef list = find_control(WindowId::main_window, "list");
+  ControlRef grid = find_control(WindowId::main_window, "grid");
+  auto first_visible = [](ControlRef c) {
+    return kind_of(c) == Kind::Grid ? control_state(c)->grid.first_visible_row : control_state(c)->first_visible_item;
+  };
+  enum class To { far_below, far_above, bar_middle, nowhere };
+  struct Case {
+    const char* what;
+    ControlRef c;
+    To to;
+    int first_visible;
+  } cases[] = {
+      {"list to the bottom, past the window", list, To::far_below, 6},  // 10 items, 4 in view
+      {"list back to the top", list, To::far_above, 0},
+      {"grid halfway", grid, To::bar_middle, 9},  // 21 rows under the fixed one, 3 in view
+      {"grid thumb pressed, not moved", grid, To::nowhere, 9},
+  };
+  ControlRef focus = model().focus;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::optional<qt::ScrollBar> bar = qt::scroll_bar_of(c.c);
+    ASSERT_TRUE(bar.has_value());
+    QPoint grab = bar->thumb.center(), to = grab;
+    switch (c.to) {
+      case To::far_below: to.setY(400); break;
+      case To::far_above: to.setY(-100); break;
+      case To::bar_middle: to.setY(bar->bar.center().y()); break;
+      case To::nowhere: break;
+    }
+    left_press(canvas, grab);
+    if (c.to != To::nowhere) {
+      left_drag(canvas, (grab + to) / 2);
+      left_drag(canvas, to);
+    }
+    left_release(canvas, to);
+    EXPECT_EQ(first_visible(c.c), c.first_visible);
+    EXPECT_TRUE(chosen.empty());
+    EXPECT_EQ(model().focus, focus);
+  }
+  EXPECT_EQ(get_selected_index(list), -1);
+  // Scrolled to the bottom, the list shows its last item in its last row.
+  left_press(canvas, qt::scroll_bar_of(list)->thumb.center());
+  left_drag(canvas, QPoint(280, 400));
+  left_release(canvas, QPoint(280, 400));
+  QRect r = qt::rect_of(list);
+  EXPECT_EQ(qt::list_hit(list, QPoint(r.left() + 10, r.bottom() - 8)), 9);
 }
 
 // A satellite lying over the main window takes the whole click on its button.
