@@ -6,43 +6,27 @@
 #include "app/docking.h"
 #include "app/program.h"
 #include "app/satellites.h"
+#include "app/shell_controls.h"
 #include "app/static_pages.h"
 #include "app/themes.h"
 #include "app/tray.h"
 #include "calculator/evaluator.h"
 #include "calculator/material_page.h"
+#include "catalogue/catalogue_controls.h"
 #include "catalogue/catalogue_page.h"
+#include "fabrication/cnc_controls.h"
 #include "fabrication/fabrication_pages.h"
 #include "platform/model.h"
 #include "regional/regional_page.h"
 #include "resources/resources.h"
 #include "summary/summary.h"
+#include "summary/summary_controls.h"
+#include "units/units_controls.h"
 #include "units/units_page.h"
 
 namespace kv {
 
 namespace {
-
-KV_CONTROL(main_window, 选择夹1);
-KV_CONTROL(main_window, 高级表格1);
-KV_CONTROL(main_window, 选择框1);
-KV_CONTROL(main_window, 标签1);
-KV_CONTROL(main_window, 标签4);
-KV_CONTROL(main_window, 标签_展收1);
-KV_CONTROL(main_window, 组合框_型号);
-KV_CONTROL(main_window, 组合框_规格);
-KV_CONTROL(main_window, 标签_长度);
-KV_CONTROL(main_window, 标签_面积);
-KV_CONTROL(main_window, 标签_重量);
-KV_CONTROL(main_window, 标签_体积);
-KV_CONTROL(main_window, 组合框_单位);
-KV_CONTROL(main_window, 编辑框_单位);
-KV_CONTROL(main_window, 高级表格_换算);
-KV_CONTROL(main_window, 编辑框规格);
-KV_CONTROL(main_window, 标签_基本);
-KV_CONTROL(main_window, 标签_生活);
-KV_CONTROL(main_window, 标签_科学);
-KV_CONTROL(main_window, 标签_其它);
 
 WindowRef main_ref() { return window_ref(WindowId::main_window); }
 

@@ -1,5 +1,6 @@
 #include "app/program.h"
 
+#include "app/shell_controls.h"
 #include "resources/resources.h"
 
 namespace kv {
@@ -10,11 +11,6 @@ std::array<ControlRef, 16> quantity_unit_lists;
 std::array<ControlRef, 16> quantity_value_boxes;
 ControlRef size_table_grid;
 int main_window_placed = 0;
-
-namespace {
-KV_CONTROL(main_window, 图片框_小喇叭);
-KV_CONTROL(main_window, 编辑框6);
-}  // namespace
 
 bool speaker_is_on() {
   const ByteBlock& on = resource("speaker_on.png");

@@ -2,13 +2,12 @@
 
 #include "app/docking.h"
 #include "app/program.h"
+#include "app/shell_controls.h"
 #include "resources/resources.h"
 
 namespace kv {
 
 namespace {
-
-KV_CONTROL(main_window, 按钮_工具);
 
 WindowRef main_ref() { return window_ref(WindowId::main_window); }
 

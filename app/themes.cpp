@@ -2,14 +2,12 @@
 
 #include "app/docking.h"
 #include "app/program.h"
+#include "app/shell_controls.h"
 #include "resources/resources.h"
 
 namespace kv {
 
 namespace {
-
-KV_CONTROL(main_window, 图片框3);
-KV_CONTROL(main_window, 按钮_设置);
 
 struct Theme {
   const char* caption;  // also the menu item's name

@@ -1,15 +1,14 @@
 #include "app/tray.h"
 
 #include "app/program.h"
+#include "app/shell_controls.h"
 #include "platform/controls.h"
 #include "resources/resources.h"
+#include "units/units_controls.h"
 
 namespace kv {
 
 namespace {
-
-KV_CONTROL(main_window, 托盘菜单);
-KV_CONTROL(main_window, 透明标签_度分秒说明);
 
 WindowRef main_ref() { return window_ref(WindowId::main_window); }
 

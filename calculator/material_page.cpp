@@ -7,23 +7,12 @@
 #include "app/program.h"
 #include "calculator/evaluator.h"
 #include "calculator/formulas.h"
+#include "calculator/material_controls.h"
 #include "resources/resources.h"
 
 namespace kv {
 
 namespace {
-
-KV_CONTROL(main_window, 编辑框1);
-KV_CONTROL(main_window, 编辑框2);
-KV_CONTROL(main_window, 编辑框3);
-KV_CONTROL(main_window, 编辑框4);
-KV_CONTROL(main_window, 编辑框5);
-KV_CONTROL(main_window, 编辑框_wen1);
-KV_CONTROL(main_window, 编辑框_wen2);
-KV_CONTROL(main_window, 透明标签_标示);
-KV_CONTROL(main_window, 透明标签_规格);
-KV_CONTROL(main_window, 透明标签_运算);
-KV_CONTROL(main_window, 图片框1);
 
 enum class Action { section, digit, operator_key, times, backspace, clear, calculate, equals };
 

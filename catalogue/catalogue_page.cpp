@@ -4,6 +4,7 @@
 
 #include "app/docking.h"
 #include "app/program.h"
+#include "catalogue/catalogue_controls.h"
 #include "catalogue/member.h"
 #include "catalogue/tables.h"
 #include "resources/resources.h"
@@ -12,19 +13,7 @@ namespace kv {
 
 namespace {
 
-KV_CONTROL(main_window, 组合框_型号);
-KV_CONTROL(main_window, 组合框_规格);
-KV_CONTROL(main_window, 标签8);
-KV_CONTROL(main_window, 标签14);
-KV_CONTROL(main_window, 标签2);
-KV_CONTROL(main_window, 编辑框_型单重);
-KV_CONTROL(main_window, 编辑框_型表面积);
-KV_CONTROL(main_window, 编辑框8);
-KV_CONTROL(main_window, 编辑框_型长度);
-KV_CONTROL(main_window, 编辑框_型总重);
-KV_CONTROL(main_window, 编辑框_型单价);
-KV_CONTROL(main_window, 编辑框_型总价);
-KV_CONTROL(rail_detail_window, 高级表格_钢轨规格);
+using rail_detail_window::高级表格_钢轨规格;
 
 constexpr const char* pressed_picture = "family_pressed.png";
 

@@ -1,5 +1,6 @@
 // Page "螺栓": bolt kind, head type and size fill the inputs; the button works
 // out the theoretical and the ordering length.
+#include "fabrication/bolt_controls.h"
 #include "fabrication/bolts.h"
 #include "fabrication/fabrication_pages.h"
 #include "resources/resources.h"
@@ -7,19 +8,6 @@
 namespace kv {
 
 namespace {
-
-KV_CONTROL(main_window, 单选框1);
-KV_CONTROL(main_window, 单选框2);
-KV_CONTROL(main_window, 单选框3);
-KV_CONTROL(main_window, 单选框4);
-KV_CONTROL(main_window, 组合框3);
-KV_CONTROL(main_window, 编辑框13);
-KV_CONTROL(main_window, 编辑框14);
-KV_CONTROL(main_window, 编辑框15);
-KV_CONTROL(main_window, 编辑框16);
-KV_CONTROL(main_window, 编辑框17);
-KV_CONTROL(main_window, 编辑框18);
-KV_CONTROL(main_window, 按钮_螺栓计算);
 
 constexpr const char* page_frame = "分组框4";
 constexpr const char* button_face = "bolt_button_face.png";

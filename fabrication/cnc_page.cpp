@@ -5,6 +5,8 @@
 #include <utility>
 
 #include "app/docking.h"
+#include "app/shell_controls.h"
+#include "fabrication/cnc_controls.h"
 #include "fabrication/fabrication_pages.h"
 #include "fabrication/plate_strips.h"
 #include "resources/resources.h"
@@ -12,19 +14,6 @@
 namespace kv {
 
 namespace {
-
-KV_CONTROL(main_window, 选择夹1);
-KV_CONTROL(main_window, 编辑框CNC);
-KV_CONTROL(main_window, 编辑框型号);
-KV_CONTROL(main_window, 编辑框规格);
-KV_CONTROL(main_window, 编辑框a);
-KV_CONTROL(main_window, 编辑框b);
-KV_CONTROL(main_window, 编辑框N);
-KV_CONTROL(main_window, 编辑框B1);
-KV_CONTROL(main_window, 编辑框B2);
-KV_CONTROL(main_window, 编辑框L1);
-KV_CONTROL(main_window, 编辑框L2);
-KV_CONTROL(main_window, 编辑框L3);
 
 constexpr const char* page_frame = "分组框3";
 

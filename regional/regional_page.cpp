@@ -2,6 +2,7 @@
 
 #include "app/docking.h"
 #include "regional/places.h"
+#include "regional/regional_controls.h"
 
 namespace kv {
 
@@ -10,10 +11,7 @@ namespace {
 constexpr int page = 7;
 constexpr const char* pages = "选择夹1";
 
-KV_CONTROL(main_window, 组合框_地区);
-KV_CONTROL(main_window, 列表框_区域);
-KV_CONTROL(main_window, 标签_备注);
-KV_CONTROL(seismic_grade_window, 图片框1);
+using seismic_grade_window::图片框1;
 
 ControlRef aspect_ratio_picture() { return find_control(WindowId::aspect_ratio_window, "图片框1"); }
 

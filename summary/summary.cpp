@@ -2,19 +2,14 @@
 
 #include <string>
 
+#include "app/shell_controls.h"
 #include "calculator/formulas.h"
+#include "calculator/material_controls.h"
 #include "calculator/material_page.h"
+#include "summary/summary_controls.h"
 
 namespace kv {
 namespace {
-
-KV_CONTROL(main_window, 选择夹1);
-KV_CONTROL(main_window, 编辑框1);
-KV_CONTROL(main_window, 编辑框2);
-KV_CONTROL(main_window, 编辑框3);
-KV_CONTROL(main_window, 高级表格1);
-KV_CONTROL(main_window, Excel程序1);
-KV_CONTROL(main_window, Excel工作簿1);
 
 constexpr int spec_column = 2;
 constexpr int length_column = 4;

@@ -9,26 +9,10 @@
 #include "units/conversion.h"
 #include "units/size_tables.h"
 #include "units/unit_lists.h"
+#include "units/units_controls.h"
 
 namespace kv {
 namespace {
-
-KV_CONTROL(main_window, 标签_基本);
-KV_CONTROL(main_window, 标签_生活);
-KV_CONTROL(main_window, 标签_科学);
-KV_CONTROL(main_window, 标签_其它);
-KV_CONTROL(main_window, 标签_长度);
-KV_CONTROL(main_window, 标签_面积);
-KV_CONTROL(main_window, 标签_重量);
-KV_CONTROL(main_window, 标签_体积);
-KV_CONTROL(main_window, 透明标签_左);
-KV_CONTROL(main_window, 透明标签_右);
-KV_CONTROL(main_window, 组合框_单位);
-KV_CONTROL(main_window, 编辑框_单位);
-KV_CONTROL(main_window, 按钮_尺码换算公式);
-KV_CONTROL(main_window, 高级表格_换算);
-KV_CONTROL(main_window, 透明标签_度分秒说明);
-KV_CONTROL(main_window, 编辑框_度分秒);
 
 constexpr int group_count = 4;
 constexpr int slot_count = 4;
