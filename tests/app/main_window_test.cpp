@@ -2,20 +2,14 @@
 #include <utility>
 #include <vector>
 
+#include "app/shell_controls.h"
 #include "app/static_pages.h"
 #include "shell_fixture.h"
+#include "summary/summary_controls.h"
+#include "units/units_controls.h"
 
 namespace kv::testing_shell {
 namespace {
-
-KV_CONTROL(main_window, 选择夹1);
-KV_CONTROL(main_window, 高级表格1);
-KV_CONTROL(main_window, 编辑框6);
-KV_CONTROL(main_window, 选择框1);
-KV_CONTROL(main_window, 标签1);
-KV_CONTROL(main_window, 标签4);
-KV_CONTROL(main_window, 标签_展收1);
-KV_CONTROL(main_window, 标签_长度);
 
 class MainWindowTest : public ShellTest {
  protected:

@@ -1,19 +1,15 @@
 #include <sys/stat.h>
 
+#include "app/satellite_controls.h"
 #include "app/satellites.h"
+#include "app/shell_controls.h"
 #include "shell_fixture.h"
 
 namespace kv::testing_shell {
 namespace {
 
-KV_CONTROL(main_window, 按钮_工具);
-KV_CONTROL(main_window, 按钮_其它);
-KV_CONTROL(main_window, 按钮_设置);
-KV_CONTROL(main_window, 标签1);
-KV_CONTROL(main_window, 编辑框6);
-KV_CONTROL(main_window, 图片框_小喇叭);
-KV_CONTROL(tools_window, 按钮_檩条计算);
-KV_CONTROL(tools_window, 按钮1_返回);
+using tools_window::按钮_檩条计算;
+using tools_window::按钮1_返回;
 
 struct Place {
   int left, top;

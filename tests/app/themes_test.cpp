@@ -1,13 +1,12 @@
+#include "app/shell_controls.h"
+#include "app/theme_controls.h"
 #include "app/themes.h"
 #include "shell_fixture.h"
 
 namespace kv::testing_shell {
 namespace {
 
-KV_CONTROL(main_window, 图片框3);
-KV_CONTROL(main_window, 按钮_设置);
-KV_CONTROL(main_window, 编辑框6);
-KV_CONTROL(theme_window, 关闭设置);
+using theme_window::关闭设置;
 
 const char* const captions[] = {"&1.蓝绿色", "&2.紫红色", "&3.深黑色", "&4.草绿色", "&5.大紫色"};
 const char* const pictures[] = {"theme_1.png", "theme_2.png", "theme_3.png", "theme_4.png", "theme_5.png"};

@@ -1,14 +1,9 @@
+#include "app/shell_controls.h"
 #include "calculator/evaluator.h"
 #include "shell_fixture.h"
 
 namespace kv::testing_shell {
 namespace {
-
-KV_CONTROL(main_window, 编辑框6);
-KV_CONTROL(main_window, 托盘菜单);
-KV_CONTROL(main_window, 打开);
-KV_CONTROL(main_window, 关闭);
-KV_CONTROL(main_window, 选择框1);
 
 constexpr int centred_left = (1920 - 400) / 2;
 constexpr int centred_top = (1080 - 575) / 2;

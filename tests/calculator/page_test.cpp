@@ -9,6 +9,8 @@
 
 #include "app/main_window.h"
 #include "app/program.h"
+#include "app/shell_controls.h"
+#include "calculator/material_controls.h"
 #include "platform/model.h"
 #include "platform/services.h"
 #include "platform/user.h"
@@ -16,24 +18,6 @@
 
 namespace kv {
 namespace {
-
-KV_CONTROL(main_window, 编辑框1);
-KV_CONTROL(main_window, 编辑框2);
-KV_CONTROL(main_window, 编辑框3);
-KV_CONTROL(main_window, 编辑框4);
-KV_CONTROL(main_window, 编辑框5);
-KV_CONTROL(main_window, 编辑框6);
-KV_CONTROL(main_window, 编辑框_wen1);
-KV_CONTROL(main_window, 编辑框_wen2);
-KV_CONTROL(main_window, 透明标签_标示);
-KV_CONTROL(main_window, 透明标签_规格);
-KV_CONTROL(main_window, 透明标签_运算);
-KV_CONTROL(main_window, 图片框1);
-KV_CONTROL(main_window, 图片框3);
-KV_CONTROL(main_window, 图片框_小喇叭);
-KV_CONTROL(main_window, 选择夹1);
-KV_CONTROL(main_window, 按钮_计算);
-KV_CONTROL(main_window, 按钮_结果);
 
 ControlRef key(const char* name) { return find_control(WindowId::main_window, name); }
 

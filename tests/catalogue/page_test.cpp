@@ -6,6 +6,8 @@
 #include <vector>
 
 #include "app/program.h"
+#include "app/shell_controls.h"
+#include "catalogue/catalogue_controls.h"
 #include "catalogue/tables.h"
 #include "platform/model.h"
 #include "platform/user.h"
@@ -16,24 +18,8 @@ namespace {
 
 using F = SectionFamily;
 
-KV_CONTROL(main_window, 选择夹1);
-KV_CONTROL(main_window, 组合框_型号);
-KV_CONTROL(main_window, 组合框_规格);
-KV_CONTROL(main_window, 标签8);
-KV_CONTROL(main_window, 标签14);
-KV_CONTROL(main_window, 标签2);
-KV_CONTROL(main_window, 编辑框_型单重);
-KV_CONTROL(main_window, 编辑框_型表面积);
-KV_CONTROL(main_window, 编辑框8);
-KV_CONTROL(main_window, 编辑框_型长度);
-KV_CONTROL(main_window, 编辑框_型总重);
-KV_CONTROL(main_window, 编辑框_型单价);
-KV_CONTROL(main_window, 编辑框_型总价);
-KV_CONTROL(main_window, 按钮_重量);
-KV_CONTROL(main_window, 按钮_长度);
-KV_CONTROL(main_window, 按钮_价格);
-KV_CONTROL(rail_detail_window, 高级表格_钢轨规格);
-KV_CONTROL(rail_detail_window, 标签_关闭);
+using rail_detail_window::高级表格_钢轨规格;
+using rail_detail_window::标签_关闭;
 
 const char* const picture_boxes[section_family_count] = {
     "图片框_H材", "图片框_工材", "图片框_角材", "图片框_T材",   "图片框_方管",   "图片框_轨道",

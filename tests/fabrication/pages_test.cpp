@@ -4,6 +4,9 @@
 #include <string_view>
 #include <vector>
 
+#include "app/shell_controls.h"
+#include "fabrication/bolt_controls.h"
+#include "fabrication/cnc_controls.h"
 #include "fabrication/fabrication_pages.h"
 #include "platform/model.h"
 #include "platform/user.h"
@@ -11,41 +14,6 @@
 
 namespace kv {
 namespace {
-
-KV_CONTROL(main_window, 选择夹1);
-KV_CONTROL(main_window, 编辑框6);
-KV_CONTROL(main_window, 编辑框CNC);
-KV_CONTROL(main_window, 编辑框型号);
-KV_CONTROL(main_window, 编辑框规格);
-KV_CONTROL(main_window, 编辑框a);
-KV_CONTROL(main_window, 编辑框b);
-KV_CONTROL(main_window, 编辑框N);
-KV_CONTROL(main_window, 编辑框B1);
-KV_CONTROL(main_window, 编辑框B2);
-KV_CONTROL(main_window, 编辑框L1);
-KV_CONTROL(main_window, 编辑框L2);
-KV_CONTROL(main_window, 编辑框L3);
-KV_CONTROL(main_window, 标签板数);
-KV_CONTROL(main_window, 标签重量);
-KV_CONTROL(main_window, 标签实重);
-KV_CONTROL(main_window, 标签退格);
-KV_CONTROL(main_window, 标签清空);
-KV_CONTROL(main_window, 标签切换);
-KV_CONTROL(main_window, 标签返回);
-KV_CONTROL(main_window, 标签A点);
-
-KV_CONTROL(main_window, 单选框1);
-KV_CONTROL(main_window, 单选框2);
-KV_CONTROL(main_window, 单选框3);
-KV_CONTROL(main_window, 单选框4);
-KV_CONTROL(main_window, 组合框3);
-KV_CONTROL(main_window, 编辑框13);
-KV_CONTROL(main_window, 编辑框14);
-KV_CONTROL(main_window, 编辑框15);
-KV_CONTROL(main_window, 编辑框16);
-KV_CONTROL(main_window, 编辑框17);
-KV_CONTROL(main_window, 编辑框18);
-KV_CONTROL(main_window, 按钮_螺栓计算);
 
 int page_tab_clicks = 0;
 void on_test_page_tab_clicked() { ++page_tab_clicks; }

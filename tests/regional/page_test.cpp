@@ -6,21 +6,16 @@
 #include <vector>
 
 #include "app/main_window.h"
+#include "app/shell_controls.h"
 #include "platform/controls.h"
 #include "platform/model.h"
 #include "platform/user.h"
 #include "regional/places.h"
+#include "regional/regional_controls.h"
 #include "resources/resources.h"
 
 namespace kv {
 namespace {
-
-KV_CONTROL(main_window, 选择夹1);
-KV_CONTROL(main_window, 组合框_地区);
-KV_CONTROL(main_window, 列表框_区域);
-KV_CONTROL(main_window, 标签_备注);
-KV_CONTROL(main_window, 按钮_抗震等级1);
-KV_CONTROL(main_window, 按钮_钢构高宽比);
 
 const WindowRef main_w = window_ref(WindowId::main_window);
 const WindowRef seismic_w = window_ref(WindowId::seismic_grade_window);

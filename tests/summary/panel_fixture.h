@@ -6,21 +6,14 @@
 
 #include <memory>
 
+#include "app/shell_controls.h"
+#include "calculator/material_controls.h"
 #include "platform/model.h"
 #include "platform/user.h"
 #include "summary/summary.h"
+#include "summary/summary_controls.h"
 
 namespace kv::testing_panel {
-
-KV_CONTROL(main_window, 选择夹1);
-KV_CONTROL(main_window, 编辑框1);
-KV_CONTROL(main_window, 编辑框2);
-KV_CONTROL(main_window, 编辑框3);
-KV_CONTROL(main_window, 编辑框_wen1);
-KV_CONTROL(main_window, 编辑框_wen2);
-KV_CONTROL(main_window, 高级表格1);
-KV_CONTROL(main_window, 按钮1);
-KV_CONTROL(main_window, 按钮5);
 
 inline const char* const header[7] = {"序  号 ", "材料名称 ", "规  格", "材 质", "长 度(m) ", "重 量(T)", "备 注"};
 

@@ -8,6 +8,7 @@
 
 #include "app/main_window.h"
 #include "app/program.h"
+#include "app/shell_controls.h"
 #include "platform/model.h"
 #include "platform/services.h"
 #include "platform/user.h"
@@ -15,30 +16,14 @@
 #include "units/conversion.h"
 #include "units/size_tables.h"
 #include "units/unit_lists.h"
+#include "units/units_controls.h"
 #include "units/units_page.h"
 
 namespace kv {
 namespace {
 
-KV_CONTROL(main_window, 选择夹1);
-KV_CONTROL(main_window, 标签_基本);
-KV_CONTROL(main_window, 标签_生活);
-KV_CONTROL(main_window, 标签_科学);
-KV_CONTROL(main_window, 标签_其它);
-KV_CONTROL(main_window, 标签_长度);
-KV_CONTROL(main_window, 标签_面积);
-KV_CONTROL(main_window, 标签_重量);
-KV_CONTROL(main_window, 标签_体积);
-KV_CONTROL(main_window, 透明标签_左);
-KV_CONTROL(main_window, 透明标签_右);
-KV_CONTROL(main_window, 组合框_单位);
-KV_CONTROL(main_window, 编辑框_单位);
-KV_CONTROL(main_window, 按钮_尺码换算公式);
-KV_CONTROL(main_window, 高级表格_换算);
-KV_CONTROL(main_window, 透明标签_度分秒说明);
-KV_CONTROL(main_window, 编辑框_度分秒);
-KV_CONTROL(size_formula_window, 超级编辑框_尺码公式);
-KV_CONTROL(size_formula_window, 图片框_衣帽示图);
+using size_formula_window::超级编辑框_尺码公式;
+using size_formula_window::图片框_衣帽示图;
 
 constexpr int units_page = 6;
 constexpr int size_tables = size_table_list;
