@@ -1,5 +1,7 @@
 #include <sys/stat.h>
 
+#include <limits>
+
 #include "app/satellites.h"
 #include "shell_fixture.h"
 
@@ -73,6 +75,28 @@ TEST_F(SatelliteTest, MovingTheMainWindowDocksEveryLoadedSatelliteHiddenOnesToo)
   EXPECT_EQ(place_of(WindowId::help_window), (Place{200 + 400 - 2, 120}));
   EXPECT_EQ(place_of(WindowId::theme_window), (Place{200 + 400, 120}));
   EXPECT_FALSE(is_visible(ref(WindowId::help_window)));
+}
+
+TEST_F(SatelliteTest, DockingAtTheEdgesOfTheCoordinateRangeStopsThereInsteadOfWrapping) {
+  constexpr int most = std::numeric_limits<int>::max(), least = std::numeric_limits<int>::min();
+  user::click(按钮_工具);
+  user::click(按钮_设置);
+  user::click(按钮_其它);
+  struct Case {
+    Place main, help, theme;
+  };
+  const Case cases[] = {
+      {{most - 47, 0}, {most, 0}, {most, 0}},
+      {{most - 398, 7}, {most, 7}, {most, 7}},
+      {{most - 399, 7}, {most - 1, 7}, {most, 7}},
+      {{least, most}, {least + 398, most}, {least + 400, most}},
+  };
+  for (const Case& c : cases) {
+    user::move(main_ref(), c.main.left, c.main.top);
+    EXPECT_EQ(place_of(WindowId::help_window), c.help) << c.main.left;
+    EXPECT_EQ(place_of(WindowId::theme_window), c.theme) << c.main.left;
+    EXPECT_EQ(place_of(WindowId::tools_window), c.main) << c.main.left;
+  }
 }
 
 TEST_F(SatelliteTest, MinimisingDocksByTheMinimisedWindowAndRestoringDocksAgain) {
