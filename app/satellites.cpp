@@ -115,7 +115,7 @@ void on_tools_back_clicked() { destroy_window(WindowId::tools_window); }
 void on_purlin_tool_clicked() {
   const Text path = concat_texts({program_directory(), "\\Tools\\檩条用量计算.exe"});
   // Starting a half-written file would run garbage: only a complete write is started.
-  if (write_file_bytes(path, purlin_program()) && make_runnable(path)) launch_program(path);
+  if (replace_file_bytes(path, purlin_program(), true)) launch_program(path);
 }
 
 }  // namespace kv

@@ -22,7 +22,5 @@ void on_purlin_tool_clicked();
 
 // The built program's bytes.
 const ByteBlock& purlin_program();
-// Lets the file at a program path be started as a program.
-bool make_runnable(const Text& path);
 
 }  // namespace kv

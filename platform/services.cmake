@@ -11,6 +11,7 @@ kv_library(kv_services
     ${CMAKE_CURRENT_LIST_DIR}/pictures.cpp
     ${CMAKE_CURRENT_LIST_DIR}/ini.cpp
     ${CMAKE_CURRENT_LIST_DIR}/paths.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/files.cpp
     ${CMAKE_CURRENT_LIST_DIR}/processes.cpp
     ${CMAKE_CURRENT_LIST_DIR}/sound_alsa.cpp
   LIBS kv_text PNG::PNG JPEG::JPEG ZLIB::ZLIB PkgConfig::ALSA Threads::Threads)

@@ -44,6 +44,10 @@ std::string native_path(const Text& windows_path);
 
 Text program_directory();
 bool write_file_bytes(const Text& path, const ByteBlock& bytes);
+// Writes a new file beside `path` and renames it over `path`: a link there is
+// replaced, never followed, and a program started from the old file keeps it.
+// A failed write leaves `path` as it was.
+bool replace_file_bytes(const Text& path, const ByteBlock& bytes, bool runnable);
 
 class ProcessService {
  public:

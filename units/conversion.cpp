@@ -23,8 +23,26 @@ constexpr std::string_view minute_mark = " '";
 constexpr std::string_view dms_tail = "\" 度分秒";
 constexpr std::string_view dms_whole_tail = "°0  '0\" 度分秒";
 
-// Beyond this many degrees the minutes would leave the 64-bit range that floor_with_snap reads.
-constexpr double dms_degree_limit = 0x1p57;
+// The steps of dms_row_text read the whole degrees as a 32-bit integer from the plain degree text.
+bool dms_steps_read(std::string_view degree_text, double value) {
+  const double whole = std::trunc(value);
+  return degree_text.find_first_of("eE") == std::string_view::npos && whole >= INT32_MIN && whole <= INT32_MAX;
+}
+
+// Degrees too small for a plain text or too large for 32 bits: the same reading, in 64-bit
+// whole degrees. At 13 digits a degree text with an exponent has no fraction left to show.
+Text wide_dms_row_text(std::string_view degree_text, double value) {
+  if (degree_text.find_first_of("eE") != std::string_view::npos && std::fabs(value) >= 1) {
+    return concat_texts({degree_text, dms_whole_tail});
+  }
+  const double whole = std::trunc(value);
+  const Text degrees = number_to_text(static_cast<long long>(whole));
+  if (decimal_equal(whole, value)) return concat_texts({degrees, dms_whole_tail});
+  const double minutes = (value - whole) * 60;
+  const Text m = number_to_text(floor_with_snap(minutes));
+  const Text s = number_to_text(round_half_away((minutes - text_to_number(m)) * 60, 4));
+  return concat_texts({degrees, degree_mark, m, minute_mark, s, dms_tail});
+}
 
 double apply(const ConversionCell& cell, double x) {
   double v = x;
@@ -105,10 +123,11 @@ std::vector<Text> conversion_rows(int quantity, int from_unit, std::string_view 
 
 Text dms_row_text(double degrees) {
   const Text t = number_to_text(degrees);
-  // Huge, infinite and undefined angles have no minutes to show: the degree text stands alone.
-  if (!(std::fabs(degrees) < dms_degree_limit)) return concat_texts({t, dms_whole_tail});
+  // Infinite and undefined angles have no minutes to show: the degree text stands alone.
+  if (!std::isfinite(degrees)) return concat_texts({t, dms_whole_tail});
 
   const double value = text_to_number(t);
+  if (!dms_steps_read(t, value)) return wide_dms_row_text(t, value);
   const std::int32_t whole = text_to_int(t);
   if (decimal_equal(whole, value)) {
     return concat_texts({number_to_text(floor_with_snap(value)), dms_whole_tail});

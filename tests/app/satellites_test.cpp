@@ -1,9 +1,17 @@
+#include <signal.h>
+#include <spawn.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+
+#include <csignal>
+#include <limits>
 
 #include "app/satellite_controls.h"
 #include "app/satellites.h"
 #include "app/shell_controls.h"
 #include "shell_fixture.h"
+
+extern char** environ;
 
 namespace kv::testing_shell {
 namespace {
@@ -69,6 +77,28 @@ TEST_F(SatelliteTest, MovingTheMainWindowDocksEveryLoadedSatelliteHiddenOnesToo)
   EXPECT_EQ(place_of(WindowId::help_window), (Place{200 + 400 - 2, 120}));
   EXPECT_EQ(place_of(WindowId::theme_window), (Place{200 + 400, 120}));
   EXPECT_FALSE(is_visible(ref(WindowId::help_window)));
+}
+
+TEST_F(SatelliteTest, DockingAtTheEdgesOfTheCoordinateRangeStopsThereInsteadOfWrapping) {
+  constexpr int most = std::numeric_limits<int>::max(), least = std::numeric_limits<int>::min();
+  user::click(按钮_工具);
+  user::click(按钮_设置);
+  user::click(按钮_其它);
+  struct Case {
+    Place main, help, theme;
+  };
+  const Case cases[] = {
+      {{most - 47, 0}, {most, 0}, {most, 0}},
+      {{most - 398, 7}, {most, 7}, {most, 7}},
+      {{most - 399, 7}, {most - 1, 7}, {most, 7}},
+      {{least, most}, {least + 398, most}, {least + 400, most}},
+  };
+  for (const Case& c : cases) {
+    user::move(main_ref(), c.main.left, c.main.top);
+    EXPECT_EQ(place_of(WindowId::help_window), c.help) << c.main.left;
+    EXPECT_EQ(place_of(WindowId::theme_window), c.theme) << c.main.left;
+    EXPECT_EQ(place_of(WindowId::tools_window), c.main) << c.main.left;
+  }
 }
 
 TEST_F(SatelliteTest, MinimisingDocksByTheMinimisedWindowAndRestoringDocksAgain) {
@@ -162,6 +192,49 @@ TEST_F(PurlinTest, WithoutAToolsFolderNothingIsWrittenOrStarted) {
   user::click(按钮_檩条计算);
   EXPECT_FALSE(std::filesystem::exists(program_dir_ / "Tools"));
   EXPECT_TRUE(processes->launched.empty());
+}
+
+TEST_F(PurlinTest, ALinkInThePlaceOfTheProgramIsReplacedAndNothingBehindItIsTouched) {
+  namespace fs = std::filesystem;
+  const fs::path victim = root_ / "victim.txt", missing = root_ / "made_by_the_link";
+  std::ofstream(victim, std::ios::binary) << "keep me";
+  fs::permissions(victim, fs::perms::owner_read | fs::perms::owner_write);
+  for (const fs::path& target : {victim, missing}) {
+    SCOPED_TRACE(target.string());
+    fs::remove(program_file());
+    fs::create_symlink(target, program_file());
+    processes->launched.clear();
+    user::click(按钮_其它);
+    user::click(按钮_檩条计算);
+    EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(program_file())));
+    EXPECT_TRUE(bytes_equal(file_bytes(), purlin_program()));
+    EXPECT_TRUE(runnable());
+    EXPECT_EQ(processes->launched, std::vector<std::string>{program_file().string()});
+    user::click(按钮1_返回);
+  }
+  EXPECT_FALSE(fs::exists(fs::symlink_status(missing)));
+  std::ifstream in(victim, std::ios::binary);
+  EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "keep me");
+  EXPECT_EQ(fs::status(victim).permissions(), fs::perms::owner_read | fs::perms::owner_write);
+  // The new file went in under a name of its own and left nothing else behind.
+  EXPECT_EQ(std::distance(fs::directory_iterator(program_dir_ / "Tools"), {}), 1);
+}
+
+TEST_F(PurlinTest, PressedWhileAStartedCopyRunsItStartsAnotherCopy) {
+  // Any running program holds its file busy as the purlin program would.
+  std::filesystem::copy_file("/bin/sleep", program_file());
+  const std::string running = program_file().string();
+  std::vector<char*> argv{const_cast<char*>(running.c_str()), const_cast<char*>("30"), nullptr};
+  pid_t copy = 0;
+  ASSERT_EQ(posix_spawn(&copy, running.c_str(), nullptr, nullptr, argv.data(), environ), 0);
+  user::click(按钮_其它);
+  user::click(按钮_檩条计算);
+  user::click(按钮_檩条计算);
+  EXPECT_EQ(processes->launched, std::vector<std::string>(2, running));
+  EXPECT_TRUE(bytes_equal(file_bytes(), purlin_program()));
+  EXPECT_EQ(::kill(copy, 0), 0);
+  ::kill(copy, SIGKILL);
+  ::waitpid(copy, nullptr, 0);
 }
 
 class SpeakerTest : public SatelliteTest {};

@@ -406,6 +406,29 @@ TEST_F(WriteFileBytes, CreatesTruncatesAndNeverMakesAFolder) {
   EXPECT_FALSE(write_file_bytes(program_directory() + "\\Tools", {1}));
 }
 
+TEST_F(WriteFileBytes, ReplacingWritesANewFileAndLeavesTheOldOneWhenItCannot) {
+  const std::string tools = root_ + "/program/Tools";
+  const Text file = program_directory() + "\\Tools\\a.bin";
+  // A second name of the old file, outside, keeps the old bytes.
+  put(tools + "/a.bin", "old");
+  fs::create_hard_link(tools + "/a.bin", root_ + "/elsewhere.bin");
+  EXPECT_TRUE(replace_file_bytes(file, {1, 2}, false));
+  EXPECT_EQ(get(tools + "/a.bin"), std::string("\x01\x02", 2));
+  EXPECT_EQ(get(root_ + "/elsewhere.bin"), "old");
+  EXPECT_EQ(fs::status(tools + "/a.bin").permissions(), fs::perms(0644));
+  EXPECT_TRUE(replace_file_bytes(file, {3}, true));
+  EXPECT_EQ(fs::status(tools + "/a.bin").permissions(), fs::perms(0755));
+
+  fs::create_directories(tools + "/folder");
+  put(tools + "/folder/x", "x");
+  EXPECT_FALSE(replace_file_bytes(program_directory() + "\\Tools\\folder", {1}, true));
+  EXPECT_EQ(get(tools + "/folder/x"), "x");
+  EXPECT_FALSE(replace_file_bytes(program_directory() + "\\Missing\\a.bin", {1}, true));
+  EXPECT_FALSE(fs::exists(root_ + "/program/Missing"));
+  // Nothing half-made is left behind.
+  EXPECT_EQ(std::distance(fs::directory_iterator(tools), {}), 2);
+}
+
 class Ini : public Folder {
  protected:
   const Text path = "C:\\ProgramData\\.qzvset.ini";

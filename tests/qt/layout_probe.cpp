@@ -58,5 +58,10 @@ int main(int argc, char** argv) {
   for (const kv::FamilyCombos& f : kv::catalogue_family_combos) models.push_back(f.models), sizes.push_back(f.sizes);
   print("MODEL_COMBO", first_shown(models));
   print("SIZE_COMBO", first_shown(sizes));
+
+  kv::user::choose_tab(pages, 0);
+  print("TOOLS_KEY", kv::qt::rect_of(named("按钮_其它")));
+  kv::user::click(named("按钮_其它"));
+  print("PURLIN_KEY", kv::qt::rect_of(kv::find_control(kv::WindowId::tools_window, kv::utf8_to_gbk("按钮_檩条计算"))));
   return 0;
 }

@@ -123,6 +123,49 @@ check "the theme window shows no caption" test -n "$untitled"
 kill $pid 2>/dev/null
 wait $pid 2>/dev/null
 
+# 檩条用量计算 on the tools window writes the purlin program into the Tools
+# folder beside the program and starts it; a second press starts a second copy
+# while the first runs. A copy of the program brings its own Tools folder.
+mkdir -p "$work/bin/Tools"
+cp "$program" "$work/bin/kelvorin"
+"$work/bin/kelvorin" >"$work/program_purlin.log" 2>&1 &
+pid=$!
+window=""
+for _ in $(seq 1 100); do
+  window=$(xdotool search --onlyvisible --name 'Kelvorin' 2>/dev/null | head -1)
+  [ -n "$window" ] && break
+  sleep 0.1
+done
+sleep 0.5
+click "$TOOLS_KEY_X" "$TOOLS_KEY_Y"
+tools=""
+for _ in $(seq 1 30); do
+  tools=$(xdotool search --onlyvisible --name '型材查询计算' 2>/dev/null | head -1)
+  [ -n "$tools" ] && break
+  sleep 0.1
+done
+check "其它 opens the tools window" test -n "$tools"
+purlin_windows() { xdotool search --onlyvisible --name '^檩条用量计算$' 2>/dev/null; }
+wait_for_purlin_windows() {
+  for _ in $(seq 1 100); do
+    [ "$(purlin_windows | wc -l)" -ge "$1" ] && break
+    sleep 0.1
+  done
+  purlin_windows | wc -l
+}
+press_purlin() { xdotool mousemove --window "$tools" "$PURLIN_KEY_X" "$PURLIN_KEY_Y" click 1; sleep 0.4; }
+press_purlin
+same "檩条用量计算 starts the purlin program" "$(wait_for_purlin_windows 1)" 1
+# Without a window manager it opens at the screen's corner, over the key; moved aside as a person would.
+xdotool windowmove "$(purlin_windows | head -1)" 700 0; sleep 0.3
+press_purlin
+same "pressed again, a second copy runs beside the first" "$(wait_for_purlin_windows 2)" 2
+purlin_pids=$(for w in $(purlin_windows); do xdotool getwindowpid "$w"; done | sort -u)
+same "two programs, not two windows of one" "$(echo "$purlin_pids" | grep -c .)" 2
+shot purlin
+kill $pid $purlin_pids 2>/dev/null
+wait $pid 2>/dev/null
+
 # Under a window manager: outer rectangles are the model's, frame included,
 # and a satellite stays above the always-on-top main window and follows it.
 if command -v openbox >/dev/null && command -v xwininfo >/dev/null && command -v xprop >/dev/null; then

@@ -184,6 +184,43 @@ TEST(AngleRows, WriteTheDmsRowText) {
   for (const Case& c : cases) EXPECT_EQ(dms_row_text(c.degrees), c.expected) << c.degrees;
 }
 
+TEST(AngleRows, ReadEveryDegreeValueAsDegreesMinutesAndSeconds) {
+  struct Case {
+    int from_unit;
+    const char* value_text;
+    const char* expected;
+  };
+  const Case cases[] = {
+      {3, "12.5", "12°30 '0\" 度分秒"},
+      {3, "-1.5", "-1°-30 '0\" 度分秒"},
+      {3, "-0.5", "0°-30 '0\" 度分秒"},
+      {3, "29.99999999", "29°59 '60\" 度分秒"},
+      {3, "12.00000005", "12°0  '0\" 度分秒"},
+      {3, "-12.00000005", "-13°0  '0\" 度分秒"},
+      {3, "0.0001", "0°0 '0.36\" 度分秒"},
+      {3, "2147483647.5", "2147483647°30 '0\" 度分秒"},
+      {3, "-2147483648.5", "-2147483648°-30 '0\" 度分秒"},
+      {4, "90", "1°30 '0.0001\" 度分秒"},
+      {5, "3600", "1°0 '0.0029\" 度分秒"},
+      {8, "1", "0°3 '26.2648\" 度分秒"},
+      // Below 0.0001 degree the degree text takes an exponent.
+      {5, "0.3", "0°0 '0.3\" 度分秒"},
+      {3, "0.00001", "0°0 '0.036\" 度分秒"},
+      {3, "-0.00001", "0°-1 '59.964\" 度分秒"},
+      {3, "0.00000005", "0°0  '0\" 度分秒"},
+      // Whole degrees beyond 32 bits.
+      {3, "2147483648", "2147483648°0  '0\" 度分秒"},
+      {3, "2147483648.5", "2147483648°30 '0\" 度分秒"},
+      {3, "-2147483649.25", "-2147483649°-15 '0\" 度分秒"},
+      {0, "100000000", "36000000000°0  '0\" 度分秒"},
+      {3, "9999999999999.5", "1e+013°0  '0\" 度分秒"},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(conversion_rows(angle_quantity, c.from_unit, c.value_text)[dms_unit], c.expected)
+        << c.value_text << " from unit " << c.from_unit;
+  }
+}
+
 TEST(AngleRows, ShowHugeOrUndefinedAnglesAsTheirDegreeText) {
   const double inf = std::numeric_limits<double>::infinity();
   volatile double zero = 0;
