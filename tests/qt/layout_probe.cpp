@@ -44,6 +44,7 @@ int main(int argc, char** argv) {
   print("HELP_KEY", kv::qt::rect_of(named("按钮_工具")));
   print("TOPMOST_BOX", kv::qt::rect_of(named("选择框1")));
   print("THEME_KEY", kv::qt::rect_of(named("按钮_设置")));
+  print("TOOLS_KEY", kv::qt::rect_of(named("按钮_其它")));
   print("DISPLAY", kv::qt::rect_of(named("外形框16")));
   print("TAB_MATERIAL", tabs.at(0));
   print("TAB_CATALOGUE", tabs.at(1));
@@ -58,5 +59,9 @@ int main(int argc, char** argv) {
   for (const kv::FamilyCombos& f : kv::catalogue_family_combos) models.push_back(f.models), sizes.push_back(f.sizes);
   print("MODEL_COMBO", first_shown(models));
   print("SIZE_COMBO", first_shown(sizes));
+
+  kv::user::choose_tab(pages, 0);
+  kv::user::click(named("按钮_其它"));
+  print("PURLIN_TOOL", kv::qt::rect_of(kv::find_control(kv::WindowId::tools_window, kv::utf8_to_gbk("按钮_檩条计算"))));
   return 0;
 }
