@@ -1,4 +1,4 @@
-# cmake -DMANIFEST=<install_manifest.txt> -DRECORD=<install_directories.txt> -P uninstall.cmake
+# [DESTDIR=<stage>] cmake -DMANIFEST=<install_manifest.txt> -DRECORD=<install_directories.txt> -P uninstall.cmake
 # Takes away what the last install put in place: the files of its manifest, the purlin-quantity program that
 # the installed program wrote into its Tools folder, and the folders the install made. The user's settings
 # and exports live elsewhere and stay.
@@ -9,7 +9,9 @@ if(NOT EXISTS "${MANIFEST}")
 endif()
 include("${CMAKE_CURRENT_LIST_DIR}/refresh_desktop.cmake")
 
+# The manifest, like the record, names the places without DESTDIR.
 file(STRINGS "${MANIFEST}" kv_files)
+list(TRANSFORM kv_files PREPEND "$ENV{DESTDIR}")
 set(kv_applications "")
 set(kv_hicolor "")
 foreach(file IN LISTS kv_files)
@@ -39,6 +41,7 @@ kv_refresh_desktop("${kv_applications}" "${kv_hicolor}")
 set(kv_made "")
 if(EXISTS "${RECORD}")
   file(STRINGS "${RECORD}" kv_made)
+  list(TRANSFORM kv_made PREPEND "$ENV{DESTDIR}")
 endif()
 set(kv_caches icon-theme.cache mimeinfo.cache)
 set(kv_places "")
