@@ -1,12 +1,16 @@
-# Two entry points for a fresh Debian machine: `make run` and `make test`.
+# Entry points for a fresh Debian machine: `make run`, `make test`, `make install` and `make uninstall`.
 PACKAGES := build-essential cmake ninja-build pkg-config python3 \
             libpng-dev libjpeg-dev zlib1g-dev libxlsxwriter-dev libgtest-dev libgmock-dev \
             qt6-base-dev libasound2-dev fonts-wqy-microhei \
-            xvfb xauth xdotool x11-apps python3-openpyxl
+            xvfb xauth xdotool x11-apps python3-openpyxl \
+            desktop-file-utils
 BUILD := build
 SUDO := $(shell [ "$$(id -u)" = 0 ] || echo sudo)
+PREFIX ?= $(HOME)/.local
+# sudo only for a place the user cannot write (a system-wide prefix): the nearest existing folder decides.
+sudo_for = $$(d="$(1)"; while [ ! -e "$$d" ]; do d=$$(dirname "$$d"); done; [ -w "$$d" ] || echo $(SUDO))
 
-.PHONY: run test setup build
+.PHONY: run test setup build install uninstall
 
 run: build
 	./$(BUILD)/kelvorin
@@ -24,3 +28,10 @@ setup:
 build: setup
 	cmake -S . -B $(BUILD) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
 	cmake --build $(BUILD) -j$$(nproc)
+
+install: build
+	$(call sudo_for,$(PREFIX)) cmake --install $(BUILD) --prefix "$(PREFIX)"
+
+uninstall:
+	$(call sudo_for,$$(dirname "$$(head -n1 $(BUILD)/install_manifest.txt 2>/dev/null)")) cmake \
+	  -DMANIFEST=$(BUILD)/install_manifest.txt -DRECORD=$(BUILD)/install_directories.txt -P cmake/uninstall.cmake

@@ -44,6 +44,7 @@ int main(int argc, char** argv) {
   print("HELP_KEY", kv::qt::rect_of(named("按钮_工具")));
   print("TOPMOST_BOX", kv::qt::rect_of(named("选择框1")));
   print("THEME_KEY", kv::qt::rect_of(named("按钮_设置")));
+  print("TOOLS_KEY", kv::qt::rect_of(named("按钮_其它")));
   print("DISPLAY", kv::qt::rect_of(named("外形框16")));
   print("TAB_MATERIAL", tabs.at(0));
   print("TAB_CATALOGUE", tabs.at(1));
@@ -60,7 +61,6 @@ int main(int argc, char** argv) {
   print("SIZE_COMBO", first_shown(sizes));
 
   kv::user::choose_tab(pages, 0);
-  print("TOOLS_KEY", kv::qt::rect_of(named("按钮_其它")));
   kv::user::click(named("按钮_其它"));
   print("PURLIN_KEY", kv::qt::rect_of(kv::find_control(kv::WindowId::tools_window, kv::utf8_to_gbk("按钮_檩条计算"))));
   return 0;
