@@ -256,12 +256,15 @@ TEST_F(XlsxExport, LibreOfficeReadsLengthAndWeightAsNumbers) {
   ASSERT_EQ(std::system(convert.c_str()), 0);
   const auto fods = files_in(converted);
   ASSERT_EQ(fods.size(), 1u);
-  std::ofstream(root_ / "types.py") << libreoffice_types_script;
-  FILE* pipe = ::popen((python() + " '" + (root_ / "types.py").string() + "' '" + fods[0] + "'").c_str(), "r");
+  std::ofstream(root_ / "read_fods.py") << libreoffice_types_script;
+  FILE* pipe =
+      ::popen((python() + " '" + (root_ / "read_fods.py").string() + "' '" + fods[0] + "' 2>&1").c_str(), "r");
   ASSERT_NE(pipe, nullptr);
   std::map<std::pair<int, int>, std::string> types, values;
+  std::string output;
   char line[512];
   while (std::fgets(line, sizeof line, pipe)) {
+    output += line;
     std::istringstream words(line);
     int r = 0, c = 0;
     std::string type, value;
@@ -269,7 +272,7 @@ TEST_F(XlsxExport, LibreOfficeReadsLengthAndWeightAsNumbers) {
     types[{r, c}] = type;
     values[{r, c}] = value;
   }
-  ASSERT_EQ(::pclose(pipe), 0);
+  ASSERT_EQ(::pclose(pipe), 0) << output;
   for (int c = 0; c < 7; ++c) EXPECT_EQ(types[std::pair(0, c)], "string") << "header column " << c;
   EXPECT_EQ(types[std::pair(1, 2)], "string");
   EXPECT_EQ(types[std::pair(1, 4)], "float");
