@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <clocale>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -211,6 +212,25 @@ TEST_F(XlsxExport, PlainDecimalNumbersBecomeNumberCellsAndEverythingElseStaysTex
       EXPECT_EQ(book.cells.at({i + 1, 0}), gbk_to_utf8(cases[i].text));
     }
   }
+}
+
+TEST_F(XlsxExport, NumbersKeepTheirDecimalPointWhateverTheLocale) {
+  if (!have_openpyxl()) GTEST_SKIP() << "python3-openpyxl is not installed: the file cannot be read back";
+  const char* set = nullptr;
+  for (const char* name : {"de_DE.UTF-8", "de_DE.utf8", "fr_FR.UTF-8", "ru_RU.UTF-8"})
+    if ((set = std::setlocale(LC_NUMERIC, name))) break;
+  if (set == nullptr) GTEST_SKIP() << "no locale with a decimal comma is installed";
+  start(true);
+  calculator_shows(0, "H", "500X200X6X8X1000", "47.916");
+  user::click(按钮1);
+  user::click(按钮5);
+  std::setlocale(LC_NUMERIC, "C");
+  const auto files = files_in(folder_);
+  ASSERT_EQ(files.size(), 1u);
+  const ReadBack book = read_back(files[0]);
+  ASSERT_TRUE(book.ok);
+  EXPECT_EQ(book.types.at({1, 5}), "n");
+  EXPECT_EQ(book.cells.at({1, 5}), "0.047916");
 }
 
 std::string on_path(const std::string& program) {
