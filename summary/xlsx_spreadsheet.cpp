@@ -308,16 +308,16 @@ Text failure_reason(int error) {
     case EACCES:
     case EPERM:
     case EROFS:
-      return "没有写入权限";
+      return "没有权限在导出文件夹中建立文件。";
     case ENOSPC:
     case EDQUOT:
     case EFBIG:
-      return "磁盘已满";
+      return "磁盘已满，无法建立电子表格文件。";
     case ENOTDIR:
     case EEXIST:
-      return "该位置已有同名文件，不是文件夹";
+      return "导出文件夹的位置上是一个同名文件。";
     default:
-      return "无法建立文件";
+      return "无法在导出文件夹中建立电子表格文件。";
   }
 }
 
@@ -356,7 +356,7 @@ Written write_workbook(const std::string& folder, const std::string& title_gbk, 
     if (static_cast<unsigned char>(ch) >= 0x20) title += ch;
   const Written claimed = claim_new_file(folder, title);
   if (claimed.path.empty()) return claimed;
-  const Written failed{"", "文件没能写完整，可能磁盘已满"};
+  const Written failed{"", "电子表格文件没能写完（可能磁盘已满），没有留下文件。"};
 
   CNumbers c_numbers;
   lxw_workbook* book = workbook_new(claimed.path.c_str());
@@ -427,7 +427,7 @@ class XlsxSpreadsheet : public SpreadsheetService {
     if (workbook_ && program_) {
       const Written file = write_workbook(options_.folder, caption_, cells_);
       if (file.path.empty())
-        show_message("导出失败！" + file.failure + "，没有写入任何文件。\n导出文件夹：" + utf8_to_gbk(options_.folder));
+        show_message("导出失败！" + file.failure + "\n导出文件夹：" + utf8_to_gbk(options_.folder));
       else if (visible_ && !options_.launch(program_->command_for(file.path)))
         show_message("电子表格程序启动失败！文件已导出，请手动打开：\n" + utf8_to_gbk(file.path));
     }

@@ -348,10 +348,11 @@ TEST_F(XlsxExport, AFailedExportSaysWhatAndWhereWritesNothingAndKeepsTheList) {
     Text reason;
   } cases[] = {
       {"unwritable folder", [](const fs::path& f) { fs::create_directories(f), ::chmod(f.c_str(), 0555); }, true, false,
-       "没有写入权限"},
+       "没有权限在导出文件夹中建立文件。"},
       {"a file in its place", [](const fs::path& f) { std::ofstream(f) << "x"; }, false, false,
-       "该位置已有同名文件，不是文件夹"},
-      {"full disk", [](const fs::path& f) { fs::create_directories(f); }, false, true, "文件没能写完整，可能磁盘已满"},
+       "导出文件夹的位置上是一个同名文件。"},
+      {"full disk", [](const fs::path& f) { fs::create_directories(f); }, false, true,
+       "电子表格文件没能写完（可能磁盘已满），没有留下文件。"},
   };
   ::chmod(root_.c_str(), 0755);
   for (const auto& c : cases) {
@@ -380,7 +381,7 @@ TEST_F(XlsxExport, AFailedExportSaysWhatAndWhereWritesNothingAndKeepsTheList) {
 
     ASSERT_EQ(messages_->shown.size(), 1u);
     EXPECT_EQ(messages_->shown[0].first,
-              "导出失败！" + c.reason + "，没有写入任何文件。\n导出文件夹：" + utf8_to_gbk(folder.string()));
+              "导出失败！" + c.reason + "\n导出文件夹：" + utf8_to_gbk(folder.string()));
     EXPECT_TRUE(launched_.empty());
     if (fs::is_directory(folder)) {
       EXPECT_TRUE(files_in(folder).empty());
