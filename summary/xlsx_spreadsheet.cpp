@@ -62,16 +62,16 @@ std::vector<std::string> colon_list(const std::string& list) {
 }
 
 // $XDG_DATA_HOME when it is absolute, else ~/.local/share, the home folder from
-// the password database when $HOME is not set.
+// the password database when $HOME is not set; "" without any.
 std::string data_home() {
   const std::string data = environment("XDG_DATA_HOME");
   if (!data.empty() && data[0] == '/') return data;
   std::string home = environment("HOME");
   if (home.empty()) {
     const passwd* user = getpwuid(getuid());
-    home = user && user->pw_dir ? user->pw_dir : "/tmp";
+    if (user && user->pw_dir) home = user->pw_dir;
   }
-  return home + "/.local/share";
+  return home.empty() ? "" : home + "/.local/share";
 }
 
 // The way posix_spawnp will find it.
@@ -343,6 +343,7 @@ Written claim_new_file(const std::string& folder, const std::string& title) {
       ::close(fd);
       return {path, ""};
     }
+    if (errno == ENOENT && ec) return {"", failure_reason(ec.value())};  // the folder could not be made
     if (errno != EEXIST) return {"", failure_reason(errno)};
   }
   return {"", failure_reason(0)};
@@ -534,7 +535,11 @@ std::optional<SpreadsheetProgram> find_spreadsheet_program() {
 
 bool launch_detached(const std::vector<std::string>& command) { return spawn_detached(command); }
 
-std::string exports_folder() { return data_home() + "/kelvorin/exports"; }
+std::string exports_folder() {
+  std::string data = data_home();
+  if (data.empty()) data = fs::temp_directory_path().string() + "/.local/share";
+  return data + "/kelvorin/exports";
+}
 
 std::shared_ptr<SpreadsheetService> make_xlsx_spreadsheet() { return make_xlsx_spreadsheet({}); }
 

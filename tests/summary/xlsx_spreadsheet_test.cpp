@@ -343,22 +343,25 @@ class FullDisk {
 TEST_F(XlsxExport, AFailedExportSaysWhatAndWhereWritesNothingAndKeepsTheList) {
   const struct {
     const char* name;
-    std::function<void(const fs::path& folder)> prepare;
+    std::function<void(const fs::path& place)> prepare;
+    const char* folder;  // the exports folder inside the prepared place
     bool as_ordinary_user, disk_full;
     Text reason;
   } cases[] = {
-      {"unwritable folder", [](const fs::path& f) { fs::create_directories(f), ::chmod(f.c_str(), 0555); }, true, false,
-       "没有权限在导出文件夹中建立文件。"},
-      {"a file in its place", [](const fs::path& f) { std::ofstream(f) << "x"; }, false, false,
+      {"unwritable folder", [](const fs::path& p) { fs::create_directories(p), ::chmod(p.c_str(), 0555); }, "", true,
+       false, "没有权限在导出文件夹中建立文件。"},
+      {"folder in an unwritable one", [](const fs::path& p) { fs::create_directories(p), ::chmod(p.c_str(), 0555); },
+       "kelvorin/exports", true, false, "没有权限在导出文件夹中建立文件。"},
+      {"a file in its place", [](const fs::path& p) { std::ofstream(p) << "x"; }, "", false, false,
        "导出文件夹的位置上是一个同名文件。"},
-      {"full disk", [](const fs::path& f) { fs::create_directories(f); }, false, true,
+      {"full disk", [](const fs::path& p) { fs::create_directories(p); }, "", false, true,
        "电子表格文件没能写完（可能磁盘已满），没有留下文件。"},
   };
   ::chmod(root_.c_str(), 0755);
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    const fs::path folder = root_ / c.name;
-    c.prepare(folder);
+    c.prepare(root_ / c.name);
+    const fs::path folder = *c.folder ? root_ / c.name / c.folder : root_ / c.name;
     launched_.clear();
     XlsxOptions options{
         .find_program = [] { return std::optional{SpreadsheetProgram{{"fake-calc"}, {}}}; },
@@ -390,7 +393,7 @@ TEST_F(XlsxExport, AFailedExportSaysWhatAndWhereWritesNothingAndKeepsTheList) {
     for (int r = 0; r < get_row_count(高级表格1); ++r)
       for (int col = 0; col < get_column_count(高级表格1); ++col) after.push_back(get_cell_text(高级表格1, r, col));
     EXPECT_EQ(after, list);
-    ::chmod(folder.c_str(), 0755);
+    ::chmod((root_ / c.name).c_str(), 0755);
   }
 }
 
