@@ -1,12 +1,15 @@
 // INI files read and written the way Windows' profile functions do, on GBK
 // bytes. A write rewrites one line and swaps the whole file in atomically.
+// Files are streamed, so their size does not matter.
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <atomic>
 #include <cerrno>
+#include <cstdint>
 #include <cstdio>
+#include <optional>
 #include <string_view>
 
 #include "platform/services.h"
@@ -14,41 +17,21 @@
 namespace kv {
 namespace {
 
-constexpr std::size_t largest_file = 1 << 20;
 constexpr std::size_t largest_value = 10240;
+constexpr std::size_t longest_kept_line = 1 << 20;  // the rest of a longer line is copied, never parsed
 
 enum class Load { missing, ok, unusable };
 
-// A file we would not dare to rewrite (binary, huge, not a plain file) reads
-// as empty and is never written over.
-Load load(const std::string& path, std::string& content) {
-  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+// Opens without waiting on a FIFO or a device; only a plain file is read, anything
+// else reads as no value and is never written over.
+Load open_settings(const std::string& path, int& fd) {
+  fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
   if (fd < 0) return errno == ENOENT ? Load::missing : Load::unusable;
   struct stat info {};
-  Load result = Load::ok;
-  if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode) || static_cast<std::uint64_t>(info.st_size) > largest_file) {
-    result = Load::unusable;
-  } else {
-    char buffer[65536];
-    for (;;) {
-      const ssize_t n = ::read(fd, buffer, sizeof buffer);
-      if (n < 0 && errno == EINTR) continue;
-      if (n < 0) {
-        result = Load::unusable;
-        break;
-      }
-      if (n == 0) break;
-      content.append(buffer, static_cast<std::size_t>(n));
-      if (content.size() > largest_file) {
-        result = Load::unusable;
-        break;
-      }
-    }
-    if (content.find('\0') != std::string::npos) result = Load::unusable;
-  }
+  if (::fstat(fd, &info) == 0 && S_ISREG(info.st_mode)) return Load::ok;
   ::close(fd);
-  if (result != Load::ok) content.clear();
-  return result;
+  fd = -1;
+  return Load::unusable;
 }
 
 char ascii_lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
@@ -80,12 +63,14 @@ std::string_view trim_right(std::string_view s) {
 }
 
 struct Line {
-  std::size_t begin = 0;  // first byte
-  std::size_t end = 0;    // before the line break
-  std::size_t next = 0;   // after the line break
+  std::uint64_t begin = 0;  // first byte
+  std::uint64_t end = 0;    // before the line break
+  std::uint64_t next = 0;   // after the line break
   enum Kind { other, section, entry } kind = other;
   std::string_view name;
   std::string_view value;
+  std::string_view line_break;  // "\r\n", "\n", "\r" or none at the end of the file
+  bool filled = false;          // holds more than blanks
 };
 
 Line parse_line(std::string_view text) {
@@ -110,30 +95,56 @@ Line parse_line(std::string_view text) {
   return line;
 }
 
-std::vector<Line> split_lines(std::string_view content) {
-  std::vector<Line> lines;
-  std::size_t at = 0;
-  while (at < content.size()) {
-    std::size_t end = content.find_first_of("\r\n", at);
-    std::size_t next = end;
-    if (end == std::string_view::npos) {
-      end = next = content.size();
-    } else {
-      next = end + 1;
-      if (content[end] == '\r' && next < content.size() && content[next] == '\n') ++next;
+// Reads the file from its start and hands each line to `each` until it returns
+// false; Lines end at CR, LF or CR LF. False when the file cannot be read.
+template <class Each>
+bool scan_lines(int fd, Each each) {
+  char buffer[65536];
+  std::string kept;  // the start of the current line
+  bool filled = false, after_cr = false;
+  std::uint64_t at = 0, begin = 0, end = 0;
+  const auto finish = [&](std::uint64_t next, std::string_view line_break) {
+    Line line = parse_line(kept);
+    line.begin = begin, line.end = end, line.next = next;
+    line.line_break = line_break;
+    line.filled = filled;
+    const bool go_on = each(line);
+    kept.clear();
+    filled = after_cr = false;
+    begin = next;
+    return go_on;
+  };
+  for (;;) {
+    const ssize_t n = ::pread(fd, buffer, sizeof buffer, static_cast<off_t>(at));
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) return false;
+    if (n == 0) break;
+    for (ssize_t i = 0; i < n; ++i, ++at) {
+      const char c = buffer[i];
+      if (after_cr) {
+        if (c == '\n') {
+          if (!finish(at + 1, "\r\n")) return true;
+          continue;
+        }
+        if (!finish(at, "\r")) return true;
+      }
+      if (c == '\r' || c == '\n') {
+        end = at;
+        if (c == '\r') after_cr = true;
+        else if (!finish(at + 1, "\n")) return true;
+        continue;
+      }
+      if (kept.size() < longest_kept_line) kept += c;
+      if (!is_blank(c)) filled = true;
     }
-    Line line = parse_line(content.substr(at, end - at));
-    line.begin = at, line.end = end, line.next = next;
-    lines.push_back(line);
-    at = next;
   }
-  return lines;
-}
-
-std::string line_break_of(std::string_view content) {
-  const std::size_t lf = content.find('\n');
-  if (lf != std::string_view::npos) return lf > 0 && content[lf - 1] == '\r' ? "\r\n" : "\n";
-  return content.find('\r') != std::string_view::npos ? "\r" : "\r\n";
+  if (after_cr) {
+    finish(at, "\r");
+  } else if (at > begin) {
+    end = at;
+    finish(at, "");
+  }
+  return true;
 }
 
 bool write_all(int fd, std::string_view data) {
@@ -146,12 +157,53 @@ bool write_all(int fd, std::string_view data) {
   return true;
 }
 
-// Write beside the file and rename over it, so a reader sees either the old
-// file or the new one, never half of it.
-void replace_file(const std::string& path, std::string_view content) {
+// Copies bytes from `at` to `until` (or to the end of the file) of `source` into `fd`.
+bool copy_bytes(int source, std::uint64_t at, std::optional<std::uint64_t> until, int fd) {
+  char buffer[65536];
+  while (!until || at < *until) {
+    std::size_t want = sizeof buffer;
+    if (until && *until - at < want) want = static_cast<std::size_t>(*until - at);
+    const ssize_t n = ::pread(source, buffer, want, static_cast<off_t>(at));
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) return false;
+    if (n == 0) return !until;
+    if (!write_all(fd, std::string_view(buffer, static_cast<std::size_t>(n)))) return false;
+    at += static_cast<std::uint64_t>(n);
+  }
+  return true;
+}
+
+// Where a write lands: the file a chain of symbolic links ends at, so that the
+// links stay links. "" for a loop or a link that cannot be read.
+std::string link_target(std::string path) {
+  for (int hops = 0; hops < 40; ++hops) {
+    struct stat info {};
+    if (::lstat(path.c_str(), &info) != 0 || !S_ISLNK(info.st_mode)) return path;
+    std::string link(4096, '\0');
+    const ssize_t n = ::readlink(path.c_str(), link.data(), link.size());
+    if (n <= 0 || static_cast<std::size_t>(n) == link.size()) return "";
+    link.resize(static_cast<std::size_t>(n));
+    if (link[0] != '/') {
+      const std::size_t slash = path.rfind('/');
+      link = (slash == std::string::npos ? std::string() : path.substr(0, slash + 1)) + link;
+    }
+    path = link;
+  }
+  return "";
+}
+
+// Windows leaves a read-only file alone; so do we, and a file without any write
+// permission is read-only for root too.
+bool may_write(const std::string& path, const struct stat& info) {
+  return (info.st_mode & 0222) != 0 && ::faccessat(AT_FDCWD, path.c_str(), W_OK, AT_EACCESS) == 0;
+}
+
+// Writes `source` with its bytes [from, to) replaced by `text` beside `path` and
+// renames it over `path`, so a reader sees either the old file or the new one.
+void replace_file(const std::string& path, int source, std::uint64_t from, std::uint64_t to, std::string_view text) {
   static std::atomic<unsigned> counter{0};
   struct stat old {};
-  const bool existed = ::stat(path.c_str(), &old) == 0;
+  const bool existed = source >= 0 && ::fstat(source, &old) == 0;
   std::string temporary;
   int fd = -1;
   for (int attempt = 0; attempt < 16 && fd < 0; ++attempt) {
@@ -160,7 +212,9 @@ void replace_file(const std::string& path, std::string_view content) {
     if (fd < 0 && errno != EEXIST) return;
   }
   if (fd < 0) return;
-  bool ok = write_all(fd, content);
+  bool ok = source < 0 || copy_bytes(source, 0, from, fd);
+  ok = ok && write_all(fd, text);
+  ok = ok && (source < 0 || copy_bytes(source, to, std::nullopt, fd));
   if (ok && existed) ok = ::fchmod(fd, old.st_mode & 07777) == 0;
   ok = ::fsync(fd) == 0 && ok;
   ok = ::close(fd) == 0 && ok;
@@ -171,56 +225,91 @@ void replace_file(const std::string& path, std::string_view content) {
 
 Text ini_read(const Text& path, const Text& section, const Text& key, const Text& default_value) {
   const Text fallback(trim_right(default_value));
-  std::string content;
-  if (load(native_path(path), content) != Load::ok) return fallback;
+  int fd = -1;
+  if (open_settings(native_path(path), fd) != Load::ok) return fallback;
+  std::optional<Text> value;
   bool inside = false;
-  for (const Line& line : split_lines(content)) {
+  scan_lines(fd, [&](const Line& line) {
     if (line.kind == Line::section) {
-      if (inside) break;
+      if (inside) return false;
       inside = same_name(line.name, section);
     } else if (inside && line.kind == Line::entry && same_name(line.name, key)) {
       std::size_t length = 0;
       while (length < line.value.size() && length + gbk_char_length(line.value, length) <= largest_value)
         length += gbk_char_length(line.value, length);
-      return Text(line.value.substr(0, length));
+      value = Text(line.value.substr(0, length));
+      return false;
     }
-  }
-  return fallback;
+    return true;
+  });
+  ::close(fd);
+  return value ? *value : fallback;
 }
 
 void ini_write(const Text& path, const Text& section, const Text& key, const Text& value) {
   if (key.empty()) return;
-  const std::string native = native_path(path);
-  std::string content;
-  if (load(native, content) == Load::unusable) return;
-  const std::string br = line_break_of(content);
-  const std::vector<Line> lines = split_lines(content);
+  const std::string target = link_target(native_path(path));
+  if (target.empty()) return;
+  int fd = -1;
+  const Load load = open_settings(target, fd);
+  if (load == Load::unusable) return;
+  struct stat info {};
+  if (load == Load::ok && (::fstat(fd, &info) != 0 || !may_write(target, info))) {
+    ::close(fd);
+    return;
+  }
 
-  std::size_t found = lines.size(), last_filled = lines.size();
-  for (std::size_t i = 0; i < lines.size(); ++i) {
-    const Line& line = lines[i];
+  // One pass finds where the entry goes; the bytes [from, to) of the file give way to `text`.
+  enum { before, inside, after } where = before;
+  std::uint64_t from = 0, to = 0, size = 0, last_filled_end = 0, last_filled_next = 0;
+  std::optional<std::string> replaced;
+  std::string first_lf_break;
+  bool any_cr = false, ends_with_break = true;
+  const bool read = fd < 0 || scan_lines(fd, [&](const Line& line) {
+    size = line.next;
+    ends_with_break = !line.line_break.empty();
+    if (first_lf_break.empty() && ends_with_break && line.line_break.back() == '\n')
+      first_lf_break = line.line_break;
+    if (ends_with_break && line.line_break.front() == '\r') any_cr = true;
+    if (where == after) return first_lf_break.empty();  // only the line break style is still wanted
     if (line.kind == Line::section) {
-      if (found != lines.size()) break;
-      if (same_name(line.name, section)) found = last_filled = i;
-    } else if (found != lines.size()) {
-      if (line.kind == Line::entry && same_name(line.name, key)) {
-        content.replace(line.begin, line.end - line.begin, std::string(line.name) + "=" + value);
-        replace_file(native, content);
-        return;
+      if (where == inside) {
+        where = after;
+        return first_lf_break.empty();
       }
-      if (!trim(std::string_view(content).substr(line.begin, line.end - line.begin)).empty()) last_filled = i;
+      if (same_name(line.name, section)) {
+        where = inside;
+        last_filled_end = line.end, last_filled_next = line.next;
+      }
+    } else if (where == inside) {
+      if (line.kind == Line::entry && same_name(line.name, key)) {
+        from = line.begin, to = line.end;
+        replaced = std::string(line.name) + "=" + value;
+        return false;
+      }
+      if (line.filled) last_filled_end = line.end, last_filled_next = line.next;
     }
+    return true;
+  });
+  if (!read) {
+    ::close(fd);
+    return;
   }
 
+  const std::string br = !first_lf_break.empty() ? first_lf_break : any_cr ? "\r" : "\r\n";
   const std::string entry = key + "=" + value + br;
-  if (found != lines.size()) {
-    const Line& after = lines[last_filled];
-    content.insert(after.next, after.next == after.end ? br + entry : entry);
+  std::string text;
+  if (replaced) {
+    text = *replaced;
+  } else if (where != before) {
+    from = to = last_filled_next;
+    text = last_filled_next == last_filled_end ? br + entry : entry;
   } else {
-    if (!content.empty() && content.back() != '\n' && content.back() != '\r') content += br;
-    content += "[" + section + "]" + br + entry;
+    from = to = size;
+    text = (size > 0 && !ends_with_break ? br : "") + "[" + section + "]" + br + entry;
   }
-  replace_file(native, content);
+  replace_file(target, fd, from, to, text);
+  if (fd >= 0) ::close(fd);
 }
 
 }  // namespace kv

@@ -26,8 +26,10 @@ Image decode_picture(const ByteBlock& bytes);
 const Image& cached_picture(const ByteBlock& bytes);
 
 // Windows INI semantics on GBK bytes: sections and keys compare without case,
-// values are kept byte for byte. A missing, empty, binary or huge file reads as
-// "no value"; a write rewrites only its own line and never corrupts the others.
+// values are kept byte for byte. A missing file, or anything but a plain file
+// (a FIFO, a folder), reads as "no value". A write rewrites only its own line and
+// keeps every other byte whatever the file's size, lands on the file a symbolic
+// link names, and leaves alone a file the user may not write.
 Text ini_read(const Text& path, const Text& section, const Text& key, const Text& default_value = "");
 void ini_write(const Text& path, const Text& section, const Text& key, const Text& value);
 

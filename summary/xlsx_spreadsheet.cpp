@@ -1,7 +1,9 @@
 #include "summary/xlsx_spreadsheet.h"
 
 #include <fcntl.h>
+#include <locale.h>
 #include <poll.h>
+#include <pwd.h>
 #include <spawn.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -11,6 +13,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cerrno>
+#include <charconv>
 #include <csignal>
 #include <cstdlib>
 #include <ctime>
@@ -19,6 +22,7 @@
 #include <map>
 #include <utility>
 
+#include "platform/controls.h"
 #include "platform/spawn.h"
 
 extern char** environ;
@@ -57,11 +61,16 @@ std::vector<std::string> colon_list(const std::string& list) {
   return entries;
 }
 
-// $XDG_DATA_HOME when it is absolute, else $HOME/.local/share; "" without either.
+// $XDG_DATA_HOME when it is absolute, else ~/.local/share, the home folder from
+// the password database when $HOME is not set; "" without any.
 std::string data_home() {
   const std::string data = environment("XDG_DATA_HOME");
   if (!data.empty() && data[0] == '/') return data;
-  const std::string home = environment("HOME");
+  std::string home = environment("HOME");
+  if (home.empty()) {
+    const passwd* user = getpwuid(getuid());
+    if (user && user->pw_dir) home = user->pw_dir;
+  }
   return home.empty() ? "" : home + "/.local/share";
 }
 
@@ -252,8 +261,73 @@ std::string file_name_part(const std::string& utf8) {
   return out;
 }
 
-// Creates a new, empty file with a name nobody has used yet; none when the folder refuses.
-std::optional<std::string> claim_new_file(const std::string& folder, const std::string& title) {
+// A text a person would call a number, as a spreadsheet stores it when typed:
+// sign, digits with a point, exponent. None for anything else, or out of range.
+std::optional<double> plain_number(const std::string& text) {
+  size_t i = 0, digits = 0;
+  if (i < text.size() && (text[i] == '+' || text[i] == '-')) ++i;
+  const size_t start = i == 1 && text[0] == '+' ? 1 : 0;  // from_chars takes no plus sign
+  for (; i < text.size() && std::isdigit(static_cast<unsigned char>(text[i])); ++i) ++digits;
+  if (i < text.size() && text[i] == '.')
+    for (++i; i < text.size() && std::isdigit(static_cast<unsigned char>(text[i])); ++i) ++digits;
+  if (digits == 0) return std::nullopt;
+  if (i < text.size() && (text[i] == 'e' || text[i] == 'E')) {
+    if (++i < text.size() && (text[i] == '+' || text[i] == '-')) ++i;
+    size_t exponent_digits = 0;
+    for (; i < text.size() && std::isdigit(static_cast<unsigned char>(text[i])); ++i) ++exponent_digits;
+    if (exponent_digits == 0) return std::nullopt;
+  }
+  if (i != text.size()) return std::nullopt;
+  double value = 0;
+  const auto [end, error] = std::from_chars(text.data() + start, text.data() + text.size(), value);
+  if (error != std::errc() || end != text.data() + text.size()) return std::nullopt;
+  return value;
+}
+
+// The number format of the C library while it is alive: libxlsxwriter prints
+// numbers with printf, and the Qt front end takes the user's LC_NUMERIC.
+class CNumbers {
+ public:
+  CNumbers() : c_(newlocale(LC_NUMERIC_MASK, "C", locale_t(0))), before_(c_ ? uselocale(c_) : locale_t(0)) {}
+  ~CNumbers() {
+    if (!c_) return;
+    uselocale(before_);
+    freelocale(c_);
+  }
+  CNumbers(const CNumbers&) = delete;
+  CNumbers& operator=(const CNumbers&) = delete;
+
+ private:
+  locale_t c_;
+  locale_t before_;
+};
+
+// Why no file came out of an export, in the words the message box uses.
+Text failure_reason(int error) {
+  switch (error) {
+    case EACCES:
+    case EPERM:
+    case EROFS:
+      return "没有权限在导出文件夹中建立文件。";
+    case ENOSPC:
+    case EDQUOT:
+    case EFBIG:
+      return "磁盘已满，无法建立电子表格文件。";
+    case ENOTDIR:
+    case EEXIST:
+      return "导出文件夹的位置上是一个同名文件。";
+    default:
+      return "无法在导出文件夹中建立电子表格文件。";
+  }
+}
+
+struct Written {
+  std::string path;  // the new file; "" when none was written
+  Text failure;      // why, when none was
+};
+
+// Creates a new, empty file with a name nobody has used yet; the reason when the folder refuses.
+Written claim_new_file(const std::string& folder, const std::string& title) {
   std::error_code ec;
   fs::create_directories(folder, ec);
   const std::time_t now = std::time(nullptr);
@@ -267,27 +341,29 @@ std::optional<std::string> claim_new_file(const std::string& folder, const std::
     const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
     if (fd >= 0) {
       ::close(fd);
-      return path;
+      return {path, ""};
     }
-    if (errno != EEXIST) return std::nullopt;
+    if (errno == ENOENT && ec) return {"", failure_reason(ec.value())};  // the folder could not be made
+    if (errno != EEXIST) return {"", failure_reason(errno)};
   }
-  return std::nullopt;
+  return {"", failure_reason(0)};
 }
 
 using Cells = std::map<std::pair<long, long>, std::string>;  // (row, column) -> GBK
 
-std::optional<std::string> write_workbook(const std::string& folder, const std::string& title_gbk,
-                                          const Cells& cells) {
+Written write_workbook(const std::string& folder, const std::string& title_gbk, const Cells& cells) {
   std::string title;
   for (char ch : gbk_to_utf8(title_gbk))
     if (static_cast<unsigned char>(ch) >= 0x20) title += ch;
-  const auto path = claim_new_file(folder, title);
-  if (!path) return std::nullopt;
+  const Written claimed = claim_new_file(folder, title);
+  if (claimed.path.empty()) return claimed;
+  const Written failed{"", "电子表格文件没能写完（可能磁盘已满），没有留下文件。"};
 
-  lxw_workbook* book = workbook_new(path->c_str());
+  CNumbers c_numbers;
+  lxw_workbook* book = workbook_new(claimed.path.c_str());
   if (!book) {
-    ::unlink(path->c_str());
-    return std::nullopt;
+    ::unlink(claimed.path.c_str());
+    return failed;
   }
   lxw_doc_properties properties {};
   properties.title = title.data();
@@ -295,16 +371,20 @@ std::optional<std::string> write_workbook(const std::string& folder, const std::
   lxw_worksheet* sheet = workbook_add_worksheet(book, nullptr);
   for (const auto& [place, text] : cells) {
     const std::string utf8 = fit_cell(gbk_to_utf8(text));
+    const auto row = static_cast<lxw_row_t>(place.first);
+    const auto column = static_cast<lxw_col_t>(place.second);
     // An empty text is an empty cell, as a spreadsheet keeps it.
-    if (sheet && !utf8.empty())
-      worksheet_write_string(sheet, static_cast<lxw_row_t>(place.first), static_cast<lxw_col_t>(place.second),
-                             utf8.c_str(), nullptr);
+    if (!sheet || utf8.empty()) continue;
+    if (const auto number = plain_number(utf8))
+      worksheet_write_number(sheet, row, column, *number, nullptr);
+    else
+      worksheet_write_string(sheet, row, column, utf8.c_str(), nullptr);
   }
   if (workbook_close(book) != LXW_NO_ERROR) {
-    ::unlink(path->c_str());
-    return std::nullopt;
+    ::unlink(claimed.path.c_str());
+    return failed;
   }
-  return path;
+  return claimed;
 }
 
 class XlsxSpreadsheet : public SpreadsheetService {
@@ -346,8 +426,11 @@ class XlsxSpreadsheet : public SpreadsheetService {
   }
   void release_workbook() override {
     if (workbook_ && program_) {
-      const auto path = write_workbook(options_.folder, caption_, cells_);
-      if (path && visible_) options_.launch(program_->command_for(*path));
+      const Written file = write_workbook(options_.folder, caption_, cells_);
+      if (file.path.empty())
+        show_message("导出失败！" + file.failure + "\n导出文件夹：" + utf8_to_gbk(options_.folder));
+      else if (visible_ && !options_.launch(program_->command_for(file.path)))
+        show_message("电子表格程序启动失败！文件已导出，请手动打开：\n" + utf8_to_gbk(file.path));
     }
     workbook_ = false;
     cells_.clear();

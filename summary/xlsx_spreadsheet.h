@@ -1,6 +1,8 @@
 // The spreadsheet the export drives, on Linux: the cells are collected, written
-// to a new .xlsx file when the workbook is let go, and that file is opened in
-// the desktop's spreadsheet program without waiting for it.
+// to a new .xlsx file when the workbook is let go (a plain decimal number as a
+// number, as a spreadsheet stores it when typed), and that file is opened in the
+// desktop's spreadsheet program without waiting for it. A file that cannot be
+// written, or a program that cannot start, is said in a message box.
 #pragma once
 
 #include <functional>
@@ -39,7 +41,8 @@ std::optional<SpreadsheetProgram> find_spreadsheet_program();
 std::optional<SpreadsheetProgram> parse_desktop_exec(const std::string& exec);
 // posix_spawnp in a new session; the child is reaped in the background.
 bool launch_detached(const std::vector<std::string>& argv);
-// $XDG_DATA_HOME/kelvorin/exports, else ~/.local/share/kelvorin/exports.
+// $XDG_DATA_HOME/kelvorin/exports, else ~/.local/share/kelvorin/exports; without
+// $HOME the home folder is the account's in the password database.
 std::string exports_folder();
 
 }  // namespace kv

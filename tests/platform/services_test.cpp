@@ -1,4 +1,5 @@
 #include <dirent.h>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -7,6 +8,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <future>
 #include <iterator>
 #include <thread>
 
@@ -464,8 +466,11 @@ TEST_F(Ini, ReadsLikeWindows) {
       {"cut keeps whole GBK characters", "[a]\nk=x" + [] { std::string s; for (int i = 0; i < 6000; ++i) s += "\xB0\xA1"; return s; }(), "a", "k", "",
        "x" + [] { std::string s; for (int i = 0; i < 5119; ++i) s += "\xB0\xA1"; return s; }()},
       {"empty file", "", "a", "k", "d", "d"},
-      {"binary file", std::string("[a]\nk=v\n\0\n", 10), "a", "k", "d", "d"},
-      {"huge file", huge, "a", "k", "d", "d"},
+      {"binary file", std::string("[a]\nk=v\n\0\n", 10), "a", "k", "d", "v"},
+      {"NUL bytes before the key", std::string("\0[x]\0\n[a]\nj=\0\nk=v\n", 18), "a", "k", "d", "v"},
+      {"huge file", huge, "a", "k", "d", "v"},
+      {"key after the first MiB", std::string(3 << 20, ';') + "\n[a]\r\nk=far\r\n", "a", "k", "d", "far"},
+      {"one line longer than a MiB", "[a]\n;" + std::string(3 << 20, 'x') + "\nk=v", "a", "k", "d", "v"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -506,11 +511,109 @@ TEST_F(Ini, WriteChangesOnlyItsOwnLine) {
   EXPECT_EQ(std::distance(fs::directory_iterator(data()), fs::directory_iterator()), 1);
 }
 
-TEST_F(Ini, WriteNeverTouchesAFileItCannotRead) {
-  const std::string binary("[a]\nk=v\n\0", 9);
-  put(native(), binary);
-  ini_write(path, "a", "k", "new");
-  EXPECT_EQ(get(native()), binary);
+TEST_F(Ini, WriteKeepsEveryOtherByteOfAHugeOrBinaryFile) {
+  const std::string nul("\0", 1), mib(1 << 20, ';');
+  const struct {
+    const char* name;
+    std::string before, after;
+  } cases[] = {
+      {"NUL byte", "[a]\nk=v\n" + nul, "[a]\nk=new\n" + nul},
+      {"NUL bytes around the key", "[a]\n" + nul + "\nk=v" + nul + "\n", "[a]\n" + nul + "\nk=new\n"},
+      {"key after a MiB", mib + mib + "\n[a]\r\nk=v\r\n" + mib, mib + mib + "\n[a]\r\nk=new\r\n" + mib},
+      {"new key in a huge section", "[a]\r\n" + mib + "\r\n[b]\r\n", "[a]\r\n" + mib + "\r\nk=new\r\n[b]\r\n"},
+      {"new section after a huge line", mib + mib, mib + mib + "\r\n[a]\r\nk=new\r\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    put(native(), c.before);
+    ini_write(path, "a", "k", "new");
+    EXPECT_TRUE(get(native()) == c.after);
+    EXPECT_EQ(ini_read(path, "a", "k", "none"), "new");
+  }
+  EXPECT_EQ(std::distance(fs::directory_iterator(data()), fs::directory_iterator()), 1);
+}
+
+TEST_F(Ini, AFifoReadsAsNoValueWithoutWaitingAndIsNeverWritten) {
+  ASSERT_EQ(::mkfifo(native().c_str(), 0600), 0);
+  // A call that blocks on the FIFO is let go by opening its other end.
+  const auto within_seconds = [&](auto call) {
+    auto done = std::async(std::launch::async, call);
+    if (done.wait_for(std::chrono::seconds(5)) == std::future_status::ready) return true;
+    const int other_end = ::open(native().c_str(), O_RDWR);
+    ::close(other_end);
+    done.wait();
+    return false;
+  };
+  Text read = "unset";
+  EXPECT_TRUE(within_seconds([&] { read = ini_read(path, "用户数据", "设置皮肤", "d"); }));
+  EXPECT_EQ(read, "d");
+  EXPECT_TRUE(within_seconds([&] { ini_write(path, "用户数据", "设置皮肤", "&2.紫红色"); }));
+  struct stat info {};
+  ASSERT_EQ(::lstat(native().c_str(), &info), 0);
+  EXPECT_TRUE(S_ISFIFO(info.st_mode));
+  EXPECT_EQ(std::distance(fs::directory_iterator(data()), fs::directory_iterator()), 1);
+}
+
+TEST_F(Ini, WriteGoesThroughSymlinksToTheirTarget) {
+  const std::string dotfiles = root_ + "/dotfiles";
+  fs::create_directories(dotfiles + "/deeper");
+  const struct {
+    const char* name;
+    std::vector<std::pair<std::string, std::string>> links;  // link -> what it points to
+    std::string target;
+  } cases[] = {
+      {"absolute link", {{native(), dotfiles + "/qzvset.ini"}}, dotfiles + "/qzvset.ini"},
+      {"relative link", {{native(), "../../dotfiles/qzvset.ini"}}, dotfiles + "/qzvset.ini"},
+      {"link to a link", {{native(), dotfiles + "/deeper/l"}, {dotfiles + "/deeper/l", "../qzvset.ini"}},
+       dotfiles + "/qzvset.ini"},
+      {"dangling link", {{native(), dotfiles + "/new.ini"}}, dotfiles + "/new.ini"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    fs::remove(dotfiles + "/new.ini");
+    put(dotfiles + "/qzvset.ini", "[用户数据]\n设置皮肤=&1.蓝绿色\n");
+    for (const auto& [link, to] : c.links) {
+      fs::remove(link);
+      fs::create_symlink(to, link);
+    }
+    ini_write(path, "用户数据", "设置皮肤", "&4.草绿色");
+    for (const auto& [link, to] : c.links) {
+      EXPECT_TRUE(fs::is_symlink(link)) << link;
+      EXPECT_EQ(fs::read_symlink(link), to);
+    }
+    EXPECT_EQ(ini_read(c.target, "用户数据", "设置皮肤"), "&4.草绿色");
+    EXPECT_EQ(ini_read(path, "用户数据", "设置皮肤"), "&4.草绿色");
+    EXPECT_EQ(std::distance(fs::directory_iterator(data()), fs::directory_iterator()), 1);
+  }
+  // A loop of links is no file: nothing is written.
+  fs::remove(native());
+  fs::create_symlink(native(), native());
+  ini_write(path, "用户数据", "设置皮肤", "&4.草绿色");
+  EXPECT_TRUE(fs::is_symlink(native()));
+  EXPECT_EQ(std::distance(fs::directory_iterator(data()), fs::directory_iterator()), 1);
+}
+
+TEST_F(Ini, AFileTheUserMayNotWriteIsLeftAsItIs) {
+  const std::string before = "[用户数据]\r\n设置皮肤=&1.蓝绿色\r\n";
+  put(native(), before);
+  ::chmod(native().c_str(), 0444);
+  ini_write(path, "用户数据", "设置皮肤", "&3.深黑色");
+  EXPECT_EQ(get(native()), before);
+  EXPECT_EQ(fs::status(native()).permissions(), fs::perms(0444));
+
+  // Someone else's file in a folder we may write: root's, when the test runs as root.
+  if (::geteuid() != 0) return;
+  ::chmod(native().c_str(), 0644);
+  ::chmod(root_.c_str(), 0755);
+  ::chmod((root_ + "/data").c_str(), 0755);
+  ::chmod(data().c_str(), 0777);
+  ASSERT_EQ(::setegid(65534), 0);
+  ASSERT_EQ(::seteuid(65534), 0);
+  ini_write(path, "用户数据", "设置皮肤", "&3.深黑色");
+  ASSERT_EQ(::seteuid(0), 0);
+  ASSERT_EQ(::setegid(0), 0);
+  EXPECT_EQ(get(native()), before);
+  EXPECT_EQ(std::distance(fs::directory_iterator(data()), fs::directory_iterator()), 1);
 }
 
 TEST_F(Ini, WriteIntoAMissingFolderFailsSilently) {

@@ -1,14 +1,20 @@
 #include "summary/xlsx_spreadsheet.h"
 
 #include <gtest/gtest.h>
+#include <pwd.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <clocale>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <map>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -113,7 +119,8 @@ class XlsxExport : public ::testing::Test {
     messages_ = start_panel(make_xlsx_spreadsheet(options));
   }
 
-  // Every grid cell, read back from the file, is the grid's text; nothing else is there.
+  // Every grid cell, read back from the file, is the grid's text (a number cell its
+  // value); nothing else is there.
   void expect_file_holds_the_grid(const std::string& path) {
     const ReadBack book = read_back(path);
     ASSERT_TRUE(book.ok);
@@ -123,13 +130,16 @@ class XlsxExport : public ::testing::Test {
       for (int c = 0; c < columns; ++c) {
         auto it = book.cells.find({r, c});
         const std::string got = it == book.cells.end() ? "" : it->second;
-        EXPECT_EQ(got, gbk_to_utf8(get_cell_text(高级表格1, r, c))) << "row " << r << " column " << c;
+        const std::string want = gbk_to_utf8(get_cell_text(高级表格1, r, c));
+        if (book.types.count({r, c}) && book.types.at({r, c}) == "n")
+          EXPECT_EQ(std::stod(got), std::stod(want)) << "row " << r << " column " << c;
+        else
+          EXPECT_EQ(got, want) << "row " << r << " column " << c;
       }
     }
     for (const auto& [place, type] : book.types) {
       EXPECT_LT(place.first, rows);
       EXPECT_LT(place.second, columns);
-      EXPECT_EQ(type, "s") << "cell " << place.first << "," << place.second << " is not text";
     }
   }
 
@@ -138,7 +148,7 @@ class XlsxExport : public ::testing::Test {
   std::shared_ptr<RecordingMessages> messages_;
 };
 
-TEST_F(XlsxExport, WritesTheGridAsTextAndOpensItInTheProgram) {
+TEST_F(XlsxExport, WritesTheGridWithLengthAndWeightAsNumbersAndOpensItInTheProgram) {
   if (!have_openpyxl()) GTEST_SKIP() << "python3-openpyxl is not installed: the file cannot be read back";
   start(true);
   calculator_shows(0, "H", "500X200X6X8X1000", "47.916");
@@ -157,6 +167,247 @@ TEST_F(XlsxExport, WritesTheGridAsTextAndOpensItInTheProgram) {
   EXPECT_EQ(launched_[0], (std::vector<std::string>{"fake-calc", "--calc", path, "--after"}));
   EXPECT_TRUE(messages_->shown.empty());
   expect_file_holds_the_grid(path);
+
+  // 长度(m) and 重量(T) of the members can be summed; everything else, the header included, is text.
+  const ReadBack book = read_back(path);
+  for (const auto& [place, type] : book.types) {
+    const bool member_quantity = place.first > 0 && (place.second == 4 || place.second == 5);
+    EXPECT_EQ(type, member_quantity ? "n" : "s") << "cell " << place.first << "," << place.second;
+  }
+  EXPECT_EQ(book.types.at({1, 5}), "n");
+  EXPECT_EQ(book.types.at({2, 4}), "n");
+  EXPECT_EQ(book.cells.at({2, 1}), gbk_to_utf8(" 钢梁 "));
+}
+
+TEST_F(XlsxExport, PlainDecimalNumbersBecomeNumberCellsAndEverythingElseStaysText) {
+  if (!have_openpyxl()) GTEST_SKIP() << "python3-openpyxl is not installed: the file cannot be read back";
+  const struct {
+    const char* text;
+    std::optional<double> number;
+  } cases[] = {
+      {"1", 1},          {"0.047916", 0.047916}, {"3e-006", 3e-6},   {"-2.5", -2.5},     {"+7", 7},
+      {".5", 0.5},       {"5.", 5},              {"1E3", 1000},      {"007", 7},         {"-0", 0},
+      {"12+3", {}},      {"1,000", {}},          {" 1", {}},         {"1 ", {}},         {"0x1A", {}},
+      {"inf", {}},       {"nan", {}},            {"1e", {}},         {"e5", {}},         {".", {}},
+      {"-", {}},         {"1e999", {}},          {"1e-999", {}},     {"1.2.3", {}},      {"１２", {}},
+      {"--1", {}},       {"1e+", {}},            {"H500X200X6X8", {}}, {"长 度(m) ", {}},
+  };
+  start(true);
+  const int rows = static_cast<int>(std::size(cases));
+  set_row_count(高级表格1, rows + 1);
+  for (int i = 0; i < rows; ++i) set_cell_text(高级表格1, i + 1, 0, cases[i].text);
+  user::click(按钮5);
+  const auto files = files_in(folder_);
+  ASSERT_EQ(files.size(), 1u);
+  const ReadBack book = read_back(files[0]);
+  ASSERT_TRUE(book.ok);
+  for (int i = 0; i < rows; ++i) {
+    SCOPED_TRACE(cases[i].text);
+    ASSERT_TRUE(book.cells.count({i + 1, 0}));
+    if (cases[i].number) {
+      EXPECT_EQ(book.types.at({i + 1, 0}), "n");
+      EXPECT_EQ(std::stod(book.cells.at({i + 1, 0})), *cases[i].number);
+    } else {
+      EXPECT_EQ(book.types.at({i + 1, 0}), "s");
+      EXPECT_EQ(book.cells.at({i + 1, 0}), gbk_to_utf8(cases[i].text));
+    }
+  }
+}
+
+TEST_F(XlsxExport, NumbersKeepTheirDecimalPointWhateverTheLocale) {
+  if (!have_openpyxl()) GTEST_SKIP() << "python3-openpyxl is not installed: the file cannot be read back";
+  const char* set = nullptr;
+  for (const char* name : {"de_DE.UTF-8", "de_DE.utf8", "fr_FR.UTF-8", "ru_RU.UTF-8"})
+    if ((set = std::setlocale(LC_NUMERIC, name))) break;
+  if (set == nullptr) GTEST_SKIP() << "no locale with a decimal comma is installed";
+  start(true);
+  calculator_shows(0, "H", "500X200X6X8X1000", "47.916");
+  user::click(按钮1);
+  user::click(按钮5);
+  std::setlocale(LC_NUMERIC, "C");
+  const auto files = files_in(folder_);
+  ASSERT_EQ(files.size(), 1u);
+  const ReadBack book = read_back(files[0]);
+  ASSERT_TRUE(book.ok);
+  EXPECT_EQ(book.types.at({1, 5}), "n");
+  EXPECT_EQ(book.cells.at({1, 5}), "0.047916");
+}
+
+std::string on_path(const std::string& program) {
+  const char* path = std::getenv("PATH");
+  std::istringstream dirs(path ? path : "");
+  std::string dir;
+  while (std::getline(dirs, dir, ':'))
+    if (!dir.empty() && ::access((dir + "/" + program).c_str(), X_OK) == 0) return dir + "/" + program;
+  return "";
+}
+
+// LibreOffice's own reading: the cell types of the first sheet, after a headless conversion.
+const char* const libreoffice_types_script =
+    "import sys, xml.etree.ElementTree as et\n"
+    "t = 'urn:oasis:names:tc:opendocument:xmlns:table:1.0'\n"
+    "o = 'urn:oasis:names:tc:opendocument:xmlns:office:1.0'\n"
+    "sheet = et.parse(sys.argv[1]).getroot().find('.//{%s}table' % t)\n"
+    "r = 0\n"
+    "for row in sheet.iter('{%s}table-row' % t):\n"
+    "    c = 0\n"
+    "    for cell in row.iter('{%s}table-cell' % t):\n"
+    "        kind = cell.get('{%s}value-type' % o)\n"
+    "        if kind: print(r, c, kind, cell.get('{%s}value' % o) or '-')\n"
+    "        c += int(cell.get('{%s}number-columns-repeated' % t, '1'))\n"
+    "    r += int(row.get('{%s}number-rows-repeated' % t, '1'))\n";
+
+TEST_F(XlsxExport, LibreOfficeReadsLengthAndWeightAsNumbers) {
+  std::string office = on_path("soffice");
+  if (office.empty()) office = on_path("libreoffice");
+  if (office.empty()) GTEST_SKIP() << "LibreOffice is not installed: the export is only checked with openpyxl";
+  start(true);
+  calculator_shows(0, "H", "500X200X6X8X1000", "47.916");
+  user::click(按钮1);
+  user::click(按钮5);
+  const auto files = files_in(folder_);
+  ASSERT_EQ(files.size(), 1u);
+
+  const fs::path converted = root_ / "converted";
+  const std::string convert = "cd '" + root_.string() + "' && HOME='" + root_.string() + "' '" + office +
+                              "' --headless --norestore -env:UserInstallation=file://" + (root_ / "profile").string() +
+                              " --convert-to fods --outdir '" + converted.string() + "' '" + files[0] +
+                              "' >/dev/null 2>&1";
+  ASSERT_EQ(std::system(convert.c_str()), 0);
+  const auto fods = files_in(converted);
+  ASSERT_EQ(fods.size(), 1u);
+  std::ofstream(root_ / "read_fods.py") << libreoffice_types_script;
+  FILE* pipe =
+      ::popen((python() + " '" + (root_ / "read_fods.py").string() + "' '" + fods[0] + "' 2>&1").c_str(), "r");
+  ASSERT_NE(pipe, nullptr);
+  std::map<std::pair<int, int>, std::string> types, values;
+  std::string output;
+  char line[512];
+  while (std::fgets(line, sizeof line, pipe)) {
+    output += line;
+    std::istringstream words(line);
+    int r = 0, c = 0;
+    std::string type, value;
+    words >> r >> c >> type >> value;
+    types[{r, c}] = type;
+    values[{r, c}] = value;
+  }
+  ASSERT_EQ(::pclose(pipe), 0) << output;
+  for (int c = 0; c < 7; ++c) EXPECT_EQ(types[std::pair(0, c)], "string") << "header column " << c;
+  EXPECT_EQ(types[std::pair(1, 2)], "string");
+  EXPECT_EQ(types[std::pair(1, 4)], "float");
+  EXPECT_EQ(values[std::pair(1, 4)], "1");
+  EXPECT_EQ(types[std::pair(1, 5)], "float");
+  EXPECT_EQ(values[std::pair(1, 5)], "0.047916");
+}
+
+// While alive, files are reached as an ordinary user: root passes every permission check.
+class OrdinaryUser {
+ public:
+  OrdinaryUser() {
+    if (!root_) return;
+    if (::setegid(65534) != 0 || ::seteuid(65534) != 0) ADD_FAILURE() << "cannot act as nobody";
+  }
+  ~OrdinaryUser() {
+    if (!root_) return;
+    if (::seteuid(0) != 0 || ::setegid(0) != 0) ADD_FAILURE() << "cannot become root again";
+  }
+  OrdinaryUser(const OrdinaryUser&) = delete;
+  OrdinaryUser& operator=(const OrdinaryUser&) = delete;
+
+ private:
+  const bool root_ = ::geteuid() == 0;
+};
+
+// A disk that is full after a few hundred bytes: the kernel refuses longer files.
+class FullDisk {
+ public:
+  FullDisk() {
+    ::getrlimit(RLIMIT_FSIZE, &before_);
+    signal_ = std::signal(SIGXFSZ, SIG_IGN);
+    const rlimit tiny{512, before_.rlim_max};
+    if (::setrlimit(RLIMIT_FSIZE, &tiny) != 0) ADD_FAILURE() << "cannot limit the file size";
+  }
+  ~FullDisk() {
+    ::setrlimit(RLIMIT_FSIZE, &before_);
+    std::signal(SIGXFSZ, signal_);
+  }
+  FullDisk(const FullDisk&) = delete;
+  FullDisk& operator=(const FullDisk&) = delete;
+
+ private:
+  rlimit before_{};
+  void (*signal_)(int) = SIG_DFL;
+};
+
+TEST_F(XlsxExport, AFailedExportSaysWhatAndWhereWritesNothingAndKeepsTheList) {
+  const struct {
+    const char* name;
+    std::function<void(const fs::path& place)> prepare;
+    const char* folder;  // the exports folder inside the prepared place
+    bool as_ordinary_user, disk_full;
+    Text reason;
+  } cases[] = {
+      {"unwritable folder", [](const fs::path& p) { fs::create_directories(p), ::chmod(p.c_str(), 0555); }, "", true,
+       false, "没有权限在导出文件夹中建立文件。"},
+      {"folder in an unwritable one", [](const fs::path& p) { fs::create_directories(p), ::chmod(p.c_str(), 0555); },
+       "kelvorin/exports", true, false, "没有权限在导出文件夹中建立文件。"},
+      {"a file in its place", [](const fs::path& p) { std::ofstream(p) << "x"; }, "", false, false,
+       "导出文件夹的位置上是一个同名文件。"},
+      {"full disk", [](const fs::path& p) { fs::create_directories(p); }, "", false, true,
+       "电子表格文件没能写完（可能磁盘已满），没有留下文件。"},
+  };
+  ::chmod(root_.c_str(), 0755);
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    c.prepare(root_ / c.name);
+    const fs::path folder = *c.folder ? root_ / c.name / c.folder : root_ / c.name;
+    launched_.clear();
+    XlsxOptions options{
+        .find_program = [] { return std::optional{SpreadsheetProgram{{"fake-calc"}, {}}}; },
+        .launch = [this](const std::vector<std::string>& argv) { return launched_.push_back(argv), true; },
+        .folder = folder.string(),
+    };
+    messages_ = start_panel(make_xlsx_spreadsheet(options));
+    calculator_shows(0, "H", "500X200X6X8X1000", "47.916");
+    user::click(按钮1);
+    std::vector<Text> list;
+    for (int r = 0; r < get_row_count(高级表格1); ++r)
+      for (int col = 0; col < get_column_count(高级表格1); ++col) list.push_back(get_cell_text(高级表格1, r, col));
+    {
+      std::optional<OrdinaryUser> user;
+      std::optional<FullDisk> full;
+      if (c.as_ordinary_user) user.emplace();
+      if (c.disk_full) full.emplace();
+      user::click(按钮5);
+    }
+
+    ASSERT_EQ(messages_->shown.size(), 1u);
+    EXPECT_EQ(messages_->shown[0].first,
+              "导出失败！" + c.reason + "\n导出文件夹：" + utf8_to_gbk(folder.string()));
+    EXPECT_TRUE(launched_.empty());
+    if (fs::is_directory(folder)) {
+      EXPECT_TRUE(files_in(folder).empty());
+    }
+    std::vector<Text> after;
+    for (int r = 0; r < get_row_count(高级表格1); ++r)
+      for (int col = 0; col < get_column_count(高级表格1); ++col) after.push_back(get_cell_text(高级表格1, r, col));
+    EXPECT_EQ(after, list);
+    ::chmod((root_ / c.name).c_str(), 0755);
+  }
+}
+
+TEST_F(XlsxExport, AProgramThatCannotStartIsSaidWithTheWrittenFile) {
+  messages_ = start_panel(make_xlsx_spreadsheet({
+      .find_program = [] { return std::optional{SpreadsheetProgram{{"/nonexistent/calc"}, {}}}; },
+      .launch = launch_detached,
+      .folder = folder_.string(),
+  }));
+  user::click(按钮5);
+  const auto files = files_in(folder_);
+  ASSERT_EQ(files.size(), 1u);
+  ASSERT_EQ(messages_->shown.size(), 1u);
+  EXPECT_EQ(messages_->shown[0].first, "电子表格程序启动失败！文件已导出，请手动打开：\n" + utf8_to_gbk(files[0]));
 }
 
 TEST_F(XlsxExport, HeaderOnlyGivesSevenTextsInRowOne) {
@@ -241,6 +492,34 @@ TEST(XlsxSpreadsheet, RangesAndCellNamesIgnoreCaseAndBadNamesWriteNothing) {
   EXPECT_EQ(book.cells, (std::map<std::pair<int, int>, std::string>{
                             {{0, 0}, "x"}, {{0, 1}, "x"}, {{1, 0}, "x"}, {{1, 1}, "x"}, {{9, 26}, "y"}}));
   fs::remove_all(root);
+}
+
+TEST(ExportsFolder, WithoutHomeTheHomeFolderComesFromThePasswordDatabase) {
+  const passwd* user = ::getpwuid(::getuid());
+  ASSERT_NE(user, nullptr);
+  const std::string account_home = std::string(user->pw_dir) + "/.local/share/kelvorin/exports";
+  const struct {
+    const char *xdg_data_home, *home;
+    std::string folder;
+  } cases[] = {
+      {nullptr, nullptr, account_home},
+      {nullptr, "", account_home},
+      {"relative", nullptr, account_home},
+      {nullptr, "/home/h", "/home/h/.local/share/kelvorin/exports"},
+      {"/data", nullptr, "/data/kelvorin/exports"},
+  };
+  std::vector<std::pair<std::string, std::optional<std::string>>> saved;
+  for (const char* name : {"XDG_DATA_HOME", "HOME"}) {
+    const char* v = std::getenv(name);
+    saved.emplace_back(name, v ? std::optional<std::string>(v) : std::nullopt);
+  }
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.folder);
+    c.xdg_data_home ? ::setenv("XDG_DATA_HOME", c.xdg_data_home, 1) : ::unsetenv("XDG_DATA_HOME");
+    c.home ? ::setenv("HOME", c.home, 1) : ::unsetenv("HOME");
+    EXPECT_EQ(exports_folder(), c.folder);
+  }
+  for (const auto& [name, value] : saved) value ? ::setenv(name.c_str(), value->c_str(), 1) : ::unsetenv(name.c_str());
 }
 
 TEST(DesktopExec, CommandAroundTheFile) {
