@@ -596,6 +596,10 @@ void FrontEnd::Impl::press(int w, QPoint point, QPoint global) {
         skip_release = true;
       } else {
         user::press(c);
+        if (is_loaded(c) && model().focus == c) {
+          drag_anchor = rich_text_caret_at(c, point);
+          user::set_caret(c, *drag_anchor);
+        }
       }
       break;
     default:
@@ -637,6 +641,11 @@ bool focused_edit_box(int w) {
   return c.window == w && !c.is_window() && is_loaded(c) && kind_of(c) == Kind::EditBox;
 }
 
+bool focused_rich_text(int w) {
+  ControlRef c = model().focus;
+  return c.window == w && !c.is_window() && is_loaded(c) && kind_of(c) == Kind::RichText;
+}
+
 }  // namespace
 
 bool FrontEnd::Impl::grab_thumb(ControlRef c, QPoint point) {
@@ -665,9 +674,9 @@ void FrontEnd::Impl::drag(int w, QPoint point) {
     sync();
     return;
   }
-  if (!drag_anchor || !focused_edit_box(w)) return;
+  if (!drag_anchor || !(focused_edit_box(w) || focused_rich_text(w))) return;
   ControlRef c = model().focus;
-  int at = caret_at(c, point.x());
+  int at = kind_of(c) == Kind::RichText ? rich_text_caret_at(c, point) : caret_at(c, point.x());
   int from = std::min(at, *drag_anchor), to = std::max(at, *drag_anchor);
   const ControlState* s = control_state(c);
   if (s->caret == to && s->selection == to - from) return;

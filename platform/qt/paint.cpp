@@ -647,6 +647,22 @@ int caret_at(ControlRef c, int x) {
   return best;
 }
 
+int rich_text_caret_at(ControlRef c, QPoint point) {
+  const ControlState& s = st(c);
+  QRect inner = rect_of(c).adjusted(3, 2, -3 - detail::rich_text_bar_width, -2);
+  std::vector<detail::TextLine> lines = detail::rich_text_lines(c);
+  int row = s.first_visible_item + std::max(0, point.y() - inner.top()) / detail::rich_text_line_height(c);
+  const detail::TextLine& l = lines[static_cast<size_t>(std::clamp(row, 0, static_cast<int>(lines.size()) - 1))];
+  Text line = s.text.substr(static_cast<size_t>(l.begin), static_cast<size_t>(l.end - l.begin));
+  QFontMetrics fm(fitted(font_of(spec(c)), shown_text(line), inner.width()));
+  int best = l.begin, best_distance = 1 << 30;
+  for (int b : char_starts(line)) {
+    int d = std::abs(inner.left() + fm.horizontalAdvance(shown_text(line.substr(0, static_cast<size_t>(b)))) - point.x());
+    if (d < best_distance) best = l.begin + b, best_distance = d;
+  }
+  return best;
+}
+
 int visible_list_items(ControlRef c) { return std::max(1, (rect_of(c).height() - 4) / list_item_height); }
 
 int visible_grid_rows(ControlRef c) {

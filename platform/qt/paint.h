@@ -41,6 +41,8 @@ std::vector<QRect> tab_rects(ControlRef pages);
 int tab_at(ControlRef pages, QPoint point);
 // Byte offset in an edit box's text nearest to x (client coordinates).
 int caret_at(ControlRef edit, int x);
+// Byte offset in a rich text box's text nearest to the point.
+int rich_text_caret_at(ControlRef rich, QPoint point);
 // List box item under the point, -1 when none; scroll bar hits give -2 (up) or -3 (down).
 int list_hit(ControlRef list, QPoint point);
 int visible_list_items(ControlRef list);
