@@ -31,26 +31,27 @@ std::vector<TextLine> rich_text_lines(ControlRef c) {
   if (!s) return lines;
   const Text& t = s->text;
   int room = std::max(1, get_width(c) - 6 - rich_text_bar_width);
-  int begin = 0, width = 0, last_space = -1;
+  // `soft`: the last place after which a line may break before a run of single-byte letters.
+  int begin = 0, width = 0, soft = -1;
   for (size_t i = 0; i < t.size();) {
     if (t[i] == '\r' || t[i] == '\n') {
       lines.push_back({begin, static_cast<int>(i)});
       i += (t[i] == '\r' && i + 1 < t.size() && t[i + 1] == '\n') ? 2 : 1;
-      begin = static_cast<int>(i), width = 0, last_space = -1;
+      begin = static_cast<int>(i), width = 0, soft = -1;
       continue;
     }
     size_t n = gbk_char_length(t, i);
     int w = advance(c, n);
     if (width + w > room && static_cast<int>(i) > begin) {
       // Words of single-byte letters wrap whole; other characters wrap anywhere.
-      int cut = (n == 1 && t[i] != ' ' && last_space >= begin) ? last_space + 1 : static_cast<int>(i);
+      int cut = (n == 1 && t[i] != ' ' && soft > begin) ? soft : static_cast<int>(i);
       lines.push_back({begin, cut});
-      begin = cut, width = 0, last_space = -1;
+      begin = cut, width = 0, soft = -1;
       for (size_t k = static_cast<size_t>(cut); k < i; k += gbk_char_length(t, k)) width += advance(c, gbk_char_length(t, k));
     }
-    if (t[i] == ' ') last_space = static_cast<int>(i);
     width += w;
     i += n;
+    if (n > 1 || t[i - 1] == ' ') soft = static_cast<int>(i);
   }
   lines.push_back({begin, static_cast<int>(t.size())});
   return lines;

@@ -524,6 +524,7 @@ TEST_F(ModelTest, RichTextWrapsAtItsWidthAndScrollsWithinItsLines) {
       {"甲乙丙丁戊", {"甲乙丙丁", "戊"}},
       {"ab cd efgh", {"ab cd ", "efgh"}},  // words of letters wrap whole
       {"abcdefghij", {"abcdef", "ghij"}},
+      {"甲乙abcd", {"甲乙", "abcd"}},
       {"一\r\n\r\n二", {"一", "", "二"}},
       {"", {""}},
   };
