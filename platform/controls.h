@@ -76,6 +76,7 @@ enum : unsigned {
   right_aligned = 1u << 8,
   no_border = 1u << 9,
   vertical_text = 1u << 10,  // one character per line (the side tabs)
+  editable_text = 1u << 11,  // combo box: a text field the user can type into
 };
 
 struct Event {

@@ -4,6 +4,8 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "platform/control_keys.h"
+
 namespace kv {
 
 namespace {
@@ -129,6 +131,9 @@ void give_focus(ControlRef to) {
   if (from.window >= 0) {
     mark_changed(from.window);
     rewrite_decimal(from);
+    // A click elsewhere keeps a grid cell's edit and closes a combo box's list.
+    detail::grid_end_edit(from, true);
+    detail::close_dropdown(from);
   }
   if (edit_box(to)) raise_event(to, &Handlers::focus_gained);
 }
@@ -757,6 +762,7 @@ void insert_row(ControlRef c, int row) {
   g->cells.insert(g->cells.begin() + at, static_cast<size_t>(g->columns), Text());
   g->alignment.insert(g->alignment.begin() + at, static_cast<size_t>(g->columns), 1);
   ++g->rows;
+  if (g->current_row >= row) ++g->current_row;  // the current cell moves with its row
   mark_changed(c.window);
 }
 void clear_grid(ControlRef c) {

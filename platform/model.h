@@ -20,6 +20,10 @@ struct GridState {
   std::vector<Text> cells;  // row-major
   std::vector<int> alignment;
   int first_visible_row = 0;
+  // The cell a person made current (-1: none) and the edit typed into it.
+  int current_row = -1, current_column = -1;
+  bool editing = false;
+  Text edit_text;
 
   Text& cell(int r, int c) { return cells[static_cast<size_t>(r) * columns + c]; }
   const Text& cell(int r, int c) const { return cells[static_cast<size_t>(r) * columns + c]; }
@@ -44,7 +48,9 @@ struct ControlState {
   ColorValue fore = no_color;
   int caret = 0;      // edit box: byte offset
   int selection = 0;  // bytes selected before the caret (caret - selection .. caret)
-  int first_visible_item = 0;
+  int first_visible_item = 0;  // rich text: first line in view
+  bool dropped = false;  // combo box: its drop-down list is open
+  int highlight = -1;    // combo box: the item marked in the open list
   GridState grid;
 };
 
@@ -102,6 +108,8 @@ struct Model {
   // The press in progress: its control and whether its face was rebuilt.
   std::optional<ControlRef> pressed;
   bool pressed_rebuilt = false;
+  // The text last copied, for the front end to put on the desktop clipboard.
+  std::optional<Text> copied;
 };
 
 Model& model();

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <optional>
 
+#include "platform/control_keys.h"
 #include "platform/model.h"
 
 namespace kv::user {
@@ -32,6 +33,7 @@ bool takes_focus(Kind k) {
     case Kind::RadioBox:
     case Kind::PageControl:
     case Kind::Grid:
+    case Kind::RichText:
       return true;
     default:
       return false;
@@ -214,6 +216,11 @@ void key(int vk, std::optional<std::string_view> typed) {
       next_focus(c);
       return;
     }
+    if (!c.is_window() && is_enabled(c)) {
+      char ch = key_char(vk);
+      std::string_view text = typed ? *typed : std::string_view(&ch, ch ? 1 : 0);
+      if (detail::list_key(c, vk, text) || detail::grid_key(c, vk, text) || detail::rich_text_key(c, vk)) return;
+    }
     if (c.is_window() || kind_of(c) != Kind::EditBox || !is_enabled(c)) return;
     raise_event(c, &Handlers::key_down, Event{0, 0, 0, vk, 0});
     // The key then reaches the box it was pressed in, wherever the focus went.
@@ -243,6 +250,7 @@ void type(std::string_view gbk) {
   act([&] {
     ControlRef c = model().focus;
     if (c.window < 0 || !is_loaded(c) || !is_enabled(c)) return;
+    if (!c.is_window() && (detail::list_type(c, gbk) || detail::grid_type(c, gbk))) return;
     type_chars(c, gbk);
   });
 }
@@ -274,7 +282,9 @@ void pick(ControlRef c, int index) {
     if (index < 0 || index >= static_cast<int>(s->items.size())) return;
     set_focus(c);
     if (!is_loaded(c)) return;
+    detail::close_dropdown(c);
     mut(c)->current = index;
+    detail::show_picked_item(c);
     touch(c);
     raise_event(c, &Handlers::selection_changed);
   });
@@ -348,7 +358,8 @@ void restore(WindowRef w) {
 
 void maximise(WindowRef w) {
   act([&] {
-    if (window_state(w.window).loaded) set_window_placement(w, 3);
+    // Only a title bar with a maximise button offers it.
+    if (window_state(w.window).loaded && window_spec(w.window).maximise_box) set_window_placement(w, 3);
   });
 }
 
@@ -365,11 +376,46 @@ void scroll(ControlRef c, int first_visible) {
   act([&] {
     ControlState* s = mut(c);
     if (!s) return;
-    if (kind_of(c) == Kind::Grid)
+    if (kind_of(c) == Kind::RichText)
+      detail::rich_text_scroll(c, first_visible);
+    else if (kind_of(c) == Kind::Grid)
       s->grid.first_visible_row = std::clamp(first_visible, 0, std::max(0, s->grid.rows - 1));
     else
       s->first_visible_item = std::clamp(first_visible, 0, std::max(0, static_cast<int>(s->items.size()) - 1));
     touch(c);
+  });
+}
+
+void alt_key(int vk) {
+  act([&] {
+    ControlRef c = model().focus;
+    if (c.window < 0 || c.is_window() || !reachable(c)) return;
+    detail::list_alt_key(c, vk);
+  });
+}
+
+void close_dropdown(ControlRef combo) {
+  act([&] {
+    if (is_loaded(combo)) detail::close_dropdown(combo);
+  });
+}
+
+void click_cell(ControlRef grid, int row, int column, bool twice) {
+  press(grid);
+  act([&] {
+    if (is_loaded(grid) && model().focus == grid) detail::grid_choose_cell(grid, row, column, twice);
+  });
+  release(grid);
+}
+
+void copy() {
+  act([&] {
+    ControlRef c = model().focus;
+    if (c.window < 0 || c.is_window() || !is_loaded(c)) return;
+    Kind k = kind_of(c);
+    const ControlState* s = control_state(c);
+    if ((k != Kind::RichText && k != Kind::EditBox) || s->selection <= 0) return;
+    model().copied = s->text.substr(static_cast<size_t>(s->caret - s->selection), static_cast<size_t>(s->selection));
   });
 }
 

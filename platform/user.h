@@ -27,7 +27,15 @@ void restore(WindowRef w);
 void maximise(WindowRef w);
 void close(WindowRef w);
 void cursor(int screen_x, int screen_y);
-void scroll(ControlRef list_or_grid, int first_visible);
+void scroll(ControlRef list_or_grid, int first_visible);  // rich text: its first line in view
+// A key pressed with Alt held where the focus is (Alt+Down opens a combo box's list).
+void alt_key(int virtual_key);
+// A combo box's open list closed without a pick.
+void close_dropdown(ControlRef combo);
+// A click (twice: a double click) on a cell of a grid, row and column from 0.
+void click_cell(ControlRef grid, int row, int column, bool twice = false);
+// Ctrl+C where the focus is: the selected text goes to the clipboard.
+void copy();
 
 // Runs the program's start-up through `start`, catching an early exit.
 void start(const std::function<void()>& start);

@@ -89,7 +89,7 @@ std::vector<ElementSpec> regional_page_elements() {
       {.kind = Kind::PictureBox, .name = "图片框4", .parent = "外形框14", .left = 0, .top = 434, .width = 390,
        .height = 1},
       on_page({.kind = Kind::ComboBox, .name = "组合框_地区", .left = 7, .top = 40, .width = 128, .height = 20,
-               .text = "地区选择", .items = province_items(),
+               .text = "地区选择", .items = province_items(), .flags = editable_text,
                .on = {.selection_changed = handler<on_province_selected>}}),
       on_page({.kind = Kind::ListBox, .name = "列表框_区域", .left = 6, .top = 74, .width = 130, .height = 380,
                .on = {.selection_changed = handler<on_place_selected>}}),

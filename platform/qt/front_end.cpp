@@ -1,6 +1,7 @@
 #include "platform/qt/front_end.h"
 
 #include <QApplication>
+#include <QClipboard>
 #include <QCloseEvent>
 #include <QCursor>
 #include <QKeyEvent>
@@ -65,7 +66,14 @@ void add_menu_item(QMenu* menu, ControlRef item, QObject* context, Chosen chosen
 // A combo box's drop-down list. A list view ignores presses outside itself
 // and Esc, which close any other pop-up: here they close it too, choosing nothing.
 class DropDown : public QListWidget {
+ public:
+  std::function<void()> closed;
+
  protected:
+  void hideEvent(QHideEvent* e) override {
+    QListWidget::hideEvent(e);
+    if (closed) closed();
+  }
   bool event(QEvent* e) override {
     bool outside = e->type() == QEvent::MouseButtonPress &&
                    !rect().contains(static_cast<QMouseEvent*>(e)->position().toPoint());
@@ -95,6 +103,7 @@ struct FrontEnd::Impl {
     int grab;  // pointer's height above the thumb's top
   };
   std::optional<ThumbDrag> thumb_drag;
+  std::optional<Text> copied;  // the model's copied text last put on the clipboard
 
   ~Impl();
 
@@ -114,7 +123,10 @@ struct FrontEnd::Impl {
   bool grab_thumb(ControlRef c, QPoint point);
   void select_word(int w, QPoint point);
   void wheel(int w, QPoint point, int steps);
+  bool double_click_cell(int w, QPoint point);
   void key(int vk, const QString& text);
+  bool chord(int vk, Qt::KeyboardModifiers modifiers);
+  void sync_dropdown();
   void type(const QString& text);
   void moved(int w);
   void resized(int w);
@@ -146,6 +158,7 @@ class Canvas : public QWidget {
     if (e->button() == Qt::LeftButton) fe_.press(w_, e->position().toPoint(), e->globalPosition().toPoint());
   }
   void mouseDoubleClickEvent(QMouseEvent* e) override {
+    if (e->button() == Qt::LeftButton && fe_.double_click_cell(w_, e->position().toPoint())) return;
     mousePressEvent(e);
     if (e->button() == Qt::LeftButton) fe_.select_word(w_, e->position().toPoint());
   }
@@ -163,6 +176,7 @@ class Canvas : public QWidget {
     if (steps) fe_.wheel(w_, e->position().toPoint(), steps);
   }
   void keyPressEvent(QKeyEvent* e) override {
+    if (fe_.chord(virtual_key(e->key(), false), e->modifiers())) return;
     fe_.key(virtual_key(e->key(), (e->modifiers() & Qt::KeypadModifier) != 0), e->text());
   }
   void inputMethodEvent(QInputMethodEvent* e) override {
@@ -274,7 +288,13 @@ void FrontEnd::Impl::apply_geometry(int w) {
   Guard g(guard);
   QMargins m = frame_margins(s.widget);
   QSize client(std::max(1, ws.width - m.left() - m.right()), std::max(1, ws.height - m.top() - m.bottom()));
-  if (window_spec(w).sizable) {
+  // Maximised, the window manager holds the size; a fixed size would also take away the maximise button.
+  if (s.widget->isMaximized()) {
+    s.outer = QRect(ws.left, ws.top, ws.width, ws.height);
+    s.margins = m;
+    return;
+  }
+  if (window_spec(w).sizable || window_spec(w).maximise_box) {
     s.widget->setMinimumSize(1, 1);
     s.widget->setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
   } else {
@@ -418,6 +438,12 @@ void FrontEnd::Impl::sync() {
   }
   active = model().active_window;
   if (dropdown && dropdown->isVisible() && !is_shown(dropdown_for)) dropdown->hide();
+  sync_dropdown();
+  // What the model copied goes onto the desktop clipboard, as UTF-8 text.
+  if (model().copied && model().copied != copied && QGuiApplication::clipboard()) {
+    copied = model().copied;
+    QGuiApplication::clipboard()->setText(from_gbk(*copied));
+  }
   if (model().popup && !popup_open) {
     popup_open = true;
     QTimer::singleShot(0, [this] { show_popup(); });
@@ -469,6 +495,12 @@ void FrontEnd::Impl::open_dropdown(ControlRef combo) {
       user::pick(dropdown_for, row);
       sync();
     };
+    dropdown->closed = [this] {
+      if (dropdown_for.window >= 0 && is_loaded(dropdown_for) && control_state(dropdown_for)->dropped) {
+        user::close_dropdown(dropdown_for);
+        QTimer::singleShot(0, [this] { sync(); });
+      }
+    };
     QObject::connect(dropdown, &QListWidget::itemClicked, dropdown, chosen);
     QObject::connect(dropdown, &QListWidget::itemActivated, dropdown, chosen);
   }
@@ -476,6 +508,7 @@ void FrontEnd::Impl::open_dropdown(ControlRef combo) {
   dropdown->clear();
   for (const Text& t : st->items) dropdown->addItem(shown_text(t));
   if (st->current >= 0) dropdown->setCurrentRow(st->current);
+  if (st->dropped && st->highlight >= 0) dropdown->setCurrentRow(st->highlight);
   QRect r = rect_of(combo);
   int rows = std::min(static_cast<int>(st->items.size()), 12);
   QPoint at = s.widget->canvas()->mapToGlobal(r.bottomLeft() + QPoint(0, 1));
@@ -546,11 +579,29 @@ void FrontEnd::Impl::press(int w, QPoint point, QPoint global) {
         int first = g.first_visible_row + (point.y() < r.center().y() ? -page : page);
         user::scroll(c, std::clamp(first, 0, std::max(0, g.rows - g.fixed_rows - page)));
         skip_release = true;
+      } else if (auto cell = cell_at(c, point)) {
+        user::click_cell(c, cell->first, cell->second);
+        skip_release = true;
       } else {
         user::press(c);
       }
       break;
     }
+    case Kind::RichText:
+      if (std::optional<ScrollBar> bar = scroll_bar_of(c); bar && bar->bar.contains(point)) {
+        int page = std::max(1, bar->shown - 1);
+        int first = control_state(c)->first_visible_item;
+        bool up = point.y() < bar->thumb.top();
+        if (!bar->thumb.contains(point)) user::scroll(c, first + (up ? -page : page));
+        skip_release = true;
+      } else {
+        user::press(c);
+        if (is_loaded(c) && model().focus == c) {
+          drag_anchor = rich_text_caret_at(c, point);
+          user::set_caret(c, *drag_anchor);
+        }
+      }
+      break;
     default:
       user::press(c);
       break;
@@ -590,11 +641,16 @@ bool focused_edit_box(int w) {
   return c.window == w && !c.is_window() && is_loaded(c) && kind_of(c) == Kind::EditBox;
 }
 
+bool focused_rich_text(int w) {
+  ControlRef c = model().focus;
+  return c.window == w && !c.is_window() && is_loaded(c) && kind_of(c) == Kind::RichText;
+}
+
 }  // namespace
 
 bool FrontEnd::Impl::grab_thumb(ControlRef c, QPoint point) {
   Kind k = kind_of(c);
-  if (k != Kind::ListBox && k != Kind::Grid) return false;
+  if (k != Kind::ListBox && k != Kind::Grid && k != Kind::RichText) return false;
   std::optional<ScrollBar> bar = scroll_bar_of(c);
   if (!bar || !bar->thumb.contains(point)) return false;
   thumb_drag = ThumbDrag{c, point.y() - bar->thumb.top()};
@@ -618,9 +674,9 @@ void FrontEnd::Impl::drag(int w, QPoint point) {
     sync();
     return;
   }
-  if (!drag_anchor || !focused_edit_box(w)) return;
+  if (!drag_anchor || !(focused_edit_box(w) || focused_rich_text(w))) return;
   ControlRef c = model().focus;
-  int at = caret_at(c, point.x());
+  int at = kind_of(c) == Kind::RichText ? rich_text_caret_at(c, point) : caret_at(c, point.x());
   int from = std::min(at, *drag_anchor), to = std::max(at, *drag_anchor);
   const ControlState* s = control_state(c);
   if (s->caret == to && s->selection == to - from) return;
@@ -650,6 +706,10 @@ void FrontEnd::Impl::select_word(int w, QPoint point) {
 void FrontEnd::Impl::wheel(int w, QPoint point, int steps) {
   for (ControlRef c = control_at(w, point); c.control >= 0; c = {w, control_state(c)->parent}) {
     Kind k = kind_of(c);
+    if (k == Kind::RichText) {
+      user::scroll(c, control_state(c)->first_visible_item + steps);
+      break;
+    }
     if (k == Kind::ListBox) {
       const ControlState* s = control_state(c);
       int last = std::max(0, static_cast<int>(s->items.size()) - visible_list_items(c));
@@ -674,6 +734,45 @@ void FrontEnd::Impl::key(int vk, const QString& text) {
     user::type(to_gbk(printable));
   }
   sync();
+}
+
+// Keys held with Alt or Ctrl: Alt+Down opens a combo box's list; Ctrl+A and
+// Ctrl+C (Ctrl+Insert) select and copy the text of a rich text box.
+bool FrontEnd::Impl::chord(int vk, Qt::KeyboardModifiers modifiers) {
+  ControlRef f = model().focus;
+  bool on_rich_text = f.window >= 0 && !f.is_window() && is_loaded(f) && kind_of(f) == Kind::RichText;
+  if ((modifiers & Qt::AltModifier) && (vk == 38 || vk == 40)) {
+    user::alt_key(vk);
+  } else if (on_rich_text && (modifiers & Qt::ControlModifier) && vk == 'A') {
+    user::select_all(f);
+  } else if (on_rich_text && (modifiers & Qt::ControlModifier) && (vk == 'C' || vk == 45)) {
+    user::copy();
+  } else {
+    return false;
+  }
+  sync();
+  return true;
+}
+
+// The model opens a combo box's list by key; the list shows it.
+void FrontEnd::Impl::sync_dropdown() {
+  ControlRef f = model().focus;
+  if (f.window < 0 || f.is_window() || !is_loaded(f) || kind_of(f) != Kind::ComboBox) return;
+  bool open = dropdown && dropdown->isVisible() && dropdown_for == f;
+  if (control_state(f)->dropped && !open && is_shown(f)) QTimer::singleShot(0, [this, f] {
+      if (is_loaded(f) && control_state(f)->dropped) open_dropdown(f);
+    });
+}
+
+bool FrontEnd::Impl::double_click_cell(int w, QPoint point) {
+  ControlRef c = control_at(w, point);
+  if (c.is_window() || kind_of(c) != Kind::Grid) return false;
+  auto cell = cell_at(c, point);
+  if (!cell) return false;
+  user::click_cell(c, cell->first, cell->second, true);
+  skip_release = true;
+  sync();
+  return true;
 }
 
 void FrontEnd::Impl::type(const QString& text) {
@@ -717,7 +816,16 @@ void FrontEnd::Impl::resized(int w) {
     QTimer::singleShot(0, [this] { sync(); });
     return;
   }
-  if (!window_spec(w).sizable) return;
+  if (!window_spec(w).sizable) {
+    // Only maximising sizes a fixed border: a drag of it snaps back.
+    const WindowState& ws = window_state(w);
+    if (!s.widget->isMaximized() && ws.placement != 3 && s.widget->frameGeometry().size() != QSize(ws.width, ws.height))
+      QTimer::singleShot(0, [this, w] {
+        Shown& again = shown[static_cast<size_t>(w)];
+        if (again.widget && !again.widget->isMaximized() && window_state(w).loaded) apply_geometry(w);
+      });
+    return;
+  }
   QSize size = s.widget->frameGeometry().size();
   const WindowState& ws = window_state(w);
   if (size == s.outer.size() || size == QSize(ws.width, ws.height)) return;

@@ -3,6 +3,8 @@
 #include <QFontMetrics>
 #include <algorithm>
 
+#include "platform/control_keys.h"
+
 namespace kv::qt {
 
 namespace {
@@ -290,12 +292,21 @@ void combo_box(QPainter& p, ControlRef c, QRect r) {
   p.setBrush(is_enabled(c) ? Qt::black : shadow);
   QPoint m = arrow.center();
   p.drawPolygon(QPolygon({m + QPoint(-3, -1), m + QPoint(4, -1), m + QPoint(0, 3)}));
-  Text shown = s.current >= 0 && s.current < static_cast<int>(s.items.size()) ? s.items[static_cast<size_t>(s.current)] : s.text;
+  bool field = spec(c).flags & editable_text;
+  Text shown = !field && s.current >= 0 && s.current < static_cast<int>(s.items.size()) ? s.items[static_cast<size_t>(s.current)] : s.text;
   bool focused = model().focus == c;
   QRect text = r.adjusted(3, 2, -19, -2);
-  if (focused) p.fillRect(text, selection_back);
-  p.setPen(focused ? QColor(Qt::white) : text_color(c));
+  // A text field shows its caret, highlighted only while all its text is selected.
+  bool marked = focused && (!field || (s.selection > 0 && s.selection == static_cast<int>(s.text.size())));
+  if (marked) p.fillRect(text, selection_back);
+  p.setPen(marked ? QColor(Qt::white) : text_color(c));
   p.drawText(text.adjusted(1, 0, 0, 0), Qt::AlignLeft | Qt::AlignVCenter, shown_text(shown));
+  if (focused && field && !marked) {
+    QFontMetrics fm(p.font());
+    int x = text.left() + 1 + fm.horizontalAdvance(shown_text(s.text.substr(0, static_cast<size_t>(std::clamp(s.caret, 0, static_cast<int>(s.text.size()))))));
+    p.setPen(Qt::black);
+    p.drawLine(x, text.top() + 1, x, text.bottom() - 1);
+  }
 }
 
 void list_box(QPainter& p, ControlRef c, QRect r) {
@@ -377,11 +388,24 @@ void grid(QPainter& p, ControlRef c, QRect r) {
       }
       int a = g.alignment[static_cast<size_t>(row) * g.columns + col];
       int h = fixed ? Qt::AlignHCenter : a == 2 ? Qt::AlignHCenter : a == 3 ? Qt::AlignRight : Qt::AlignLeft;
+      bool current = row == g.current_row && col == g.current_column;
+      bool editing = current && g.editing;
       p.setPen(text_color(c));
-      QString text = shown_text(g.cell(row, col));
+      QString text = shown_text(editing ? g.edit_text : g.cell(row, col));
       QRect room = cell.adjusted(2, 0, -3, 0);
       p.setFont(fitted(cell_font, text, room.width()));
-      p.drawText(room, h | Qt::AlignVCenter, text);
+      // The edit is typed left to right, its caret after the last character.
+      p.drawText(room, (editing ? Qt::AlignLeft : h) | Qt::AlignVCenter, text);
+      if (editing) {
+        int x = std::min(room.right(), room.left() + QFontMetrics(p.font()).horizontalAdvance(text) + 1);
+        p.setPen(Qt::black);
+        p.drawLine(x, cell.top() + 3, x, cell.bottom() - 3);
+      }
+      if (current) {
+        p.setPen(QPen(model().focus == c ? Qt::black : shadow, editing ? 1 : 2));
+        p.setBrush(Qt::NoBrush);
+        p.drawRect(cell.adjusted(1, 1, -2, -2));
+      }
       x += w;
     }
     y += g.row_height;
@@ -449,12 +473,41 @@ void frame(QPainter& p, ControlRef c, QRect r) {
   if (!s.text.empty()) caption(p, c, r.adjusted(4, 2, -4, -2), s.text, text_color(c));
 }
 
+// The model breaks the lines, so that keys scroll by the lines a person sees.
 void rich_text(QPainter& p, ControlRef c, QRect r) {
   const ControlState& s = st(c);
   p.fillRect(r, s.back != no_color ? color_of(s.back) : QColor(Qt::white));
   if (!(spec(c).flags & no_border)) boxed(p, r.adjusted(0, 0, -1, -1));
-  p.setPen(text_color(c));
-  p.drawText(r.adjusted(3, 2, -3, -2), Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap, shown_text(s.text));
+  QRect inner = r.adjusted(3, 2, -3 - detail::rich_text_bar_width, -2);
+  int height = detail::rich_text_line_height(c);
+  std::vector<detail::TextLine> lines = detail::rich_text_lines(c);
+  int sel_from = s.caret - s.selection, sel_to = s.caret;
+  bool show_selection = s.selection > 0 && model().focus == c;
+  p.save();
+  p.setClipRect(inner, Qt::IntersectClip);
+  int y = inner.top();
+  for (size_t i = static_cast<size_t>(std::max(0, s.first_visible_item)); i < lines.size() && y < inner.bottom(); ++i, y += height) {
+    const detail::TextLine& l = lines[i];
+    QString text = shown_text(s.text.substr(static_cast<size_t>(l.begin), static_cast<size_t>(l.end - l.begin)));
+    QFont f = fitted(p.font(), text, inner.width());
+    p.setFont(f);
+    QFontMetrics fm(f);
+    int baseline = y + (height - fm.height()) / 2 + fm.ascent();
+    int a = std::clamp(sel_from, l.begin, l.end), b = std::clamp(sel_to, l.begin, l.end);
+    if (show_selection && a < b) {
+      auto x_of = [&](int byte) { return inner.left() + fm.horizontalAdvance(shown_text(s.text.substr(static_cast<size_t>(l.begin), static_cast<size_t>(byte - l.begin)))); };
+      p.fillRect(QRect(x_of(a), y, x_of(b) - x_of(a), height), selection_back);
+      p.setPen(text_color(c));
+      p.drawText(inner.left(), baseline, text);
+      p.setPen(Qt::white);
+      p.drawText(x_of(a), baseline, shown_text(s.text.substr(static_cast<size_t>(a), static_cast<size_t>(b - a))));
+    } else {
+      p.setPen(text_color(c));
+      p.drawText(inner.left(), baseline, text);
+    }
+  }
+  p.restore();
+  if (std::optional<ScrollBar> bar = scroll_bar_of(c)) scroll_bar(p, *bar);
 }
 
 void control(QPainter& p, ControlRef c) {
@@ -594,6 +647,22 @@ int caret_at(ControlRef c, int x) {
   return best;
 }
 
+int rich_text_caret_at(ControlRef c, QPoint point) {
+  const ControlState& s = st(c);
+  QRect inner = rect_of(c).adjusted(3, 2, -3 - detail::rich_text_bar_width, -2);
+  std::vector<detail::TextLine> lines = detail::rich_text_lines(c);
+  int row = s.first_visible_item + std::max(0, point.y() - inner.top()) / detail::rich_text_line_height(c);
+  const detail::TextLine& l = lines[static_cast<size_t>(std::clamp(row, 0, static_cast<int>(lines.size()) - 1))];
+  Text line = s.text.substr(static_cast<size_t>(l.begin), static_cast<size_t>(l.end - l.begin));
+  QFontMetrics fm(fitted(font_of(spec(c)), shown_text(line), inner.width()));
+  int best = l.begin, best_distance = 1 << 30;
+  for (int b : char_starts(line)) {
+    int d = std::abs(inner.left() + fm.horizontalAdvance(shown_text(line.substr(0, static_cast<size_t>(b)))) - point.x());
+    if (d < best_distance) best = l.begin + b, best_distance = d;
+  }
+  return best;
+}
+
 int visible_list_items(ControlRef c) { return std::max(1, (rect_of(c).height() - 4) / list_item_height); }
 
 int visible_grid_rows(ControlRef c) {
@@ -611,6 +680,11 @@ std::optional<ScrollBar> scroll_bar_of(ControlRef c) {
     if (total <= shown) return std::nullopt;
     return scroll_bar_geometry(r, g.first_visible_row, shown, total);
   }
+  if (kind_of(c) == Kind::RichText) {
+    // Always there, as the layouts ask; with nothing to scroll its thumb fills the track.
+    int shown = detail::rich_text_rows_in_view(c), total = static_cast<int>(detail::rich_text_lines(c).size());
+    return scroll_bar_geometry(r, s.first_visible_item, shown, std::max(total, shown));
+  }
   if (kind_of(c) != Kind::ListBox) return std::nullopt;
   int shown = visible_list_items(c), total = static_cast<int>(s.items.size());
   if (total <= shown) return std::nullopt;
@@ -622,6 +696,23 @@ int first_visible_for_thumb(const ScrollBar& s, int thumb_top) {
   if (t.travel <= 0) return 0;
   int along = std::clamp(thumb_top - t.top, 0, t.travel);
   return std::min((along * t.max_first + t.travel / 2) / t.travel, std::max(0, s.total - s.shown));
+}
+
+std::optional<std::pair<int, int>> cell_at(ControlRef c, QPoint point) {
+  const GridState& g = st(c).grid;
+  QRect r = rect_of(c);
+  int y = point.y() - r.top() - 1, x = point.x() - r.left() - 1;
+  if (x < 0 || y < 0) return std::nullopt;
+  int row = y / std::max(1, g.row_height);
+  if (row >= g.fixed_rows) row += g.first_visible_row;
+  int col = 0;
+  for (; col < g.columns; ++col) {
+    int w = col < static_cast<int>(g.column_widths.size()) ? g.column_widths[static_cast<size_t>(col)] : g.column_width;
+    if (x < w) break;
+    x -= w;
+  }
+  if (row >= g.rows || col >= g.columns) return std::nullopt;
+  return std::make_pair(row, col);
 }
 
 int list_hit(ControlRef c, QPoint point) {

@@ -10,6 +10,7 @@
 #include <QRect>
 #include <QString>
 #include <optional>
+#include <utility>
 #include <vector>
 
 #include "platform/model.h"
@@ -40,11 +41,15 @@ std::vector<QRect> tab_rects(ControlRef pages);
 int tab_at(ControlRef pages, QPoint point);
 // Byte offset in an edit box's text nearest to x (client coordinates).
 int caret_at(ControlRef edit, int x);
+// Byte offset in a rich text box's text nearest to the point.
+int rich_text_caret_at(ControlRef rich, QPoint point);
 // List box item under the point, -1 when none; scroll bar hits give -2 (up) or -3 (down).
 int list_hit(ControlRef list, QPoint point);
 int visible_list_items(ControlRef list);
+// Row and column of the grid cell under the point, header cells included.
+std::optional<std::pair<int, int>> cell_at(ControlRef grid, QPoint point);
 int visible_grid_rows(ControlRef grid);
-// The vertical scroll bar of a list box or grid whose rows overflow it.
+// The vertical scroll bar of a list box or grid whose rows overflow it, and of a rich text box.
 struct ScrollBar {
   QRect bar, thumb;  // client coordinates
   int shown = 0, total = 0;  // rows in view, rows that scroll

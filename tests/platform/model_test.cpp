@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/control_keys.h"
 #include "platform/controls.h"
 #include "platform/model.h"
 #include "platform/user.h"
@@ -39,6 +40,7 @@ KV_CONTROL(main_window, 单选框_乙);
 KV_CONTROL(main_window, 高级表格_格);
 KV_CONTROL(main_window, 标签_灰);
 KV_CONTROL(help_window, 关闭项);
+KV_CONTROL(help_window, 超级编辑框_文);
 
 // The face change inside its own press: no click follows.
 void on_face_button_down() {
@@ -93,7 +95,9 @@ void define_test_layouts(Handler main_moved = handler<on_moved>) {
                  .height = 100,
                  .elements = {{.kind = Kind::Menu, .name = "文件", .text = "文件"},
                               {.kind = Kind::MenuItem, .name = "关闭项", .parent = "文件", .text = "关闭",
-                               .on = {.menu_command = handler<on_menu>}}},
+                               .on = {.menu_command = handler<on_menu>}},
+                              // Room for four double-byte or six single-byte characters a line, three lines in view.
+                              {.kind = Kind::RichText, .name = "超级编辑框_文", .width = 70, .height = 55}},
                  .on = {.moved = handler<on_help_moved>}});
 }
 
@@ -467,6 +471,78 @@ TEST_F(ModelTest, PictureReadsBackTheExactBytes) {
   ByteBlock bytes{0x89, 'P', 'N', 'G', 0};
   set_control_picture(按钮_普通, bytes);
   EXPECT_TRUE(bytes_equal(get_control_picture(按钮_普通), bytes));
+}
+
+TEST_F(ModelTest, KeysMoveAComboBoxsItemAndRaiseAPickOnlyWhenItChanges) {
+  set_focus(组合框_表);
+  log.clear();
+  user::key(40);  // nothing current: the first item
+  user::key(40);
+  user::key(40);  // already the last
+  user::key(38);
+  EXPECT_EQ(log, (std::vector<std::string>{"pick", "pick", "pick"}));
+  EXPECT_EQ(get_selected_index(组合框_表), 0);
+  user::alt_key(40);
+  user::key(40);
+  EXPECT_EQ(get_selected_index(组合框_表), 0);  // the open list only marks
+  user::key(27);
+  EXPECT_EQ(get_selected_index(组合框_表), 0);
+  EXPECT_FALSE(control_state(组合框_表)->dropped);
+  EXPECT_EQ(log.size(), 3u);
+}
+
+TEST_F(ModelTest, GridCellsTakeTypingOnlyWhereEditingIsAllowed) {
+  set_cell_text(高级表格_格, 1, 1, "旧");
+  user::click_cell(高级表格_格, 1, 1);
+  user::type("新");
+  user::key(13);
+  EXPECT_EQ(get_cell_text(高级表格_格, 1, 1), "旧");  // the layout does not allow editing
+
+  set_grid_editable(高级表格_格, true);
+  user::click_cell(高级表格_格, 0, 1, true);  // a header cell
+  EXPECT_FALSE(control_state(高级表格_格)->grid.editing);
+  user::click_cell(高级表格_格, 1, 1, true);
+  user::type("新");
+  user::key(27);
+  EXPECT_EQ(get_cell_text(高级表格_格, 1, 1), "旧");
+  user::key(113);
+  user::type("新");
+  // A row inserted by code while the cell is edited moves the edit with its row.
+  insert_row(高级表格_格, 1);
+  set_focus(组合框_表);
+  EXPECT_EQ(get_cell_text(高级表格_格, 2, 1), "旧新");
+  EXPECT_EQ(get_cell_text(高级表格_格, 1, 1), "");
+  EXPECT_FALSE(control_state(高级表格_格)->grid.editing);
+}
+
+TEST_F(ModelTest, RichTextWrapsAtItsWidthAndScrollsWithinItsLines) {
+  open_window(WindowId::help_window, WindowId::main_window);
+  struct Case {
+    const char* text;
+    std::vector<std::string> lines;
+  } cases[] = {
+      {"甲乙丙丁戊", {"甲乙丙丁", "戊"}},
+      {"ab cd efgh", {"ab cd ", "efgh"}},  // words of letters wrap whole
+      {"abcdefghij", {"abcdef", "ghij"}},
+      {"甲乙abcd", {"甲乙", "abcd"}},
+      {"一\r\n\r\n二", {"一", "", "二"}},
+      {"", {""}},
+  };
+  for (const Case& c : cases) {
+    mutable_control_state(超级编辑框_文)->text = c.text;
+    std::vector<std::string> got;
+    for (detail::TextLine l : detail::rich_text_lines(超级编辑框_文))
+      got.push_back(std::string(c.text).substr(static_cast<size_t>(l.begin), static_cast<size_t>(l.end - l.begin)));
+    EXPECT_EQ(got, c.lines) << c.text;
+  }
+  mutable_control_state(超级编辑框_文)->text = "1\r\n2\r\n3\r\n4\r\n5";
+  user::click(超级编辑框_文);
+  user::key(35);
+  EXPECT_EQ(control_state(超级编辑框_文)->first_visible_item, 2);  // the last line at the bottom
+  user::key(40);
+  EXPECT_EQ(control_state(超级编辑框_文)->first_visible_item, 2);
+  user::key(33);
+  EXPECT_EQ(control_state(超级编辑框_文)->first_visible_item, 0);
 }
 
 }  // namespace

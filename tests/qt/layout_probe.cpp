@@ -63,5 +63,25 @@ int main(int argc, char** argv) {
   kv::user::choose_tab(pages, 0);
   kv::user::click(named("按钮_其它"));
   print("PURLIN_KEY", kv::qt::rect_of(kv::find_control(kv::WindowId::tools_window, kv::utf8_to_gbk("按钮_檩条计算"))));
+
+  kv::user::choose_tab(pages, 7);
+  print("TAB_REGIONAL", tabs.at(7));
+  print("RATIO_BUTTON", kv::qt::rect_of(named("按钮_钢构高宽比")));
+
+  kv::user::choose_tab(pages, 6);
+  kv::user::click(named("标签_生活"));
+  kv::user::click(named("标签_体积"));
+  print("LIFE_TILE", kv::qt::rect_of(named("标签_生活")));
+  print("CLOTHES_TILE", kv::qt::rect_of(named("标签_体积")));
+  print("FORMULA_BUTTON", kv::qt::rect_of(named("按钮_尺码换算公式")));
+  kv::user::click(named("按钮_尺码换算公式"));
+  print("FORMULA_TEXT", kv::qt::rect_of(kv::find_control(kv::WindowId::size_formula_window, kv::utf8_to_gbk("超级编辑框_尺码公式"))));
+
+  kv::user::choose_tab(pages, 0);
+  print("PANEL_TOGGLE", kv::qt::rect_of(named("标签1")));
+  kv::user::click(named("标签1"));
+  print("SUMMARY_GRID", kv::qt::rect_of(named("高级表格1")));
+  print("ADD_BUTTON", kv::qt::rect_of(named("按钮1")));
+  print("EXPORT_BUTTON", kv::qt::rect_of(named("按钮5")));
   return 0;
 }

@@ -229,6 +229,107 @@ if command -v openbox >/dev/null && command -v xwininfo >/dev/null && command -v
   kill $pid $wm 2>/dev/null
 fi
 
+# Keyboard and window manager as a person uses them: typing into the summary
+# list and finding it in the exported file, scrolling the size formulas to
+# their end, maximising the aspect-ratio table from its title bar.
+if command -v openbox >/dev/null && command -v xwininfo >/dev/null && command -v xprop >/dev/null; then
+  # A stand-in spreadsheet program: the export is written and "opened" by it.
+  mkdir -p "$work/bin" "$work/home/.local/share"
+  printf '#!/bin/sh\nexit 0\n' >"$work/bin/localc"
+  chmod +x "$work/bin/localc"
+  export XDG_DATA_HOME=$work/home/.local/share
+  openbox >"$work/openbox_keys.log" 2>&1 &
+  wm=$!
+  sleep 1
+  PATH="$work/bin:$PATH" "$program" >"$work/program_keys.log" 2>&1 &
+  pid=$!
+  trap 'kill $pid $wm 2>/dev/null; wait $pid $wm 2>/dev/null' EXIT
+  window=""
+  for _ in $(seq 1 100); do
+    window=$(xdotool search --onlyvisible --name 'Kelvorin' 2>/dev/null | head -1)
+    [ -n "$window" ] && [ -n "$(xprop -id "$window" _NET_FRAME_EXTENTS | grep =)" ] && break
+    sleep 0.1
+  done
+  sleep 0.5
+  origin() {  # origin WINDOW: X and Y of its client area on the screen
+    eval "$(xwininfo -id "$1" | sed -n 's/^ *Absolute upper-left X: */X=/p; s/^ *Absolute upper-left Y: */Y=/p')"
+  }
+  wait_for() {  # wait_for NAME: the first shown window of that title
+    local found=""
+    for _ in $(seq 1 30); do
+      found=$(xdotool search --onlyvisible --name "$1" 2>/dev/null | head -1)
+      [ -n "$found" ] && break
+      sleep 0.1
+    done
+    echo "$found"
+  }
+
+  # 序号 and 备注 of a new row of the summary list, typed in place, then exported.
+  click "$PANEL_TOGGLE_X" "$PANEL_TOGGLE_Y"
+  sleep 0.5
+  click "$ADD_BUTTON_X" "$ADD_BUTTON_Y"
+  row1=$((SUMMARY_GRID_TOP + 1 + 24 + 12))
+  click $((SUMMARY_GRID_LEFT + 1 + 30)) "$row1"
+  xdotool type --delay 60 "12"; xdotool key Return; sleep 0.3
+  click $((SUMMARY_GRID_LEFT + 1 + 6 * 65 + 30)) "$row1"
+  xdotool type --delay 100 "焊接件"; xdotool key Return; sleep 0.3
+  click "$EXPORT_BUTTON_X" "$EXPORT_BUTTON_Y"
+  sleep 1
+  export_file=$(ls "$XDG_DATA_HOME"/kelvorin/exports/*.xlsx 2>/dev/null | head -1)
+  py=python3; [ -x /usr/bin/python3 ] && py=/usr/bin/python3
+  cells=$("$py" - "$export_file" <<'PY' 2>&1
+import sys, openpyxl
+sheet = openpyxl.load_workbook(sys.argv[1]).worksheets[0]
+print("%s|%s" % (sheet["A2"].value, sheet["G2"].value))
+PY
+)
+  same "序号 and 备注 typed into the summary list are in the exported file" "$cells" "12|焊接件"
+
+  # The size formulas: End shows the last lines, the wheel brings back the first.
+  click "$TAB_UNITS_X" "$TAB_UNITS_Y"
+  click "$LIFE_TILE_X" "$LIFE_TILE_Y"
+  click "$CLOTHES_TILE_X" "$CLOTHES_TILE_Y"
+  click "$FORMULA_BUTTON_X" "$FORMULA_BUTTON_Y"
+  formula=$(wait_for '尺码计算公式')
+  sleep 0.5
+  xdotool mousemove --window "$formula" "$FORMULA_TEXT_X" "$FORMULA_TEXT_Y" click 1; sleep 0.4
+  origin "$formula"
+  shot formula_top
+  xdotool key End; sleep 0.4
+  shot formula_end
+  check "End scrolls the size formulas" \
+    more_than "$(changed formula_top formula_end "$FORMULA_TEXT_LEFT" "$FORMULA_TEXT_TOP" $((FORMULA_TEXT_RIGHT - 17)) "$FORMULA_TEXT_BOTTOM")" 0.02
+  check "the scroll bar's thumb is at the bottom of its track" \
+    more_than "$(changed formula_top formula_end $((FORMULA_TEXT_RIGHT - 16)) $((FORMULA_TEXT_BOTTOM - 60)) $((FORMULA_TEXT_RIGHT - 1)) $((FORMULA_TEXT_BOTTOM - 18)))" 0.2
+  xdotool click --repeat 8 --delay 50 4; sleep 0.4
+  shot formula_wheel
+  check "the wheel scrolls back to the first line" \
+    at_most "$(changed formula_top formula_wheel "$FORMULA_TEXT_LEFT" "$FORMULA_TEXT_TOP" "$FORMULA_TEXT_RIGHT" "$FORMULA_TEXT_BOTTOM")" 0.0
+
+  # The aspect-ratio table has a fixed border; a double click on its title bar maximises it.
+  click "$TAB_REGIONAL_X" "$TAB_REGIONAL_Y"
+  click "$RATIO_BUTTON_X" "$RATIO_BUTTON_Y"
+  sleep 1
+  ratio=""
+  for w in $(xdotool search --onlyvisible --class kelvorin 2>/dev/null); do
+    [ -z "$(xdotool getwindowname "$w" | tr -d ' ')" ] && ratio=$w
+  done
+  check "the aspect-ratio table opened" test -n "$ratio"
+  if [ -n "$ratio" ]; then
+    origin "$ratio"
+    X=0 Y=0 shot ratio_normal
+    xdotool mousemove $((X + 200)) $((Y - 8)) click --repeat 2 --delay 100 1
+    sleep 1
+    check "the window manager maximised it" eval 'xprop -id "$ratio" _NET_WM_STATE | grep -q _NET_WM_STATE_MAXIMIZED_HORZ'
+    eval "$(xwininfo -id "$ratio" | sed -n 's/^ *Width: */W=/p; s/^ *Height: */H=/p')"
+    check "maximised, it is wider and higher than 620 x 800" test "$W" -gt 1000 -a "$H" -gt 900
+    shot ratio_max
+    X=0 Y=0
+    check "its picture fills the screen" more_than "$(changed ratio_normal ratio_max 1000 100 1270 1000)" 0.3
+  fi
+  kill $pid $wm 2>/dev/null
+fi
+
 if [ $failures -ne 0 ]; then
   echo "$failures checks failed; screenshots in $work"; cat "$work/program.log"; exit 1
 fi

@@ -13,6 +13,7 @@
 #include <sstream>
 #include <vector>
 
+#include "platform/control_keys.h"
 #include "platform/model.h"
 #include "platform/user.h"
 #include "resources/resources.h"
@@ -82,7 +83,7 @@ Line split(const std::string& text) {
         }
         if (c == '\\' && i < text.size()) {
           char e = text[i++];
-          word += e == 'n' ? '\n' : e;
+          word += e == 'n' ? '\n' : e == 'r' ? '\r' : e;
         } else {
           word += c;
         }
@@ -306,6 +307,49 @@ class Runner {
       user::tray(window_ref(WindowId::main_window), *code);
       return true;
     }
+    if (verb == "alt-key" && w.size() == 2) {
+      auto k = number(w[1]);
+      if (!k) return false;
+      user::alt_key(*k);
+      return true;
+    }
+    if (verb == "input" && w.size() == 2 && l.quoted[1]) {
+      user::type(utf8_to_gbk(w[1]));
+      return true;
+    }
+    if ((verb == "click-cell" || verb == "double-click-cell") && w.size() == 4) {
+      auto c = control(w[1]);
+      auto r = number(w[2]), col = number(w[3]);
+      if (!c || !r || !col) return false;
+      user::click_cell(*c, *r, *col, verb == "double-click-cell");
+      return true;
+    }
+    if (verb == "select-all" && w.size() == 2) {
+      auto c = control(w[1]);
+      if (!c) return false;
+      user::select_all(*c);
+      return true;
+    }
+    if (verb == "copy" && w.size() == 1) {
+      user::copy();
+      return true;
+    }
+    if (verb == "wheel" && w.size() == 3) {
+      auto c = control(w[1]);
+      auto n = number(w[2]);
+      if (!c || !n) return false;
+      const ControlState* s = control_state(*c);
+      int first = kind_of(*c) == Kind::Grid ? s->grid.first_visible_row : s->first_visible_item;
+      user::scroll(*c, first + *n);
+      return true;
+    }
+    if ((verb == "maximise" || verb == "restore") && w.size() == 2) {
+      auto win = window_named(w[1]);
+      if (!win) return false;
+      if (verb == "maximise") user::maximise(window_ref(*win));
+      else user::restore(window_ref(*win));
+      return true;
+    }
     if ((verb == "move" && w.size() == 4) || ((verb == "minimise" || verb == "close") && w.size() == 2)) {
       auto win = window_named(w[1]);
       if (!win) return false;
@@ -446,6 +490,11 @@ class Runner {
       check(!written, "no spreadsheet file", "a workbook was written");
       return true;
     }
+    if (subject == "copied" && w.size() == 3) {
+      const std::optional<Text>& got = model().copied;
+      check(got && *got == utf8_to_gbk(w[2]), "copied \"" + w[2] + "\"", got ? show(*got) : "nothing copied");
+      return true;
+    }
     if (subject == "exit" && w.size() == 3) {
       auto code = n(2);
       if (!code) return false;
@@ -540,6 +589,50 @@ class Runner {
                 : what == "rows"      ? get_row_count(c)
                                       : get_column_count(c);
       check(got == *v, what + " " + w[3], std::to_string(got));
+      return true;
+    }
+    if (what == "size" && w.size() == 5) {
+      auto width = n(3), height = n(4);
+      if (!width || !height) return false;
+      check(get_width(c) == *width && get_height(c) == *height, "size " + w[3] + " " + w[4],
+            std::to_string(get_width(c)) + " " + std::to_string(get_height(c)));
+      return true;
+    }
+    if (what == "current-cell" && w.size() == 5) {
+      auto r = n(3), col = n(4);
+      if (!r || !col) return false;
+      const GridState& g = control_state(c)->grid;
+      check(g.current_row == *r && g.current_column == *col, "current cell " + w[3] + "," + w[4],
+            std::to_string(g.current_row) + "," + std::to_string(g.current_column));
+      return true;
+    }
+    if ((what == "editing" || what == "not-editing") && w.size() == 3) {
+      bool editing = control_state(c)->grid.editing;
+      check(editing == (what == "editing"), what, editing ? "editing " + show(control_state(c)->grid.edit_text) : "not editing");
+      return true;
+    }
+    if ((what == "dropped" || what == "closed") && w.size() == 3) {
+      bool dropped = control_state(c)->dropped;
+      check(dropped == (what == "dropped"), what, dropped ? "dropped" : "closed");
+      return true;
+    }
+    if ((what == "shows" || what == "not-shows") && w.size() == 4) {
+      // Rich text: the lines in view; list box: the items in view.
+      const ControlState* s = control_state(c);
+      std::string seen;
+      if (kind_of(c) == Kind::RichText) {
+        auto lines = detail::rich_text_lines(c);
+        int rows = detail::rich_text_rows_in_view(c);
+        for (int i = s->first_visible_item; i < static_cast<int>(lines.size()) && i < s->first_visible_item + rows; ++i)
+          seen += s->text.substr(static_cast<size_t>(lines[static_cast<size_t>(i)].begin),
+                                 static_cast<size_t>(lines[static_cast<size_t>(i)].end - lines[static_cast<size_t>(i)].begin)) + "\n";
+      } else {
+        int rows = detail::list_rows_in_view(c);
+        for (int i = s->first_visible_item; i < static_cast<int>(s->items.size()) && i < s->first_visible_item + rows; ++i)
+          seen += s->items[static_cast<size_t>(i)] + "\n";
+      }
+      bool found = seen.find(utf8_to_gbk(w[3])) != std::string::npos;
+      check(found == (what == "shows"), what + " \"" + w[3] + "\"", found ? "in view" : "not in view");
       return true;
     }
     if (what == "item" && w.size() == 5) {

@@ -1,0 +1,48 @@
+// Keys and typing that reach controls other than edit boxes: list and combo
+// boxes, grid cells, rich text. platform/user.cpp hands them over; the model
+// holds what they change.
+#pragma once
+
+#include <string_view>
+#include <vector>
+
+#include "platform/controls.h"
+
+namespace kv::detail {
+
+// Each takes the key (with the text it types, maybe empty) when `c` is a
+// control it serves and says whether it did.
+bool list_key(ControlRef c, int virtual_key, std::string_view typed);
+bool list_alt_key(ControlRef c, int virtual_key);
+bool list_type(ControlRef c, std::string_view gbk);
+void close_dropdown(ControlRef combo);
+// An item picked by the user in a combo box with a text field shows in it.
+void show_picked_item(ControlRef combo);
+
+bool grid_key(ControlRef c, int virtual_key, std::string_view typed);
+bool grid_type(ControlRef c, std::string_view gbk);
+void grid_choose_cell(ControlRef grid, int row, int column, bool edit);
+// Keeps or drops the edit in progress; the focus leaving keeps it.
+void grid_end_edit(ControlRef grid, bool keep);
+
+bool rich_text_key(ControlRef c, int virtual_key);
+void rich_text_scroll(ControlRef c, int first_line);
+
+// Visible rows of a list box, from its height.
+int list_rows_in_view(ControlRef list);
+
+}  // namespace kv::detail
+
+namespace kv::detail {
+
+// A rich text box's lines as shown: byte ranges of its text, wrapped at the
+// box's width inside its scroll bar, measured as the front ends' font is.
+struct TextLine {
+  int begin = 0, end = 0;
+};
+std::vector<TextLine> rich_text_lines(ControlRef rich);
+int rich_text_line_height(ControlRef rich);
+int rich_text_rows_in_view(ControlRef rich);
+inline constexpr int rich_text_bar_width = 16;
+
+}  // namespace kv::detail

@@ -1,0 +1,159 @@
+#include <algorithm>
+
+#include "platform/control_keys.h"
+#include "platform/model.h"
+
+namespace kv::detail {
+
+namespace {
+
+constexpr int item_height = 16;  // as the front ends draw list rows
+
+bool combo_with_text(ControlRef c) { return kind_of(c) == Kind::ComboBox && (element_spec(c).flags & editable_text); }
+
+// The item a navigation key leads to from `from`, or -1 for a key that does not navigate.
+int target_item(int vk, int from, int count, int page) {
+  switch (vk) {
+    case 38: return std::max(0, from - 1);
+    case 40: return from < 0 ? 0 : std::min(count - 1, from + 1);
+    case 33: return std::max(0, from - page);
+    case 34: return std::min(count - 1, std::max(0, from) + page);
+    case 36: return 0;
+    case 35: return count - 1;
+    default: return -1;
+  }
+}
+
+void keep_in_view(ControlState& s, int rows) {
+  if (s.current < s.first_visible_item) s.first_visible_item = s.current;
+  if (s.current >= s.first_visible_item + rows) s.first_visible_item = s.current - rows + 1;
+}
+
+// Moving the current item by key is a pick: the list raises its selection event.
+void choose(ControlRef c, int index) {
+  ControlState& s = *mutable_control_state(c);
+  if (index == s.current) return;
+  s.current = index;
+  if (kind_of(c) == Kind::ListBox) keep_in_view(s, list_rows_in_view(c));
+  show_picked_item(c);
+  mark_changed(c.window);
+  raise_event(c, &Handlers::selection_changed);
+}
+
+}  // namespace
+
+int list_rows_in_view(ControlRef c) { return std::max(1, (get_height(c) - 4) / item_height); }
+
+void show_picked_item(ControlRef c) {
+  ControlState* s = mutable_control_state(c);
+  if (!s || !combo_with_text(c) || s->current < 0 || s->current >= static_cast<int>(s->items.size())) return;
+  s->text = s->items[static_cast<size_t>(s->current)];
+  s->caret = s->selection = static_cast<int>(s->text.size());
+}
+
+void close_dropdown(ControlRef c) {
+  ControlState* s = mutable_control_state(c);
+  if (!s || !s->dropped) return;
+  s->dropped = false;
+  s->highlight = -1;
+  mark_changed(c.window);
+}
+
+bool list_key(ControlRef c, int vk, std::string_view typed) {
+  Kind k = kind_of(c);
+  if (k != Kind::ListBox && k != Kind::ComboBox) return false;
+  ControlState& s = *mutable_control_state(c);
+  int count = static_cast<int>(s.items.size());
+  if (k == Kind::ListBox) {
+    int to = target_item(vk, s.current, count, list_rows_in_view(c));
+    if (count > 0 && to >= 0) choose(c, to);
+    return true;
+  }
+  if (s.dropped) {
+    // In the open list the keys only mark an item; Enter or F4 picks it, Esc picks nothing.
+    if (vk == 13 || vk == 115) {
+      int chosen = s.highlight;
+      close_dropdown(c);
+      if (chosen >= 0) choose(c, chosen);
+    } else if (vk == 27) {
+      close_dropdown(c);
+    } else if (int to = target_item(vk, s.highlight, count, 12); count > 0 && to >= 0) {
+      s.highlight = to;
+      mark_changed(c.window);
+    }
+    return true;
+  }
+  if (vk == 115) return list_alt_key(c, 40);
+  bool field = combo_with_text(c);
+  if ((vk == 38 || vk == 40 || (!field && (vk == 36 || vk == 35))) && count > 0) {
+    choose(c, target_item(vk, s.current, count, 1));
+    return true;
+  }
+  if (!field) return true;
+  // The text field: typing, Backspace and Delete, the caret keys.
+  int size = static_cast<int>(s.text.size());
+  if (vk == 8 || vk == 46) {
+    if (s.selection > 0) {
+      s.text.erase(static_cast<size_t>(s.caret - s.selection), static_cast<size_t>(s.selection));
+      s.caret -= s.selection;
+    } else if (vk == 8 && s.caret > 0) {
+      int from = 0;
+      for (int i = 0; i < s.caret; i += static_cast<int>(gbk_char_length(s.text, static_cast<size_t>(i)))) from = i;
+      s.text.erase(static_cast<size_t>(from), static_cast<size_t>(s.caret - from));
+      s.caret = from;
+    } else if (vk == 46 && s.caret < size) {
+      s.text.erase(static_cast<size_t>(s.caret), gbk_char_length(s.text, static_cast<size_t>(s.caret)));
+    }
+    s.selection = 0;
+  } else if (vk == 36 || vk == 35) {
+    s.caret = vk == 36 ? 0 : size;
+    s.selection = 0;
+  } else if (vk == 37 || vk == 39) {
+    int to = s.caret;
+    if (vk == 39 && to < size) to += static_cast<int>(gbk_char_length(s.text, static_cast<size_t>(to)));
+    if (vk == 37)
+      for (int i = 0; i < s.caret; i += static_cast<int>(gbk_char_length(s.text, static_cast<size_t>(i)))) to = i;
+    s.caret = to;
+    s.selection = 0;
+  } else {
+    list_type(c, typed);
+  }
+  mark_changed(c.window);
+  return true;
+}
+
+bool list_alt_key(ControlRef c, int vk) {
+  if (kind_of(c) != Kind::ComboBox) return false;
+  ControlState& s = *mutable_control_state(c);
+  if (vk != 40 && vk != 38) return false;
+  if (s.dropped) return list_key(c, 115, {});  // Alt+Up or Alt+Down closes it as F4 does
+  if (s.items.empty()) return true;
+  s.dropped = true;
+  s.highlight = s.current;
+  mark_changed(c.window);
+  return true;
+}
+
+// Typing in a combo box's text field changes only the field: no item is picked.
+bool list_type(ControlRef c, std::string_view gbk) {
+  if (!combo_with_text(c)) return kind_of(c) == Kind::ListBox || kind_of(c) == Kind::ComboBox;
+  ControlState& s = *mutable_control_state(c);
+  if (s.dropped) return true;
+  for (size_t i = 0; i < gbk.size();) {
+    size_t n = gbk_char_length(gbk, i);
+    if (static_cast<unsigned char>(gbk[i]) >= 0x20) {
+      if (s.selection > 0) {
+        s.text.erase(static_cast<size_t>(s.caret - s.selection), static_cast<size_t>(s.selection));
+        s.caret -= s.selection;
+        s.selection = 0;
+      }
+      s.text.insert(static_cast<size_t>(s.caret), gbk.substr(i, n));
+      s.caret += static_cast<int>(n);
+    }
+    i += n;
+  }
+  mark_changed(c.window);
+  return true;
+}
+
+}  // namespace kv::detail

@@ -1,0 +1,84 @@
+#include <algorithm>
+
+#include "platform/control_keys.h"
+#include "platform/model.h"
+
+namespace kv::detail {
+
+namespace {
+
+int font_pixels(ControlRef c) { return element_spec(c).font_size > 0 ? element_spec(c).font_size : 12; }
+
+// Advance of a character: a double-byte one is square, a single-byte one a little over half of it.
+int advance(ControlRef c, size_t bytes) {
+  int px = font_pixels(c);
+  return bytes > 1 ? px : (px + 1) / 2 + 1;
+}
+
+int last_first_line(ControlRef c) {
+  return std::max(0, static_cast<int>(rich_text_lines(c).size()) - rich_text_rows_in_view(c));
+}
+
+}  // namespace
+
+int rich_text_line_height(ControlRef c) { return font_pixels(c) + 5; }
+
+int rich_text_rows_in_view(ControlRef c) { return std::max(1, (get_height(c) - 4) / rich_text_line_height(c)); }
+
+std::vector<TextLine> rich_text_lines(ControlRef c) {
+  std::vector<TextLine> lines;
+  const ControlState* s = control_state(c);
+  if (!s) return lines;
+  const Text& t = s->text;
+  int room = std::max(1, get_width(c) - 6 - rich_text_bar_width);
+  // `soft`: the last place after which a line may break before a run of single-byte letters.
+  int begin = 0, width = 0, soft = -1;
+  for (size_t i = 0; i < t.size();) {
+    if (t[i] == '\r' || t[i] == '\n') {
+      lines.push_back({begin, static_cast<int>(i)});
+      i += (t[i] == '\r' && i + 1 < t.size() && t[i + 1] == '\n') ? 2 : 1;
+      begin = static_cast<int>(i), width = 0, soft = -1;
+      continue;
+    }
+    size_t n = gbk_char_length(t, i);
+    int w = advance(c, n);
+    if (width + w > room && static_cast<int>(i) > begin) {
+      // Words of single-byte letters wrap whole; other characters wrap anywhere.
+      int cut = (n == 1 && t[i] != ' ' && soft > begin) ? soft : static_cast<int>(i);
+      lines.push_back({begin, cut});
+      begin = cut, width = 0, soft = -1;
+      for (size_t k = static_cast<size_t>(cut); k < i; k += gbk_char_length(t, k)) width += advance(c, gbk_char_length(t, k));
+    }
+    width += w;
+    i += n;
+    if (n > 1 || t[i - 1] == ' ') soft = static_cast<int>(i);
+  }
+  lines.push_back({begin, static_cast<int>(t.size())});
+  return lines;
+}
+
+void rich_text_scroll(ControlRef c, int first_line) {
+  ControlState* s = mutable_control_state(c);
+  if (!s) return;
+  int to = std::clamp(first_line, 0, last_first_line(c));
+  if (to == s->first_visible_item) return;
+  s->first_visible_item = to;
+  mark_changed(c.window);
+}
+
+bool rich_text_key(ControlRef c, int vk) {
+  if (c.is_window() || kind_of(c) != Kind::RichText) return false;
+  int first = control_state(c)->first_visible_item, page = std::max(1, rich_text_rows_in_view(c) - 1);
+  switch (vk) {
+    case 38: rich_text_scroll(c, first - 1); break;
+    case 40: rich_text_scroll(c, first + 1); break;
+    case 33: rich_text_scroll(c, first - page); break;
+    case 34: rich_text_scroll(c, first + page); break;
+    case 36: rich_text_scroll(c, 0); break;
+    case 35: rich_text_scroll(c, last_first_line(c)); break;
+    default: break;
+  }
+  return true;
+}
+
+}  // namespace kv::detail
