@@ -1,7 +1,9 @@
 #include "platform/qt/front_end.h"
 
 #include <QApplication>
+#include <QClipboard>
 #include <QCloseEvent>
+#include <QContextMenuEvent>
 #include <QCursor>
 #include <QKeyEvent>
 #include <QGuiApplication>
@@ -114,8 +116,9 @@ struct FrontEnd::Impl {
   bool grab_thumb(ControlRef c, QPoint point);
   void select_word(int w, QPoint point);
   void wheel(int w, QPoint point, int steps);
-  void key(int vk, const QString& text);
+  void key(int vk, const QString& text, int modifiers = 0);
   void type(const QString& text);
+  void context_menu(int w, QPoint point, QPoint global);
   void moved(int w);
   void resized(int w);
   void painted(int w);
@@ -125,6 +128,11 @@ struct FrontEnd::Impl {
 };
 
 namespace {
+
+int held_keys(Qt::KeyboardModifiers m) {
+  return (m & Qt::ShiftModifier ? user::shift_held : 0) | (m & Qt::ControlModifier ? user::ctrl_held : 0) |
+         (m & Qt::AltModifier ? user::alt_held : 0);
+}
 
 class Canvas : public QWidget {
  public:
@@ -163,8 +171,9 @@ class Canvas : public QWidget {
     if (steps) fe_.wheel(w_, e->position().toPoint(), steps);
   }
   void keyPressEvent(QKeyEvent* e) override {
-    fe_.key(virtual_key(e->key(), (e->modifiers() & Qt::KeypadModifier) != 0), e->text());
+    fe_.key(virtual_key(e->key(), (e->modifiers() & Qt::KeypadModifier) != 0), e->text(), held_keys(e->modifiers()));
   }
+  void contextMenuEvent(QContextMenuEvent* e) override { fe_.context_menu(w_, e->pos(), e->globalPos()); }
   void inputMethodEvent(QInputMethodEvent* e) override {
     if (!e->commitString().isEmpty()) fe_.type(e->commitString());
     e->accept();
@@ -492,6 +501,7 @@ void FrontEnd::Impl::press(int w, QPoint point, QPoint global) {
   thumb_drag.reset();
   ControlRef c = control_at(w, point);
   if (c.is_window()) {
+    user::activate({w, -1});
     sync();
     return;
   }
@@ -666,12 +676,38 @@ void FrontEnd::Impl::wheel(int w, QPoint point, int steps) {
   sync();
 }
 
-void FrontEnd::Impl::key(int vk, const QString& text) {
+void FrontEnd::Impl::key(int vk, const QString& text, int modifiers) {
   QString printable = printable_text(text);
   if (vk) {
-    user::key(vk, to_gbk(printable));  // the box gets what the keyboard typed, Shift included
+    user::key(vk, modifiers, to_gbk(printable));  // the box gets what the keyboard typed, Shift included
   } else if (!printable.isEmpty()) {
     user::type(to_gbk(printable));
+  }
+  sync();
+}
+
+// The edit box's own menu, built from what the model says it can do now.
+void FrontEnd::Impl::context_menu(int w, QPoint point, QPoint global) {
+  user::context_menu(control_at(w, point));
+  sync();
+  if (!model().edit_menu) return;
+  QMenu menu;
+  menu.setFont(font_of(ElementSpec{}));
+  std::vector<std::pair<QAction*, EditCommand>> actions;
+  for (const EditMenuItem& item : edit_menu_items(*model().edit_menu)) {
+    if (item.command == EditCommand::cut || item.command == EditCommand::select_all) menu.addSeparator();
+    QString caption = from_gbk(item.caption);
+    caption.insert(caption.indexOf('(') + 1, '&');
+    QAction* a = menu.addAction(caption);
+    a->setEnabled(item.enabled);
+    actions.emplace_back(a, item.command);
+  }
+  QAction* chosen = menu.exec(global);
+  auto it = std::find_if(actions.begin(), actions.end(), [&](const auto& a) { return a.first == chosen; });
+  if (chosen && it != actions.end()) {
+    user::choose_edit_command(it->second);
+  } else {
+    user::dismiss_edit_menu();
   }
   sync();
 }
@@ -795,5 +831,18 @@ class MessageBoxes : public MessageService {
 }  // namespace
 
 std::shared_ptr<MessageService> make_message_box_service() { return std::make_shared<MessageBoxes>(); }
+
+namespace {
+
+// The desktop clipboard that QGuiApplication owns; the program serves it while it runs.
+class DesktopClipboard : public ClipboardService {
+ public:
+  void set_text(const std::string& utf8) override { QGuiApplication::clipboard()->setText(QString::fromStdString(utf8)); }
+  std::string text() override { return QGuiApplication::clipboard()->text().toStdString(); }
+};
+
+}  // namespace
+
+std::shared_ptr<ClipboardService> make_clipboard_service() { return std::make_shared<DesktopClipboard>(); }
 
 }  // namespace kv::qt
