@@ -691,25 +691,30 @@ void FrontEnd::Impl::context_menu(int w, QPoint point, QPoint global) {
   user::context_menu(control_at(w, point));
   sync();
   if (!model().edit_menu) return;
-  QMenu menu;
-  menu.setFont(font_of(ElementSpec{}));
-  std::vector<std::pair<QAction*, EditCommand>> actions;
+  auto* menu = new QMenu();
+  menu->setAttribute(Qt::WA_DeleteOnClose);
+  menu->setFont(font_of(ElementSpec{}));
+  auto picked = std::make_shared<std::optional<EditCommand>>();
   for (const EditMenuItem& item : edit_menu_items(*model().edit_menu)) {
-    if (item.command == EditCommand::cut || item.command == EditCommand::select_all) menu.addSeparator();
+    if (item.command == EditCommand::cut || item.command == EditCommand::select_all) menu->addSeparator();
     QString caption = from_gbk(item.caption);
     caption.insert(caption.indexOf('(') + 1, '&');
-    QAction* a = menu.addAction(caption);
+    QAction* a = menu->addAction(caption);
     a->setEnabled(item.enabled);
-    actions.emplace_back(a, item.command);
+    QObject::connect(a, &QAction::triggered, menu, [picked, command = item.command] { *picked = command; });
   }
-  QAction* chosen = menu.exec(global);
-  auto it = std::find_if(actions.begin(), actions.end(), [&](const auto& a) { return a.first == chosen; });
-  if (chosen && it != actions.end()) {
-    user::choose_edit_command(it->second);
-  } else {
-    user::dismiss_edit_menu();
-  }
-  sync();
+  // As with the tray menu: the menu hides before its item reports the choice.
+  QObject::connect(menu, &QMenu::aboutToHide, [this, picked] {
+    QTimer::singleShot(0, [this, picked] {
+      if (*picked) {
+        user::choose_edit_command(**picked);
+      } else {
+        user::dismiss_edit_menu();
+      }
+      sync();
+    });
+  });
+  menu->popup(global);
 }
 
 void FrontEnd::Impl::type(const QString& text) {

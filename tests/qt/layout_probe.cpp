@@ -45,6 +45,7 @@ int main(int argc, char** argv) {
   print("TOPMOST_BOX", kv::qt::rect_of(named("选择框1")));
   print("THEME_KEY", kv::qt::rect_of(named("按钮_设置")));
   print("DISPLAY", kv::qt::rect_of(named("外形框16")));
+  print("RESULT_BOX", kv::qt::rect_of(named("编辑框1")));
   print("TAB_MATERIAL", tabs.at(0));
   print("TAB_CATALOGUE", tabs.at(1));
   print("TAB_UNITS", tabs.at(6));
