@@ -5,6 +5,7 @@
 #include <QCloseEvent>
 #include <QContextMenuEvent>
 #include <QCursor>
+#include <QDateTime>
 #include <QKeyEvent>
 #include <QGuiApplication>
 #include <QListWidget>
@@ -46,6 +47,7 @@ struct Shown {
   QSystemTrayIcon* tray = nullptr;
   ByteBlock tray_icon;
   std::optional<Text> tray_tip;
+  qint64 shown_at = 0;  // when we last showed it, in ms
 };
 
 bool tray_available() { return QSystemTrayIcon::isSystemTrayAvailable(); }
@@ -123,6 +125,7 @@ struct FrontEnd::Impl {
   void resized(int w);
   void painted(int w);
   void state_changed(int w);
+  void activated(int w);
   void closing(int w);
   bool owner_away(int w) const;
 };
@@ -213,6 +216,7 @@ class TopWindow : public QWidget {
   void resizeEvent(QResizeEvent*) override { fe_.resized(w_); }
   void changeEvent(QEvent* e) override {
     if (e->type() == QEvent::WindowStateChange) fe_.state_changed(w_);
+    if (e->type() == QEvent::ActivationChange && isActiveWindow()) fe_.activated(w_);
     QWidget::changeEvent(e);
   }
   void closeEvent(QCloseEvent* e) override {
@@ -402,6 +406,7 @@ void FrontEnd::Impl::sync_window(int w) {
     if (!top->isMinimized() || !top->isVisible()) top->showMinimized();
   } else if (!top->isVisible() || (top->isMinimized() && !owner_away(w))) {
     top->showNormal();
+    s.shown_at = QDateTime::currentMSecsSinceEpoch();
     apply_geometry(w);
   }
   if (ws.z > s.z) {
@@ -796,6 +801,23 @@ void FrontEnd::Impl::state_changed(int w) {
     user::restore(ref);
   }
   QTimer::singleShot(0, [this] { sync(); });
+}
+
+// The window manager activates what we have just shown; there the handler
+// that showed it decides, as on Windows. Later activations are a person's.
+void FrontEnd::Impl::activated(int w) {
+  Shown& s = shown[static_cast<size_t>(w)];
+  int active_now = model().active_window;
+  if (guard || active_now == w) return;
+  if (QDateTime::currentMSecsSinceEpoch() - s.shown_at < 500) {
+    // Hand the activation back, so that a later click on this window's frame is news.
+    if (active_now >= 0 && shown[static_cast<size_t>(active_now)].widget &&
+        shown[static_cast<size_t>(active_now)].widget->isVisible())
+      shown[static_cast<size_t>(active_now)].widget->activateWindow();
+    return;
+  }
+  user::activate({w, -1});
+  sync();
 }
 
 void FrontEnd::Impl::closing(int w) {
