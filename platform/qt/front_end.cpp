@@ -864,7 +864,9 @@ namespace {
 // The desktop clipboard that QGuiApplication owns; the program serves it while it runs.
 class DesktopClipboard : public ClipboardService {
  public:
-  void set_text(const std::string& utf8) override { QGuiApplication::clipboard()->setText(QString::fromStdString(utf8)); }
+  void set_text(const std::string& utf8) override {
+    QGuiApplication::clipboard()->setText(QString::fromStdString(utf8));
+  }
   std::string text() override { return QGuiApplication::clipboard()->text().toStdString(); }
 };
 

@@ -2,6 +2,7 @@
 
 #include <memory>
 #include <string>
+#include <utility>
 
 #include "platform/controls.h"
 #include "platform/edit_box.h"
@@ -34,7 +35,8 @@ class EditBoxTest : public ::testing::Test {
                   {.elements = {
                        {.kind = Kind::EditBox, .name = "编辑框_文", .on = changed},
                        {.kind = Kind::EditBox, .name = "编辑框_数", .flags = decimal_entry, .on = changed},
-                       {.kind = Kind::EditBox, .name = "编辑框_读", .text = "47.916", .flags = read_only, .on = changed},
+                       {.kind = Kind::EditBox, .name = "编辑框_读", .text = "47.916", .flags = read_only,
+                        .on = changed},
                        {.kind = Kind::Button, .name = "按钮_确定", .on = {.click = handler<on_click>}},
                        {.kind = Kind::CheckBox, .name = "选择框_选"},
                    }});
@@ -101,12 +103,14 @@ TEST_F(EditBoxTest, ReadOnlyBoxCopiesButNeitherCutsNorPastes) {
 }
 
 TEST_F(EditBoxTest, CutCopiesUtf8AndRemovesTheSelectionOnce) {
-  set_control_text(编辑框_文, "钢材Q235");
-  ready(编辑框_文, "");
-  user::key('X', user::ctrl_held);
-  EXPECT_EQ(clipboard->content, utf8(u8"钢材Q235"));  // GBK inside, UTF-8 on the clipboard
-  EXPECT_EQ(get_control_text(编辑框_文), "");
-  EXPECT_EQ(changes, 1);
+  for (auto [vk, held] : {std::pair{int('X'), int(user::ctrl_held)}, {46, user::shift_held}}) {
+    set_control_text(编辑框_文, "钢材Q235");
+    ready(编辑框_文, "");
+    user::key(vk, held);
+    EXPECT_EQ(clipboard->content, utf8(u8"钢材Q235")) << vk;  // GBK inside, UTF-8 on the clipboard
+    EXPECT_EQ(get_control_text(编辑框_文), "") << vk;
+    EXPECT_EQ(changes, 1) << vk;
+  }
 }
 
 TEST_F(EditBoxTest, CtrlChordsTypeNothing) {

@@ -331,8 +331,13 @@ class Runner {
   static std::optional<std::pair<int, int>> chord(const std::string& word) {
     int held = 0;
     std::string rest = word;
-    for (auto [name, bit] : {std::pair{"ctrl+", user::ctrl_held}, {"shift+", user::shift_held}, {"alt+", user::alt_held}})
-      for (size_t at; (at = rest.find(name)) == 0;) held |= bit, rest = rest.substr(std::string(name).size());
+    const std::pair<std::string, int> modifiers[] = {
+        {"ctrl+", user::ctrl_held}, {"shift+", user::shift_held}, {"alt+", user::alt_held}};
+    for (bool found = true; found;) {
+      found = false;
+      for (const auto& [name, bit] : modifiers)
+        if (rest.rfind(name, 0) == 0) held |= bit, rest = rest.substr(name.size()), found = true;
+    }
     auto k = number(rest);
     if (!k) return std::nullopt;
     return std::pair{*k, held};
