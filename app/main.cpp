@@ -33,6 +33,7 @@ int main(int argc, char** argv) {
   kv::reset_model({.processes = kv::make_process_service(),
                    .sound = kv::make_alsa_sound(),
                    .messages = kv::qt::make_message_box_service(),
-                   .spreadsheet = kv::make_xlsx_spreadsheet()});
+                   .spreadsheet = kv::make_xlsx_spreadsheet(),
+                   .clipboard = kv::qt::make_clipboard_service()});
   return kv::qt::run_program(kv::start_program);
 }

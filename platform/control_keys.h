@@ -26,6 +26,9 @@ void grid_choose_cell(ControlRef grid, int row, int column, bool edit);
 void grid_end_edit(ControlRef grid, bool keep);
 
 bool rich_text_key(ControlRef c, int virtual_key);
+bool rich_text_chord(ControlRef c, int virtual_key);  // a key with Ctrl held
+// The selection of an edit box or rich text box goes to the desktop clipboard.
+void copy_selection(ControlRef c);
 void rich_text_scroll(ControlRef c, int first_line);
 
 // Visible rows of a list box, from its height.

@@ -127,6 +127,8 @@ void give_focus(ControlRef to) {
   if (m.focus == to) return;
   ControlRef from = m.focus;
   m.focus = to;
+  // Focus given to a control of another window brings that window forward.
+  if (to.window >= 0) win(to.window).focus = to.control, m.active_window = to.window;
   mark_changed(to.window);
   if (from.window >= 0) {
     mark_changed(from.window);
@@ -151,6 +153,7 @@ void destroy(int w) {
   ws.tray = {};
   if (m.focus.window == w) m.focus = {};
   if (m.popup && m.popup->menu.window == w) m.popup.reset();
+  if (m.edit_menu && m.edit_menu->window == w) m.edit_menu.reset();
   if (m.active_window == w) m.active_window = -1;
   mark_changed(w);
 }
@@ -457,6 +460,7 @@ void set_control_text(ControlRef c, const Text& text) {
   if (k == Kind::EditBox) {
     s->caret = 0;  // a new text puts the caret at its start, as Windows does
     s->selection = 0;
+    s->undo_caret = -1;  // and leaves nothing to undo
     raise_event(c, &Handlers::content_changed);
   }
 }
@@ -592,7 +596,15 @@ bool open_window(WindowId id, WindowId owner) {
   return true;
 }
 
-void destroy_window(WindowId window) { destroy(static_cast<int>(window)); }
+void destroy_window(WindowId window) {
+  Model& m = the_model();
+  int w = static_cast<int>(window);
+  int owner = win(w).owner;
+  bool was_active = win(w).loaded && m.active_window == w;
+  destroy(w);
+  // Closing the active window hands the keyboard back to its owner.
+  if (was_active && !m.ended && owner >= 0 && win(owner).loaded) switch_active_window(owner);
+}
 
 bool is_loaded(ControlRef c) {
   WindowState& w = win(c.window);
@@ -620,9 +632,19 @@ void set_focus(ControlRef c) {
 void activate_window(ControlRef c) {
   Model& m = the_model();
   if (!is_loaded(window_ref(static_cast<WindowId>(c.window)))) return;
-  m.active_window = c.window;
+  switch_active_window(c.window);
   win(c.window).z = ++m.z_counter;
   mark_changed(c.window);
+}
+
+void switch_active_window(int w) {
+  Model& m = the_model();
+  if (!win(w).loaded || m.active_window == w) return;
+  m.active_window = w;
+  ControlRef to{w, win(w).focus};
+  if (!is_loaded(to)) to = {w, -1};
+  give_focus(to);
+  mark_changed(w);
 }
 
 void set_z_order(WindowRef w, int mode) {

@@ -48,6 +48,10 @@ struct ControlState {
   ColorValue fore = no_color;
   int caret = 0;      // edit box: byte offset
   int selection = 0;  // bytes selected before the caret (caret - selection .. caret)
+  bool caret_left = false;  // a selection extended leftward: the caret shows at its start
+  Text undo_text;           // edit box: the text Ctrl+Z brings back
+  int undo_caret = -1;      // -1: nothing to undo
+  bool undo_typing = false;  // the undo record began with typing, which further typing joins
   int first_visible_item = 0;  // rich text: first line in view
   bool dropped = false;  // combo box: its drop-down list is open
   int highlight = -1;    // combo box: the item marked in the open list
@@ -80,6 +84,7 @@ struct WindowState {
   bool kept_visible = true;
   TrayState tray;
   std::uint64_t revision = 0;
+  int focus = -1;  // the control that last held the focus here, given back when the window is active again
 };
 
 // Ends the program at once; the front end that started the action catches it.
@@ -108,8 +113,8 @@ struct Model {
   // The press in progress: its control and whether its face was rebuilt.
   std::optional<ControlRef> pressed;
   bool pressed_rebuilt = false;
-  // The text last copied, for the front end to put on the desktop clipboard.
-  std::optional<Text> copied;
+  // The edit box whose right-click menu is open.
+  std::optional<ControlRef> edit_menu;
 };
 
 Model& model();
@@ -141,6 +146,9 @@ WindowState& mutable_window_state(int window);
 // unless the control is not loaded or takes no input.
 void raise_event(ControlRef c, Handler Handlers::*which, Event e = {});
 void raise_window_event(int window, Handler WindowHandlers::*which, Event e = {});
+// Makes the window active and gives the focus back to the control that last
+// held it there (the window itself when none did).
+void switch_active_window(int window);
 // Marks the window changed, so the front ends paint it again.
 void mark_changed(int window);
 

@@ -1,7 +1,9 @@
 #include <algorithm>
 
 #include "platform/control_keys.h"
+#include "platform/edit_box.h"
 #include "platform/model.h"
+#include "platform/text.h"
 
 namespace kv::detail {
 
@@ -79,6 +81,31 @@ bool rich_text_key(ControlRef c, int vk) {
     default: break;
   }
   return true;
+}
+
+// Ctrl+A selects the whole text and Ctrl+C (Ctrl+Insert) copies it, as in an edit box.
+bool rich_text_chord(ControlRef c, int vk) {
+  if (c.is_window() || kind_of(c) != Kind::RichText) return false;
+  if (vk == 'A') {
+    ControlState* s = mutable_control_state(c);
+    s->caret = s->selection = static_cast<int>(s->text.size());
+    mark_changed(c.window);
+    return true;
+  }
+  if (vk != 'C' && vk != 45) return false;
+  copy_selection(c);
+  return true;
+}
+
+void copy_selection(ControlRef c) {
+  if (kind_of(c) == Kind::EditBox) {
+    run_edit_command(c, EditCommand::copy);
+    return;
+  }
+  const ControlState* s = control_state(c);
+  ClipboardService* clipboard = model().services.clipboard.get();
+  if (kind_of(c) != Kind::RichText || s->selection <= 0 || !clipboard) return;
+  clipboard->set_text(gbk_to_utf8(std::string_view(s->text).substr(s->caret - s->selection, s->selection)));
 }
 
 }  // namespace kv::detail

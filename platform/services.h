@@ -86,11 +86,20 @@ class SpreadsheetService {
   virtual void release() = 0;
 };
 
+// The desktop clipboard, which holds UTF-8 text.
+class ClipboardService {
+ public:
+  virtual ~ClipboardService() = default;
+  virtual void set_text(const std::string& utf8) = 0;
+  virtual std::string text() = 0;  // empty when it holds no text
+};
+
 struct Services {
   std::shared_ptr<ProcessService> processes;
   std::shared_ptr<SoundService> sound;
   std::shared_ptr<MessageService> messages;
   std::shared_ptr<SpreadsheetService> spreadsheet;
+  std::shared_ptr<ClipboardService> clipboard;
 };
 
 // Recording fakes for the headless front end and tests.
@@ -108,6 +117,13 @@ struct RecordingSound : SoundService {
 struct RecordingMessages : MessageService {
   std::vector<std::pair<Text, Text>> shown;
   void show(const Text& text, const Text& caption) override { shown.emplace_back(text, caption); }
+};
+
+struct RecordingClipboard : ClipboardService {
+  std::string content;
+  int writes = 0;
+  void set_text(const std::string& utf8) override { content = utf8; ++writes; }
+  std::string text() override { return content; }
 };
 
 // Real ones.

@@ -74,6 +74,7 @@ void type_char(ControlRef c, std::string_view ch) {
     if (!allowed) return;
   }
   ControlState& s = *mut(c);
+  remember_for_undo(c, s.text, s.caret, true);
   if (s.selection > 0) erase_range(s, s.caret - s.selection, s.caret);
   s.text.insert(static_cast<size_t>(s.caret), ch);
   s.caret += static_cast<int>(ch.size());
@@ -93,6 +94,8 @@ void type_chars(ControlRef c, std::string_view gbk) {
 void backspace(ControlRef c, bool forward) {
   if (!is_loaded(c) || !editable_by_user(c)) return;
   ControlState& s = *mut(c);
+  Text before = s.text;
+  int caret_before = s.caret;
   if (s.selection > 0) {
     erase_range(s, s.caret - s.selection, s.caret);
   } else if (!forward && s.caret > 0) {
@@ -103,6 +106,7 @@ void backspace(ControlRef c, bool forward) {
   } else {
     return;
   }
+  remember_for_undo(c, before, caret_before, true);
   touch(c);
   raise_event(c, &Handlers::content_changed);
 }
@@ -134,6 +138,14 @@ char key_char(int vk) {
   }
 }
 
+// Space presses a focused button, check box or radio box, Enter a button.
+bool presses_by_key(ControlRef c, int vk, int modifiers) {
+  if (c.is_window() || !reachable(c) || (modifiers & (ctrl_held | alt_held))) return false;
+  Kind k = kind_of(c);
+  return (vk == 32 && (k == Kind::Button || k == Kind::CheckBox || k == Kind::RadioBox)) ||
+         (vk == 13 && k == Kind::Button);
+}
+
 void next_focus(ControlRef from) {
   int n = control_count(from.window);
   for (int step = 1; step <= n; ++step) {
@@ -147,10 +159,11 @@ void next_focus(ControlRef from) {
 
 }  // namespace
 
-void key(int vk, std::optional<std::string_view> typed);
+void key(int vk, int modifiers, std::optional<std::string_view> typed);
 
 void press(ControlRef c) {
   act([&] {
+    switch_active_window(c.window);
     if (c.is_window() || !reachable(c)) return;
     Model& m = model();
     m.pressed = c;
@@ -204,11 +217,13 @@ void click(ControlRef c) {
   release(c);
 }
 
-void key(int vk) { key(vk, std::nullopt); }
+void key(int vk) { key(vk, 0, std::nullopt); }
 
-void key(int vk, std::string_view typed) { key(vk, std::optional<std::string_view>(typed)); }
+void key(int vk, std::string_view typed) { key(vk, 0, std::optional<std::string_view>(typed)); }
 
-void key(int vk, std::optional<std::string_view> typed) {
+void key(int vk, int modifiers, std::string_view typed) { key(vk, modifiers, std::optional<std::string_view>(typed)); }
+
+void key(int vk, int modifiers, std::optional<std::string_view> typed) {
   act([&] {
     ControlRef c = model().focus;
     if (c.window < 0 || !is_loaded(c)) return;
@@ -216,28 +231,26 @@ void key(int vk, std::optional<std::string_view> typed) {
       next_focus(c);
       return;
     }
+    if (presses_by_key(c, vk, modifiers)) return click(c);
     if (!c.is_window() && is_enabled(c)) {
-      char ch = key_char(vk);
-      std::string_view text = typed ? *typed : std::string_view(&ch, ch ? 1 : 0);
-      if (detail::list_key(c, vk, text) || detail::grid_key(c, vk, text) || detail::rich_text_key(c, vk)) return;
+      if (modifiers & alt_held) {
+        if (detail::list_alt_key(c, vk)) return;
+      } else if (modifiers & ctrl_held) {
+        if (detail::rich_text_chord(c, vk)) return;
+      } else {
+        char ch = key_char(vk);
+        std::string_view text = typed ? *typed : std::string_view(&ch, ch ? 1 : 0);
+        if (detail::list_key(c, vk, text) || detail::grid_key(c, vk, text) || detail::rich_text_key(c, vk)) return;
+      }
     }
     if (c.is_window() || kind_of(c) != Kind::EditBox || !is_enabled(c)) return;
     raise_event(c, &Handlers::key_down, Event{0, 0, 0, vk, 0});
     // The key then reaches the box it was pressed in, wherever the focus went.
+    if (edit_key(c, vk, modifiers)) return;
     if (vk == 8) return backspace(c, false);
     if (vk == 46) return backspace(c, true);
     ControlState* s = mut(c);
-    if (!s) return;
-    if (vk == 37 || vk == 39 || vk == 36 || vk == 35) {
-      int pos = vk == 37 ? previous_char_start(s->text, s->caret)
-                : vk == 39 ? next_char_end(s->text, s->caret)
-                : vk == 36 ? 0
-                           : static_cast<int>(s->text.size());
-      s->caret = pos;
-      s->selection = 0;
-      touch(c);
-      return;
-    }
+    if (!s || (modifiers & (ctrl_held | alt_held))) return;
     if (typed) {
       type_chars(c, *typed);
     } else if (char ch = key_char(vk)) {
@@ -260,6 +273,7 @@ void select_all(ControlRef c) {
     if (ControlState* s = mut(c)) {
       s->caret = static_cast<int>(s->text.size());
       s->selection = s->caret;
+      s->caret_left = false;
       touch(c);
     }
   });
@@ -270,6 +284,8 @@ void set_caret(ControlRef c, int position, int selection) {
     if (ControlState* s = mut(c)) {
       s->caret = std::clamp(position, 0, static_cast<int>(s->text.size()));
       s->selection = std::clamp(selection, 0, s->caret);
+      s->caret_left = false;
+      s->undo_typing = false;
       touch(c);
     }
   });
@@ -292,6 +308,7 @@ void pick(ControlRef c, int index) {
 
 void choose_tab(ControlRef pages, int page) {
   act([&] {
+    switch_active_window(pages.window);
     if (!reachable(pages)) return;
     int count = static_cast<int>(element_spec(pages).items.size());
     if (page < 0 || page >= count) return;
@@ -386,14 +403,6 @@ void scroll(ControlRef c, int first_visible) {
   });
 }
 
-void alt_key(int vk) {
-  act([&] {
-    ControlRef c = model().focus;
-    if (c.window < 0 || c.is_window() || !reachable(c)) return;
-    detail::list_alt_key(c, vk);
-  });
-}
-
 void close_dropdown(ControlRef combo) {
   act([&] {
     if (is_loaded(combo)) detail::close_dropdown(combo);
@@ -408,15 +417,33 @@ void click_cell(ControlRef grid, int row, int column, bool twice) {
   release(grid);
 }
 
-void copy() {
+void context_menu(ControlRef c) {
   act([&] {
-    ControlRef c = model().focus;
-    if (c.window < 0 || c.is_window() || !is_loaded(c)) return;
-    Kind k = kind_of(c);
-    const ControlState* s = control_state(c);
-    if ((k != Kind::RichText && k != Kind::EditBox) || s->selection <= 0) return;
-    model().copied = s->text.substr(static_cast<size_t>(s->caret - s->selection), static_cast<size_t>(s->selection));
+    switch_active_window(c.window);
+    if (c.is_window() || !reachable(c) || kind_of(c) != Kind::EditBox) return;
+    set_focus(c);
+    if (!is_loaded(c)) return;
+    model().edit_menu = c;
+    touch(c);
   });
+}
+
+void choose_edit_command(EditCommand command) {
+  act([&] {
+    std::optional<ControlRef> box = model().edit_menu;
+    model().edit_menu.reset();
+    if (!box || !is_loaded(*box)) return;
+    touch(*box);
+    run_edit_command(*box, command);
+  });
+}
+
+void dismiss_edit_menu() {
+  act([&] { model().edit_menu.reset(); });
+}
+
+void activate(WindowRef w) {
+  act([&] { switch_active_window(w.window); });
 }
 
 void start(const std::function<void()>& fn) {

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "platform/controls.h"
+#include "platform/edit_box.h"
 
 namespace kv::user {
 
@@ -12,6 +13,10 @@ void click(ControlRef c);    // press and release over c
 void key(int virtual_key);   // a key pressed where the focus is, typing what it types unshifted
 // The same, where the keyboard typed `typed` (shifted, another layout): the box gets that text.
 void key(int virtual_key, std::string_view typed);
+// Modifier keys held down with a key.
+enum : int { shift_held = 1, ctrl_held = 2, alt_held = 4 };
+// The same with modifier keys held: Ctrl and Alt chords type nothing.
+void key(int virtual_key, int modifiers, std::string_view typed = {});
 void type(std::string_view gbk);  // characters typed into the focused box
 void select_all(ControlRef edit);
 void set_caret(ControlRef edit, int position, int selection = 0);
@@ -28,14 +33,16 @@ void maximise(WindowRef w);
 void close(WindowRef w);
 void cursor(int screen_x, int screen_y);
 void scroll(ControlRef list_or_grid, int first_visible);  // rich text: its first line in view
-// A key pressed with Alt held where the focus is (Alt+Down opens a combo box's list).
-void alt_key(int virtual_key);
 // A combo box's open list closed without a pick.
 void close_dropdown(ControlRef combo);
 // A click (twice: a double click) on a cell of a grid, row and column from 0.
 void click_cell(ControlRef grid, int row, int column, bool twice = false);
-// Ctrl+C where the focus is: the selected text goes to the clipboard.
-void copy();
+// Right button released over c: an edit box takes the focus and opens its menu.
+void context_menu(ControlRef c);
+void choose_edit_command(EditCommand command);  // an item of the open edit-box menu
+void dismiss_edit_menu();
+// The person brings the window forward; the keys go to the focus it had there.
+void activate(WindowRef w);
 
 // Runs the program's start-up through `start`, catching an early exit.
 void start(const std::function<void()>& start);

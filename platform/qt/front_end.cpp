@@ -3,7 +3,9 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QCloseEvent>
+#include <QContextMenuEvent>
 #include <QCursor>
+#include <QDateTime>
 #include <QKeyEvent>
 #include <QGuiApplication>
 #include <QListWidget>
@@ -45,6 +47,7 @@ struct Shown {
   QSystemTrayIcon* tray = nullptr;
   ByteBlock tray_icon;
   std::optional<Text> tray_tip;
+  qint64 shown_at = 0;  // when we last showed it, in ms
 };
 
 bool tray_available() { return QSystemTrayIcon::isSystemTrayAvailable(); }
@@ -103,7 +106,6 @@ struct FrontEnd::Impl {
     int grab;  // pointer's height above the thumb's top
   };
   std::optional<ThumbDrag> thumb_drag;
-  std::optional<Text> copied;  // the model's copied text last put on the clipboard
 
   ~Impl();
 
@@ -124,19 +126,25 @@ struct FrontEnd::Impl {
   void select_word(int w, QPoint point);
   void wheel(int w, QPoint point, int steps);
   bool double_click_cell(int w, QPoint point);
-  void key(int vk, const QString& text);
-  bool chord(int vk, Qt::KeyboardModifiers modifiers);
+  void key(int vk, const QString& text, int modifiers = 0);
   void sync_dropdown();
   void type(const QString& text);
+  void context_menu(int w, QPoint point, QPoint global);
   void moved(int w);
   void resized(int w);
   void painted(int w);
   void state_changed(int w);
+  void activated(int w);
   void closing(int w);
   bool owner_away(int w) const;
 };
 
 namespace {
+
+int held_keys(Qt::KeyboardModifiers m) {
+  return (m & Qt::ShiftModifier ? user::shift_held : 0) | (m & Qt::ControlModifier ? user::ctrl_held : 0) |
+         (m & Qt::AltModifier ? user::alt_held : 0);
+}
 
 class Canvas : public QWidget {
  public:
@@ -176,9 +184,9 @@ class Canvas : public QWidget {
     if (steps) fe_.wheel(w_, e->position().toPoint(), steps);
   }
   void keyPressEvent(QKeyEvent* e) override {
-    if (fe_.chord(virtual_key(e->key(), false), e->modifiers())) return;
-    fe_.key(virtual_key(e->key(), (e->modifiers() & Qt::KeypadModifier) != 0), e->text());
+    fe_.key(virtual_key(e->key(), (e->modifiers() & Qt::KeypadModifier) != 0), e->text(), held_keys(e->modifiers()));
   }
+  void contextMenuEvent(QContextMenuEvent* e) override { fe_.context_menu(w_, e->pos(), e->globalPos()); }
   void inputMethodEvent(QInputMethodEvent* e) override {
     if (!e->commitString().isEmpty()) fe_.type(e->commitString());
     e->accept();
@@ -218,6 +226,7 @@ class TopWindow : public QWidget {
   void resizeEvent(QResizeEvent*) override { fe_.resized(w_); }
   void changeEvent(QEvent* e) override {
     if (e->type() == QEvent::WindowStateChange) fe_.state_changed(w_);
+    if (e->type() == QEvent::ActivationChange && isActiveWindow()) fe_.activated(w_);
     QWidget::changeEvent(e);
   }
   void closeEvent(QCloseEvent* e) override {
@@ -413,6 +422,7 @@ void FrontEnd::Impl::sync_window(int w) {
     if (!top->isMinimized() || !top->isVisible()) top->showMinimized();
   } else if (!top->isVisible() || (top->isMinimized() && !owner_away(w))) {
     top->showNormal();
+    s.shown_at = QDateTime::currentMSecsSinceEpoch();
     apply_geometry(w);
   }
   if (ws.z > s.z) {
@@ -439,11 +449,7 @@ void FrontEnd::Impl::sync() {
   active = model().active_window;
   if (dropdown && dropdown->isVisible() && !is_shown(dropdown_for)) dropdown->hide();
   sync_dropdown();
-  // What the model copied goes onto the desktop clipboard, as UTF-8 text.
-  if (model().copied && model().copied != copied && QGuiApplication::clipboard()) {
-    copied = model().copied;
-    QGuiApplication::clipboard()->setText(from_gbk(*copied));
-  }
+
   if (model().popup && !popup_open) {
     popup_open = true;
     QTimer::singleShot(0, [this] { show_popup(); });
@@ -525,6 +531,7 @@ void FrontEnd::Impl::press(int w, QPoint point, QPoint global) {
   thumb_drag.reset();
   ControlRef c = control_at(w, point);
   if (c.is_window()) {
+    user::activate({w, -1});
     sync();
     return;
   }
@@ -726,32 +733,14 @@ void FrontEnd::Impl::wheel(int w, QPoint point, int steps) {
   sync();
 }
 
-void FrontEnd::Impl::key(int vk, const QString& text) {
+void FrontEnd::Impl::key(int vk, const QString& text, int modifiers) {
   QString printable = printable_text(text);
   if (vk) {
-    user::key(vk, to_gbk(printable));  // the box gets what the keyboard typed, Shift included
+    user::key(vk, modifiers, to_gbk(printable));  // the box gets what the keyboard typed, Shift included
   } else if (!printable.isEmpty()) {
     user::type(to_gbk(printable));
   }
   sync();
-}
-
-// Keys held with Alt or Ctrl: Alt+Down opens a combo box's list; Ctrl+A and
-// Ctrl+C (Ctrl+Insert) select and copy the text of a rich text box.
-bool FrontEnd::Impl::chord(int vk, Qt::KeyboardModifiers modifiers) {
-  ControlRef f = model().focus;
-  bool on_rich_text = f.window >= 0 && !f.is_window() && is_loaded(f) && kind_of(f) == Kind::RichText;
-  if ((modifiers & Qt::AltModifier) && (vk == 38 || vk == 40)) {
-    user::alt_key(vk);
-  } else if (on_rich_text && (modifiers & Qt::ControlModifier) && vk == 'A') {
-    user::select_all(f);
-  } else if (on_rich_text && (modifiers & Qt::ControlModifier) && (vk == 'C' || vk == 45)) {
-    user::copy();
-  } else {
-    return false;
-  }
-  sync();
-  return true;
 }
 
 // The model opens a combo box's list by key; the list shows it.
@@ -773,6 +762,37 @@ bool FrontEnd::Impl::double_click_cell(int w, QPoint point) {
   skip_release = true;
   sync();
   return true;
+}
+
+// The edit box's own menu, built from what the model says it can do now.
+void FrontEnd::Impl::context_menu(int w, QPoint point, QPoint global) {
+  user::context_menu(control_at(w, point));
+  sync();
+  if (!model().edit_menu) return;
+  auto* menu = new QMenu();
+  menu->setAttribute(Qt::WA_DeleteOnClose);
+  menu->setFont(font_of(ElementSpec{}));
+  auto picked = std::make_shared<std::optional<EditCommand>>();
+  for (const EditMenuItem& item : edit_menu_items(*model().edit_menu)) {
+    if (item.command == EditCommand::cut || item.command == EditCommand::select_all) menu->addSeparator();
+    QString caption = from_gbk(item.caption);
+    caption.insert(caption.indexOf('(') + 1, '&');
+    QAction* a = menu->addAction(caption);
+    a->setEnabled(item.enabled);
+    QObject::connect(a, &QAction::triggered, menu, [picked, command = item.command] { *picked = command; });
+  }
+  // As with the tray menu: the menu hides before its item reports the choice.
+  QObject::connect(menu, &QMenu::aboutToHide, [this, picked] {
+    QTimer::singleShot(0, [this, picked] {
+      if (*picked) {
+        user::choose_edit_command(**picked);
+      } else {
+        user::dismiss_edit_menu();
+      }
+      sync();
+    });
+  });
+  menu->popup(global);
 }
 
 void FrontEnd::Impl::type(const QString& text) {
@@ -865,6 +885,23 @@ void FrontEnd::Impl::state_changed(int w) {
   QTimer::singleShot(0, [this] { sync(); });
 }
 
+// The window manager activates what we have just shown; there the handler
+// that showed it decides, as on Windows. Later activations are a person's.
+void FrontEnd::Impl::activated(int w) {
+  Shown& s = shown[static_cast<size_t>(w)];
+  int active_now = model().active_window;
+  if (guard || active_now == w) return;
+  if (QDateTime::currentMSecsSinceEpoch() - s.shown_at < 500) {
+    // Hand the activation back, so that a later click on this window's frame is news.
+    if (active_now >= 0 && shown[static_cast<size_t>(active_now)].widget &&
+        shown[static_cast<size_t>(active_now)].widget->isVisible())
+      shown[static_cast<size_t>(active_now)].widget->activateWindow();
+    return;
+  }
+  user::activate({w, -1});
+  sync();
+}
+
 void FrontEnd::Impl::closing(int w) {
   user::close({w, -1});
   QTimer::singleShot(0, [this] { sync(); });
@@ -903,5 +940,20 @@ class MessageBoxes : public MessageService {
 }  // namespace
 
 std::shared_ptr<MessageService> make_message_box_service() { return std::make_shared<MessageBoxes>(); }
+
+namespace {
+
+// The desktop clipboard that QGuiApplication owns; the program serves it while it runs.
+class DesktopClipboard : public ClipboardService {
+ public:
+  void set_text(const std::string& utf8) override {
+    QGuiApplication::clipboard()->setText(QString::fromStdString(utf8));
+  }
+  std::string text() override { return QGuiApplication::clipboard()->text().toStdString(); }
+};
+
+}  // namespace
+
+std::shared_ptr<ClipboardService> make_clipboard_service() { return std::make_shared<DesktopClipboard>(); }
 
 }  // namespace kv::qt

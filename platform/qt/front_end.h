@@ -33,5 +33,7 @@ int run_program(const std::function<void()>& start);
 
 // show_message as a modal box with an OK button.
 std::shared_ptr<MessageService> make_message_box_service();
+// The desktop clipboard; a QGuiApplication must exist.
+std::shared_ptr<ClipboardService> make_clipboard_service();
 
 }  // namespace kv::qt

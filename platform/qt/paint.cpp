@@ -221,7 +221,7 @@ void edit_box(QPainter& p, ControlRef c, QRect r) {
     p.drawText(x_of(sel_from), baseline, shown_text(s.text.substr(static_cast<size_t>(sel_from), static_cast<size_t>(caret - sel_from))));
   }
   if (focused) {
-    int x = x_of(caret);
+    int x = x_of(s.caret_left && s.selection > 0 ? sel_from : caret);
     p.setPen(Qt::black);
     p.drawLine(x, baseline - fm.ascent(), x, baseline + fm.descent());
   }

@@ -482,7 +482,7 @@ TEST_F(ModelTest, KeysMoveAComboBoxsItemAndRaiseAPickOnlyWhenItChanges) {
   user::key(38);
   EXPECT_EQ(log, (std::vector<std::string>{"pick", "pick", "pick"}));
   EXPECT_EQ(get_selected_index(组合框_表), 0);
-  user::alt_key(40);
+  user::key(40, user::alt_held);
   user::key(40);
   EXPECT_EQ(get_selected_index(组合框_表), 0);  // the open list only marks
   user::key(27);

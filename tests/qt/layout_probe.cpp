@@ -46,6 +46,7 @@ int main(int argc, char** argv) {
   print("THEME_KEY", kv::qt::rect_of(named("按钮_设置")));
   print("TOOLS_KEY", kv::qt::rect_of(named("按钮_其它")));
   print("DISPLAY", kv::qt::rect_of(named("外形框16")));
+  print("RESULT_BOX", kv::qt::rect_of(named("编辑框1")));
   print("TAB_MATERIAL", tabs.at(0));
   print("TAB_CATALOGUE", tabs.at(1));
   print("TAB_UNITS", tabs.at(6));

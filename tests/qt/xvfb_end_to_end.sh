@@ -85,6 +85,14 @@ check "the keypad's 7 changes the display" \
 check "the key looks as it did once released" \
   at_most "$(changed start seven "$KEY7_LEFT" "$KEY7_TOP" "$KEY7_RIGHT" "$KEY7_BOTTOM")" 0.05
 
+# The result box keeps the focus when clicked: Ctrl+A, Ctrl+C put "7" on the desktop clipboard.
+if command -v xclip >/dev/null; then
+  click "$RESULT_BOX_X" "$RESULT_BOX_Y"
+  xdotool key --window "$window" ctrl+a ctrl+c
+  sleep 0.4
+  same "Ctrl+C copies the result to the desktop clipboard" "$(timeout 5 xclip -o -selection clipboard 2>&1)" "7"
+fi
+
 # The tab 单位 brings up the unit page and its conversion grid.
 click "$TAB_UNITS_X" "$TAB_UNITS_Y"
 shot units
@@ -98,6 +106,17 @@ shot typed
 check "typing into the value box refreshes the conversions" \
   more_than "$(changed units typed "$CONVERSION_GRID_LEFT" "$CONVERSION_GRID_TOP" "$CONVERSION_GRID_RIGHT" "$CONVERSION_GRID_BOTTOM")" 0.01
 check "the tab row stays" at_most "$(changed units typed 0 0 400 20)" 0.0
+
+# A number pasted from the desktop clipboard refreshes the conversions as typing does.
+if command -v xclip >/dev/null; then
+  printf '2.5' | xclip -selection clipboard
+  click "$VALUE_BOX_X" "$VALUE_BOX_Y"
+  xdotool key --window "$window" ctrl+a ctrl+v
+  sleep 0.4
+  shot pasted
+  check "pasting into the value box refreshes the conversions" \
+    more_than "$(changed typed pasted "$CONVERSION_GRID_LEFT" "$CONVERSION_GRID_TOP" "$CONVERSION_GRID_RIGHT" "$CONVERSION_GRID_BOTTOM")" 0.01
+fi
 
 # Page 型材: the model list drops down under its combo box; a click on its
 # third row picks an item.

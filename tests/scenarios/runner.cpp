@@ -2,6 +2,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cctype>
 #include <filesystem>
 #include <fstream>
@@ -228,7 +229,8 @@ class Runner {
     messages_ = std::make_shared<RecordingMessages>();
     sheet_ = std::make_shared<RecordingSpreadsheet>();
     sheet_->available = spreadsheet_;
-    reset_model({processes_, sound_, messages_, sheet_});
+    clipboard_ = std::make_shared<RecordingClipboard>();
+    reset_model({processes_, sound_, messages_, sheet_, clipboard_});
     model().screen_width = screen_w_;
     model().screen_height = screen_h_;
     before_action();
@@ -267,6 +269,7 @@ class Runner {
       else user::click(*c);
       return true;
     }
+    if (auto done = edit_step(l)) return *done;
     if (verb == "key" && w.size() >= 2) {
       std::vector<int> codes;
       for (size_t i = 1; i < w.size(); ++i) {
@@ -307,12 +310,6 @@ class Runner {
       user::tray(window_ref(WindowId::main_window), *code);
       return true;
     }
-    if (verb == "alt-key" && w.size() == 2) {
-      auto k = number(w[1]);
-      if (!k) return false;
-      user::alt_key(*k);
-      return true;
-    }
     if (verb == "input" && w.size() == 2 && l.quoted[1]) {
       user::type(utf8_to_gbk(w[1]));
       return true;
@@ -328,10 +325,6 @@ class Runner {
       auto c = control(w[1]);
       if (!c) return false;
       user::select_all(*c);
-      return true;
-    }
-    if (verb == "copy" && w.size() == 1) {
-      user::copy();
       return true;
     }
     if (verb == "wheel" && w.size() == 3) {
@@ -368,6 +361,110 @@ class Runner {
     return false;
   }
 
+  // "ctrl+67", "shift+36", "ctrl+shift+37": a key with modifier keys held.
+  static std::optional<std::pair<int, int>> chord(const std::string& word) {
+    int held = 0;
+    std::string rest = word;
+    const std::pair<std::string, int> modifiers[] = {
+        {"ctrl+", user::ctrl_held}, {"shift+", user::shift_held}, {"alt+", user::alt_held}};
+    for (bool found = true; found;) {
+      found = false;
+      for (const auto& [name, bit] : modifiers)
+        if (rest.rfind(name, 0) == 0) held |= bit, rest = rest.substr(name.size()), found = true;
+    }
+    auto k = number(rest);
+    if (!k) return std::nullopt;
+    return std::pair{*k, held};
+  }
+
+  static std::optional<EditCommand> edit_command_named(const std::string& caption) {
+    for (const EditMenuItem& item : edit_menu_items({}))
+      if (gbk_to_utf8(item.caption) == caption) return item.command;
+    return std::nullopt;
+  }
+
+  // Steps of the clipboard, the edit-box menu, chords and window activation; nullopt: not one of them.
+  std::optional<bool> edit_step(const Line& l) {
+    const auto& w = l.words;
+    const std::string& verb = w[0];
+    if (verb == "key" && w.size() >= 2 && std::any_of(w.begin() + 1, w.end(), [](const std::string& x) {
+          return x.find('+') != std::string::npos;
+        })) {
+      std::vector<std::pair<int, int>> keys;
+      for (size_t i = 1; i < w.size(); ++i) {
+        auto k = chord(w[i]);
+        if (!k) return false;
+        keys.push_back(*k);
+      }
+      for (auto [k, held] : keys) held ? user::key(k, held) : user::key(k);
+      return true;
+    }
+    if ((verb == "paste" || verb == "clipboard") && w.size() == 2 && l.quoted[1]) {
+      clipboard_->content = w[1];
+      if (verb == "paste") user::key(86, user::ctrl_held);
+      return true;
+    }
+    if (verb == "right-click" && w.size() == 2) {
+      auto c = control(w[1]);
+      if (!c) return false;
+      user::context_menu(*c);
+      return true;
+    }
+    if (verb == "edit-menu" && w.size() == 2) {
+      auto command = edit_command_named(w[1]);
+      if (!command) return false;
+      user::choose_edit_command(*command);
+      return true;
+    }
+    if (verb == "activate" && w.size() == 2) {
+      auto win = window_named(w[1]);
+      if (!win) return false;
+      user::activate(window_ref(*win));
+      return true;
+    }
+    return std::nullopt;
+  }
+
+  // Expectations of the clipboard and the edit-box menu; nullopt: not one of them.
+  std::optional<bool> expect_edit(const Line& l) {
+    const auto& w = l.words;
+    if (w[1] == "clipboard" && w.size() == 3) {
+      check(clipboard_ && clipboard_->content == w[2], "clipboard \"" + w[2] + "\"",
+            clipboard_ ? "\"" + clipboard_->content + "\"" : "none");
+      return true;
+    }
+    if (w[1] == "edit-menu" && w.size() == 4) {
+      auto command = edit_command_named(w[2]);
+      if (!command || (w[3] != "enabled" && w[3] != "disabled")) return false;
+      std::optional<ControlRef> box = model().edit_menu;
+      if (!box) {
+        check(false, "an open edit-box menu", "none");
+        return true;
+      }
+      bool enabled = false;
+      for (const EditMenuItem& item : edit_menu_items(*box))
+        if (item.command == *command) enabled = item.enabled;
+      check(enabled == (w[3] == "enabled"), w[2] + " " + w[3], enabled ? "enabled" : "disabled");
+      return true;
+    }
+    if (w[1] == "selection" && w.size() == 4) {
+      auto c = control(w[2]);
+      if (!c || !is_loaded(*c)) return false;
+      const ControlState* s = control_state(*c);
+      Text got = s->text.substr(static_cast<size_t>(s->caret - s->selection), static_cast<size_t>(s->selection));
+      check(got == utf8_to_gbk(w[3]), "selection \"" + w[3] + "\"", show(got));
+      return true;
+    }
+    if (w[1] == "active" && w.size() == 3) {
+      auto win = window_named(w[2]);
+      if (!win) return false;
+      int active = model().active_window;
+      check(active == static_cast<int>(*win), "active " + w[2], std::to_string(active));
+      return true;
+    }
+    return std::nullopt;
+  }
+
   std::optional<ControlRef> menu_item(WindowId win, const Text& caption) {
     int w = static_cast<int>(win);
     for (int i = 0; i < control_count(w); ++i) {
@@ -396,6 +493,7 @@ class Runner {
     const std::string& subject = w[1];
     auto arg = [&](size_t i) -> std::string { return i < w.size() ? w[i] : std::string(); };
     auto n = [&](size_t i) { return number(arg(i)); };
+    if (auto done = expect_edit(l)) return *done;
 
     if (subject == "focus" && w.size() == 3) {
       auto c = control(w[2]);
@@ -488,11 +586,6 @@ class Runner {
     if (subject == "no-spreadsheet-file" && w.size() == 2) {
       bool written = sheet_ && (sheet_->released || !sheet_->cells.empty());
       check(!written, "no spreadsheet file", "a workbook was written");
-      return true;
-    }
-    if (subject == "copied" && w.size() == 3) {
-      const std::optional<Text>& got = model().copied;
-      check(got && *got == utf8_to_gbk(w[2]), "copied \"" + w[2] + "\"", got ? show(*got) : "nothing copied");
       return true;
     }
     if (subject == "exit" && w.size() == 3) {
@@ -691,6 +784,7 @@ class Runner {
   std::shared_ptr<RecordingSound> sound_;
   std::shared_ptr<RecordingMessages> messages_;
   std::shared_ptr<RecordingSpreadsheet> sheet_;
+  std::shared_ptr<RecordingClipboard> clipboard_;
   std::uint64_t sounds_before_ = 0;
   size_t messages_before_ = 0;
   size_t launched_before_ = 0;

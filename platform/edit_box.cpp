@@ -1,0 +1,207 @@
+#include "platform/edit_box.h"
+
+#include <algorithm>
+#include <utility>
+
+#include "platform/model.h"
+#include "platform/user.h"
+
+namespace kv {
+
+namespace {
+
+bool writable(ControlRef c) { return !(element_spec(c).flags & read_only); }
+
+ClipboardService* clipboard() { return model().services.clipboard.get(); }
+
+int char_before(const Text& t, int pos) {
+  int i = 0, last = 0;
+  while (i < pos) {
+    last = i;
+    i += static_cast<int>(gbk_char_length(t, static_cast<size_t>(i)));
+  }
+  return last;
+}
+
+int char_after(const Text& t, int pos) {
+  if (pos >= static_cast<int>(t.size())) return pos;
+  return pos + static_cast<int>(gbk_char_length(t, static_cast<size_t>(pos)));
+}
+
+Text selected_text(const ControlState& s) {
+  return s.text.substr(static_cast<size_t>(s.caret - s.selection), static_cast<size_t>(s.selection));
+}
+
+// Replaces the selection with `text` as one change: one content_changed, one undo step.
+void replace_selection(ControlRef c, const Text& text) {
+  ControlState& s = *mutable_control_state(c);
+  remember_for_undo(c, s.text, s.caret, false);
+  int from = s.caret - s.selection;
+  s.text.replace(static_cast<size_t>(from), static_cast<size_t>(s.selection), text);
+  s.caret = from + static_cast<int>(text.size());
+  s.selection = 0;
+  s.caret_left = false;
+  mark_changed(c.window);
+  raise_event(c, &Handlers::content_changed);
+}
+
+// What typing would let into the box: a single line without control
+// characters, in a decimal-entry box only the digits, "-" and ".".
+Text pastable(ControlRef c, const Text& gbk) {
+  bool decimal = (element_spec(c).flags & decimal_entry) != 0;
+  Text out;
+  for (size_t i = 0; i < gbk.size();) {
+    size_t n = gbk_char_length(gbk, i);
+    auto ch = static_cast<unsigned char>(gbk[i]);
+    if (ch == '\r' || ch == '\n') break;
+    bool keep = n > 1 ? !decimal
+                      : ch >= 0x20 && ch != 0x7F && (!decimal || (ch >= '0' && ch <= '9') || ch == '-' || ch == '.');
+    if (keep) out.append(gbk, i, n);
+    i += n;
+  }
+  return out;
+}
+
+bool can_run(ControlRef c, EditCommand command) {
+  const ControlState& s = *control_state(c);
+  switch (command) {
+    case EditCommand::undo: return writable(c) && s.undo_caret >= 0;
+    case EditCommand::cut:
+    case EditCommand::clear: return writable(c) && s.selection > 0;
+    case EditCommand::copy: return s.selection > 0 && clipboard();
+    case EditCommand::paste: return writable(c) && clipboard() && !clipboard()->text().empty();
+    case EditCommand::select_all: return !s.text.empty() && s.selection < static_cast<int>(s.text.size());
+  }
+  return false;
+}
+
+void move_caret(ControlRef c, int vk, bool extend) {
+  ControlState& s = *mutable_control_state(c);
+  int lo = s.caret - s.selection, hi = s.caret;
+  bool left = s.caret_left && s.selection > 0;
+  int at = left ? lo : hi, anchor = left ? hi : lo;
+  int to = vk == 37 ? char_before(s.text, at)
+           : vk == 39 ? char_after(s.text, at)
+           : vk == 36 ? 0
+                      : static_cast<int>(s.text.size());
+  if (!extend) anchor = to;
+  s.caret = std::max(to, anchor);
+  s.selection = s.caret - std::min(to, anchor);
+  s.caret_left = to < anchor;
+  s.undo_typing = false;
+  mark_changed(c.window);
+}
+
+}  // namespace
+
+Text clipboard_to_gbk(std::string_view utf8) {
+  Text out;
+  for (size_t i = 0; i < utf8.size();) {
+    auto b = static_cast<unsigned char>(utf8[i]);
+    size_t n = b < 0x80 ? 1 : (b >> 5) == 0x6 ? 2 : (b >> 4) == 0xE ? 3 : (b >> 3) == 0x1E ? 4 : 1;
+    n = std::min(n, utf8.size() - i);
+    std::string_view ch = utf8.substr(i, n);
+    i += n;
+    if (b < 0x80) {
+      out += static_cast<char>(b);
+      continue;
+    }
+    // The converter writes "?" for what GBK cannot hold: such characters are left out.
+    Text gbk = utf8_to_gbk(ch);
+    if (gbk.find('?') == Text::npos) out += gbk;
+  }
+  return out;
+}
+
+void remember_for_undo(ControlRef c, const Text& before, int caret_before, bool typing) {
+  ControlState* s = mutable_control_state(c);
+  if (!s || (typing && s->undo_typing && s->undo_caret >= 0)) return;
+  s->undo_text = before;
+  s->undo_caret = caret_before;
+  s->undo_typing = typing;
+}
+
+std::vector<EditMenuItem> edit_menu_items(ControlRef c) {
+  std::vector<EditMenuItem> items = {
+      {EditCommand::undo, "撤销(U)", false},  {EditCommand::cut, "剪切(T)", false},
+      {EditCommand::copy, "复制(C)", false},  {EditCommand::paste, "粘贴(P)", false},
+      {EditCommand::clear, "删除(D)", false}, {EditCommand::select_all, "全选(A)", false},
+  };
+  if (!is_loaded(c) || c.is_window() || kind_of(c) != Kind::EditBox || !is_enabled(c)) return items;
+  for (EditMenuItem& item : items) item.enabled = can_run(c, item.command);
+  return items;
+}
+
+bool run_edit_command(ControlRef c, EditCommand command) {
+  if (!is_loaded(c) || c.is_window() || kind_of(c) != Kind::EditBox || !is_enabled(c) || !can_run(c, command))
+    return false;
+  ControlState& s = *mutable_control_state(c);
+  switch (command) {
+    case EditCommand::undo: {
+      int caret = s.caret;
+      std::swap(s.text, s.undo_text);
+      s.caret = std::clamp(s.undo_caret, 0, static_cast<int>(s.text.size()));
+      s.undo_caret = caret;  // a second undo takes the undo back
+      s.selection = 0;
+      s.caret_left = false;
+      s.undo_typing = false;
+      mark_changed(c.window);
+      raise_event(c, &Handlers::content_changed);
+      break;
+    }
+    case EditCommand::cut:
+      clipboard()->set_text(gbk_to_utf8(selected_text(s)));
+      replace_selection(c, "");
+      break;
+    case EditCommand::copy:
+      clipboard()->set_text(gbk_to_utf8(selected_text(s)));
+      break;
+    case EditCommand::paste: {
+      Text text = pastable(c, clipboard_to_gbk(clipboard()->text()));
+      if (text.empty()) return false;
+      replace_selection(c, text);
+      break;
+    }
+    case EditCommand::clear:
+      replace_selection(c, "");
+      break;
+    case EditCommand::select_all:
+      s.caret = static_cast<int>(s.text.size());
+      s.selection = s.caret;
+      s.caret_left = false;
+      s.undo_typing = false;
+      mark_changed(c.window);
+      break;
+  }
+  return true;
+}
+
+bool edit_key(ControlRef c, int vk, int modifiers) {
+  if (!is_loaded(c) || (modifiers & user::alt_held)) return false;
+  bool ctrl = (modifiers & user::ctrl_held) != 0, shift = (modifiers & user::shift_held) != 0;
+  if (vk == 35 || vk == 36 || vk == 37 || vk == 39) {
+    move_caret(c, vk, shift);
+    return true;
+  }
+  auto command = [&](EditCommand e) {
+    run_edit_command(c, e);
+    return true;
+  };
+  if (ctrl && !shift) {
+    switch (vk) {
+      case 'C':
+      case 45: return command(EditCommand::copy);
+      case 'X': return command(EditCommand::cut);
+      case 'V': return command(EditCommand::paste);
+      case 'A': return command(EditCommand::select_all);
+      case 'Z': return command(EditCommand::undo);
+      default: return false;
+    }
+  }
+  if (shift && !ctrl && vk == 45) return command(EditCommand::paste);
+  // Shift+Delete cuts a selection; with none it deletes as Delete does.
+  if (shift && !ctrl && vk == 46 && control_state(c)->selection > 0) return command(EditCommand::cut);
+  return false;
+}
+
+}  // namespace kv

@@ -1,0 +1,225 @@
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <utility>
+
+#include "platform/controls.h"
+#include "platform/edit_box.h"
+#include "platform/model.h"
+#include "platform/user.h"
+
+namespace kv {
+namespace {
+
+// Clipboard texts are UTF-8 whatever the execution character set.
+std::string utf8(const char8_t* text) { return reinterpret_cast<const char*>(text); }
+
+int changes = 0;
+int clicks = 0;
+void on_changed() { ++changes; }
+void on_click() { ++clicks; }
+
+KV_CONTROL(main_window, 编辑框_文);
+KV_CONTROL(main_window, 编辑框_数);
+KV_CONTROL(main_window, 编辑框_读);
+KV_CONTROL(main_window, 按钮_确定);
+KV_CONTROL(main_window, 选择框_选);
+KV_CONTROL(help_window, 编辑框_帮);
+
+class EditBoxTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    Handlers changed{.content_changed = handler<on_changed>};
+    define_window(WindowId::main_window,
+                  {.elements = {
+                       {.kind = Kind::EditBox, .name = "编辑框_文", .on = changed},
+                       {.kind = Kind::EditBox, .name = "编辑框_数", .flags = decimal_entry, .on = changed},
+                       {.kind = Kind::EditBox, .name = "编辑框_读", .text = "47.916", .flags = read_only,
+                        .on = changed},
+                       {.kind = Kind::Button, .name = "按钮_确定", .on = {.click = handler<on_click>}},
+                       {.kind = Kind::CheckBox, .name = "选择框_选"},
+                   }});
+    define_window(WindowId::help_window, {.elements = {{.kind = Kind::EditBox, .name = "编辑框_帮"}}});
+    clipboard = std::make_shared<RecordingClipboard>();
+    Services services;
+    services.clipboard = clipboard;
+    reset_model(services);
+    user::start([] { open_window(WindowId::main_window); });
+    changes = clicks = 0;
+  }
+
+  // Clicks into the box, selects all of it and sets the clipboard.
+  void ready(ControlRef box, const std::string& clipboard_utf8) {
+    user::click(box);
+    user::select_all(box);
+    clipboard->content = clipboard_utf8;
+    changes = 0;
+  }
+
+  std::shared_ptr<RecordingClipboard> clipboard;
+};
+
+TEST_F(EditBoxTest, PasteKeepsWhatTypingWouldKeepAndChangesOnce) {
+  struct Case {
+    Ctl box;
+    const char* before;
+    const char8_t* clipboard;
+    const char* after;      // GBK
+    int changes;
+  } cases[] = {
+      {编辑框_文, "", u8"12.5", "12.5", 1},
+      {编辑框_文, "旧", u8"钢\U0001F600材", "钢材", 1},  // GBK holds no emoji: dropped, not "?"
+      {编辑框_文, "", u8"3\r\n4", "3", 1},             // a single-line box takes the first line
+      {编辑框_数, "9", u8"1a2.5-x", "12.5-", 1},
+      {编辑框_数, "9", u8"abc", "9", 0},
+      {编辑框_读, "47.916", u8"5", "47.916", 0},
+  };
+  for (const Case& c : cases) {
+    if (!(element_spec(c.box).flags & read_only)) set_control_text(c.box, c.before);
+    ready(c.box, utf8(c.clipboard));
+    user::key(86, user::ctrl_held);
+    EXPECT_EQ(get_control_text(c.box), c.after) << utf8(c.clipboard);
+    EXPECT_EQ(changes, c.changes) << utf8(c.clipboard);
+  }
+  // Shift+Insert pastes as Ctrl+V does.
+  ready(编辑框_文, "7");
+  user::key(45, user::shift_held);
+  EXPECT_EQ(get_control_text(编辑框_文), "7");
+}
+
+TEST_F(EditBoxTest, ReadOnlyBoxCopiesButNeitherCutsNorPastes) {
+  ready(编辑框_读, "");
+  user::key('C', user::ctrl_held);
+  EXPECT_EQ(clipboard->content, "47.916");
+  clipboard->content = "x";
+  user::key('X', user::ctrl_held);
+  user::key(46, user::shift_held);
+  EXPECT_EQ(clipboard->content, "x");
+  EXPECT_EQ(get_control_text(编辑框_读), "47.916");
+  user::key(45, user::ctrl_held);  // Ctrl+Insert copies
+  EXPECT_EQ(clipboard->content, "47.916");
+  EXPECT_EQ(changes, 0);
+}
+
+TEST_F(EditBoxTest, CutCopiesUtf8AndRemovesTheSelectionOnce) {
+  for (auto [vk, held] : {std::pair{int('X'), int(user::ctrl_held)}, {46, user::shift_held}}) {
+    set_control_text(编辑框_文, "钢材Q235");
+    ready(编辑框_文, "");
+    user::key(vk, held);
+    EXPECT_EQ(clipboard->content, utf8(u8"钢材Q235")) << vk;  // GBK inside, UTF-8 on the clipboard
+    EXPECT_EQ(get_control_text(编辑框_文), "") << vk;
+    EXPECT_EQ(changes, 1) << vk;
+  }
+}
+
+TEST_F(EditBoxTest, CtrlChordsTypeNothing) {
+  user::click(编辑框_文);
+  for (int vk : {'C', 'V', 'A', 'Z', 'Q'}) user::key(vk, user::ctrl_held, "");
+  EXPECT_EQ(get_control_text(编辑框_文), "");
+}
+
+TEST_F(EditBoxTest, ShiftKeysExtendTheSelectionAndTypingReplacesIt) {
+  user::click(编辑框_文);
+  user::type("1235");
+  user::key(36, user::shift_held);
+  user::type("7");
+  EXPECT_EQ(get_control_text(编辑框_文), "7");
+
+  set_control_text(编辑框_文, "1235");
+  move_caret_to_end(编辑框_文);
+  user::key(37, user::shift_held);
+  user::key(37, user::shift_held);
+  user::key(39, user::shift_held);  // shrinks from the caret's side
+  user::type("9");
+  EXPECT_EQ(get_control_text(编辑框_文), "1239");
+
+  set_control_text(编辑框_文, "钢材");  // caret at the start: Shift+Right takes a whole character
+  user::key(39, user::shift_held);
+  user::key(46);
+  EXPECT_EQ(get_control_text(编辑框_文), "材");
+}
+
+TEST_F(EditBoxTest, UndoTakesBackOneChangeAndASecondUndoRedoesIt) {
+  user::click(编辑框_文);
+  user::type("12");
+  user::key(8);  // typing and deleting in a run are one change
+  user::key('Z', user::ctrl_held);
+  EXPECT_EQ(get_control_text(编辑框_文), "");
+  user::key('Z', user::ctrl_held);
+  EXPECT_EQ(get_control_text(编辑框_文), "1");
+
+  clipboard->content = "55";
+  user::key(86, user::ctrl_held);
+  changes = 0;
+  user::key('Z', user::ctrl_held);
+  EXPECT_EQ(get_control_text(编辑框_文), "1");
+  EXPECT_EQ(changes, 1);
+
+  set_control_text(编辑框_文, "由程序写");  // a text set by code leaves nothing to undo
+  user::key('Z', user::ctrl_held);
+  EXPECT_EQ(get_control_text(编辑框_文), "由程序写");
+}
+
+TEST_F(EditBoxTest, MenuDisablesWhatCannotAct) {
+  auto enabled = [](ControlRef box) {
+    std::string flags;
+    for (const EditMenuItem& item : edit_menu_items(box)) flags += item.enabled ? '1' : '0';
+    return flags;  // undo cut copy paste delete select-all
+  };
+  user::context_menu(编辑框_读);
+  EXPECT_EQ(model().focus, ControlRef(编辑框_读));
+  EXPECT_EQ(enabled(编辑框_读), "000001");
+  user::choose_edit_command(EditCommand::select_all);
+  EXPECT_EQ(enabled(编辑框_读), "001000");
+
+  user::context_menu(编辑框_文);
+  EXPECT_EQ(enabled(编辑框_文), "000000");
+  clipboard->content = "3";
+  EXPECT_EQ(enabled(编辑框_文), "000100");
+  user::choose_edit_command(EditCommand::paste);
+  EXPECT_EQ(get_control_text(编辑框_文), "3");
+  EXPECT_FALSE(model().edit_menu);
+  user::select_all(编辑框_文);
+  EXPECT_EQ(enabled(编辑框_文), "111110");
+  user::context_menu(编辑框_文);
+  user::choose_edit_command(EditCommand::clear);
+  EXPECT_EQ(get_control_text(编辑框_文), "");
+}
+
+TEST_F(EditBoxTest, EachWindowKeepsItsFocusAndKeysGoToTheActiveOne) {
+  user::click(编辑框_文);
+  open_window(WindowId::help_window, WindowId::main_window);
+  EXPECT_EQ(model().focus, ControlRef(编辑框_文));  // opening a window leaves the keys where they were
+  user::click(编辑框_帮);
+  user::type("5");
+  EXPECT_EQ(get_control_text(编辑框_文), "");
+  EXPECT_EQ(get_control_text(编辑框_帮), "5");
+  user::activate(window_ref(WindowId::main_window));
+  EXPECT_EQ(model().focus, ControlRef(编辑框_文));
+  user::type("6");
+  EXPECT_EQ(get_control_text(编辑框_文), "6");
+  user::activate(window_ref(WindowId::help_window));
+  EXPECT_EQ(model().focus, ControlRef(编辑框_帮));
+  user::close(window_ref(WindowId::help_window));  // the owner gets the keys back
+  EXPECT_EQ(model().focus, ControlRef(编辑框_文));
+}
+
+TEST_F(EditBoxTest, SpaceAndEnterPressTheFocusedButtonOrCheckBox) {
+  user::click(按钮_确定);
+  clicks = 0;
+  user::key(32);
+  user::key(13);
+  EXPECT_EQ(clicks, 2);
+  user::key(32, user::ctrl_held);
+  EXPECT_EQ(clicks, 2);
+  user::click(选择框_选);
+  EXPECT_TRUE(is_checked(选择框_选));
+  user::key(32);
+  EXPECT_FALSE(is_checked(选择框_选));
+  user::key(13);  // Enter is a button's key only
+  EXPECT_FALSE(is_checked(选择框_选));
+}
+
+}  // namespace
+}  // namespace kv
