@@ -3,10 +3,7 @@
 #include <algorithm>
 #include <string_view>
 
-#include "app/docking.h"
-#include "app/program.h"
 #include "app/satellites.h"
-#include "app/shell_controls.h"
 #include "app/static_pages.h"
 #include "app/themes.h"
 #include "app/tray.h"
@@ -19,6 +16,9 @@
 #include "platform/model.h"
 #include "regional/regional_page.h"
 #include "resources/resources.h"
+#include "shell/docking.h"
+#include "shell/program.h"
+#include "shell/shell_controls.h"
 #include "summary/summary.h"
 #include "summary/summary_controls.h"
 #include "units/units_controls.h"

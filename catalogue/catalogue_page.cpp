@@ -2,12 +2,12 @@
 
 #include <optional>
 
-#include "app/docking.h"
-#include "app/program.h"
 #include "catalogue/catalogue_controls.h"
 #include "catalogue/member.h"
 #include "catalogue/tables.h"
 #include "resources/resources.h"
+#include "shell/docking.h"
+#include "shell/program.h"
 
 namespace kv {
 

@@ -1,7 +1,7 @@
-#include "app/program.h"
+#include "shell/program.h"
 
-#include "app/shell_controls.h"
 #include "resources/resources.h"
+#include "shell/shell_controls.h"
 
 namespace kv {
 

@@ -3,9 +3,9 @@
 #include <array>
 #include <string>
 
-#include "app/docking.h"
-#include "app/program.h"
 #include "resources/resources.h"
+#include "shell/docking.h"
+#include "shell/program.h"
 #include "units/conversion.h"
 #include "units/size_tables.h"
 #include "units/unit_lists.h"

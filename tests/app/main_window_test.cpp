@@ -2,8 +2,8 @@
 #include <utility>
 #include <vector>
 
-#include "app/shell_controls.h"
 #include "app/static_pages.h"
+#include "shell/shell_controls.h"
 #include "shell_fixture.h"
 #include "summary/summary_controls.h"
 #include "units/units_controls.h"

@@ -2,7 +2,7 @@
 
 #include "app/satellite_controls.h"
 #include "app/satellites.h"
-#include "app/shell_controls.h"
+#include "shell/shell_controls.h"
 #include "shell_fixture.h"
 
 namespace kv::testing_shell {

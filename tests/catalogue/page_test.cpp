@@ -5,13 +5,13 @@
 #include <string>
 #include <vector>
 
-#include "app/program.h"
-#include "app/shell_controls.h"
 #include "catalogue/catalogue_controls.h"
 #include "catalogue/tables.h"
 #include "platform/model.h"
 #include "platform/user.h"
 #include "resources/resources.h"
+#include "shell/program.h"
+#include "shell/shell_controls.h"
 
 namespace kv {
 namespace {

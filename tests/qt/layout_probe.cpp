@@ -6,10 +6,10 @@
 #include <string>
 
 #include "app/main_window.h"
-#include "app/program.h"
 #include "platform/model.h"
 #include "platform/qt/paint.h"
 #include "platform/user.h"
+#include "shell/program.h"
 
 namespace {
 

@@ -7,12 +7,12 @@
 #include <vector>
 
 #include "app/main_window.h"
-#include "app/program.h"
-#include "app/shell_controls.h"
 #include "platform/model.h"
 #include "platform/services.h"
 #include "platform/user.h"
 #include "resources/resources.h"
+#include "shell/program.h"
+#include "shell/shell_controls.h"
 #include "units/conversion.h"
 #include "units/size_tables.h"
 #include "units/unit_lists.h"
