@@ -21,7 +21,7 @@ WindowRef main_ref() { return window_ref(WindowId::main_window); }
 WindowRef rail_ref() { return window_ref(WindowId::rail_detail_window); }
 
 const FamilyCombos& combos_of(SectionFamily family) {
-  return catalogue_family_combos[static_cast<size_t>(family)];
+  return shell_state().catalogue_family_combos[static_cast<size_t>(family)];
 }
 
 // The family whose lists are on show: a press shows one pair and hides the others.
