@@ -3,10 +3,7 @@
 #include <algorithm>
 #include <string_view>
 
-#include "app/docking.h"
-#include "app/program.h"
 #include "app/satellites.h"
-#include "app/shell_controls.h"
 #include "app/static_pages.h"
 #include "app/themes.h"
 #include "app/tray.h"
@@ -19,6 +16,9 @@
 #include "platform/model.h"
 #include "regional/regional_page.h"
 #include "resources/resources.h"
+#include "shell/docking.h"
+#include "shell/program.h"
+#include "shell/shell_controls.h"
 #include "summary/summary.h"
 #include "summary/summary_controls.h"
 #include "units/units_controls.h"
@@ -157,30 +157,32 @@ std::vector<ElementSpec> page_controls() {
 }
 
 void make_control_copies() {
+  ShellState& state = shell_state();
   // The families in the order their pairs are made: 工材 comes before H材.
   constexpr int family_order[] = {1, 0, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11};
   for (int family : family_order) {
-    catalogue_family_combos[family].models = copy_control(组合框_型号);
-    catalogue_family_combos[family].sizes = copy_control(组合框_规格);
+    state.catalogue_family_combos[family].models = copy_control(组合框_型号);
+    state.catalogue_family_combos[family].sizes = copy_control(组合框_规格);
   }
   const ControlRef tiles[] = {标签_长度, 标签_面积, 标签_重量, 标签_体积};
   for (int round = 0; round < 3; ++round)
-    for (int slot = 0; slot < 4; ++slot) quantity_label_copies[round * 4 + slot] = copy_control(tiles[slot]);
+    for (int slot = 0; slot < 4; ++slot) state.quantity_label_copies[round * 4 + slot] = copy_control(tiles[slot]);
   // Group by group, slot by slot: 衣帽 (the size tables, 15) is slot 4 of group 生活.
   constexpr int category_order[] = {0, 1, 2, 3, 4, 5, 6, 15, 7, 8, 9, 10, 11, 12, 13, 14};
   for (int category : category_order) {
-    quantity_unit_lists[category] = copy_control(组合框_单位);
-    quantity_value_boxes[category] = copy_control(编辑框_单位);
+    state.quantity_unit_lists[category] = copy_control(组合框_单位);
+    state.quantity_value_boxes[category] = copy_control(编辑框_单位);
   }
-  size_table_grid = copy_control(高级表格_换算);
+  state.size_table_grid = copy_control(高级表格_换算);
 }
 
 void forget_control_copies() {
-  catalogue_family_combos = {};
-  quantity_label_copies = {};
-  quantity_unit_lists = {};
-  quantity_value_boxes = {};
-  size_table_grid = {};
+  ShellState& state = shell_state();
+  state.catalogue_family_combos = {};
+  state.quantity_label_copies = {};
+  state.quantity_unit_lists = {};
+  state.quantity_value_boxes = {};
+  state.size_table_grid = {};
 }
 
 // The side-tab rule: the width alone decides; gives the caption to write.
@@ -202,7 +204,8 @@ void set_up_units_page() {
   set_background_picture(标签_重量, resource("tile_mass.png"));
   set_background_picture(标签_体积, resource("tile_volume.png"));
   const char* round_one[] = {"tile_temperature.png", "tile_time.png", "tile_speed.png", "tile_sizes.png"};
-  for (int slot = 0; slot < 4; ++slot) set_background_picture(quantity_label_copies[slot], resource(round_one[slot]));
+  for (int slot = 0; slot < 4; ++slot)
+    set_background_picture(shell_state().quantity_label_copies[slot], resource(round_one[slot]));
   clear_combo(组合框_单位);
   on_basic_group_pressed(1, 1, 1);
   on_first_quantity_pressed(1, 1, 1);
@@ -255,7 +258,7 @@ void start_program() {
     forget_control_copies();
   });
   startup_routine();
-  main_window_placed = 0;
+  shell_state().main_window_placed = 0;
   open_window(WindowId::main_window);
 }
 
@@ -275,7 +278,7 @@ void on_main_window_moved() {
     set_visible(main_ref(), false);
     show_tray_icon(main_ref(), resource("tray.ico"), "Kelvorin");
   }
-  main_window_placed = 1;
+  shell_state().main_window_placed = 1;
   dock_satellite_windows();
   focus_key_box();
 }

@@ -1,9 +1,9 @@
 #include "app/satellites.h"
 
-#include "app/docking.h"
-#include "app/program.h"
-#include "app/shell_controls.h"
 #include "resources/resources.h"
+#include "shell/docking.h"
+#include "shell/program.h"
+#include "shell/shell_controls.h"
 
 namespace kv {
 
@@ -100,7 +100,7 @@ void on_help_text_changed() {}
 void on_tools_button_clicked() {
   play_key_sound(resource("sound_key_tools.wav"));
   toggle_satellite_window(WindowId::tools_window);
-  if (main_window_placed == 1) dock_window(WindowId::tools_window);
+  if (shell_state().main_window_placed == 1) dock_window(WindowId::tools_window);
   focus_key_box();
 }
 

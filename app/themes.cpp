@@ -1,9 +1,9 @@
 #include "app/themes.h"
 
-#include "app/docking.h"
-#include "app/program.h"
-#include "app/shell_controls.h"
 #include "resources/resources.h"
+#include "shell/docking.h"
+#include "shell/program.h"
+#include "shell/shell_controls.h"
 
 namespace kv {
 

@@ -1,9 +1,9 @@
 #include "app/tray.h"
 
-#include "app/program.h"
-#include "app/shell_controls.h"
 #include "platform/controls.h"
 #include "resources/resources.h"
+#include "shell/program.h"
+#include "shell/shell_controls.h"
 #include "units/units_controls.h"
 
 namespace kv {

@@ -4,11 +4,11 @@
 #include <string_view>
 #include <utility>
 
-#include "app/program.h"
 #include "calculator/evaluator.h"
 #include "calculator/formulas.h"
 #include "calculator/material_controls.h"
 #include "resources/resources.h"
+#include "shell/program.h"
 
 namespace kv {
 

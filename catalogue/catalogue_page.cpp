@@ -2,12 +2,12 @@
 
 #include <optional>
 
-#include "app/docking.h"
-#include "app/program.h"
 #include "catalogue/catalogue_controls.h"
 #include "catalogue/member.h"
 #include "catalogue/tables.h"
 #include "resources/resources.h"
+#include "shell/docking.h"
+#include "shell/program.h"
 
 namespace kv {
 
@@ -21,7 +21,7 @@ WindowRef main_ref() { return window_ref(WindowId::main_window); }
 WindowRef rail_ref() { return window_ref(WindowId::rail_detail_window); }
 
 const FamilyCombos& combos_of(SectionFamily family) {
-  return catalogue_family_combos[static_cast<size_t>(family)];
+  return shell_state().catalogue_family_combos[static_cast<size_t>(family)];
 }
 
 // The family whose lists are on show: a press shows one pair and hides the others.

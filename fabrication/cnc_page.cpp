@@ -4,12 +4,12 @@
 #include <string_view>
 #include <utility>
 
-#include "app/docking.h"
-#include "app/shell_controls.h"
 #include "fabrication/cnc_controls.h"
 #include "fabrication/fabrication_pages.h"
 #include "fabrication/plate_strips.h"
 #include "resources/resources.h"
+#include "shell/docking.h"
+#include "shell/shell_controls.h"
 
 namespace kv {
 

@@ -15,6 +15,12 @@ Model& the_model() {
   return m;
 }
 
+// Outside the model: they stay registered across resets.
+std::vector<std::function<void()>>& reset_hooks() {
+  static std::vector<std::function<void()>> hooks;
+  return hooks;
+}
+
 [[noreturn]] void misuse(const char* what, std::string_view name = {}) {
   std::fprintf(stderr, "kelvorin: %s %s\n", what, gbk_to_utf8(name).c_str());
   std::abort();
@@ -239,7 +245,10 @@ void reset_model(Services services) {
     st.kept_height = ws.height;
     st.kept_visible = true;
   }
+  for (const auto& reset : reset_hooks()) reset();
 }
+
+void on_model_reset(std::function<void()> reset) { reset_hooks().push_back(std::move(reset)); }
 
 void define_window(WindowId id, WindowSpec spec) {
   Model& m = the_model();

@@ -121,6 +121,8 @@ Model& model();
 // A fresh model with no windows loaded; layouts stay defined. Tests and the
 // runner call it before each program start.
 void reset_model(Services services = {});
+// Program state kept outside the model resets with it: `reset` runs on every reset_model from now on.
+void on_model_reset(std::function<void()> reset);
 
 // Read access for front ends.
 const ControlState* control_state(ControlRef c);

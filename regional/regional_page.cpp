@@ -1,8 +1,8 @@
 #include "regional/regional_page.h"
 
-#include "app/docking.h"
 #include "regional/places.h"
 #include "regional/regional_controls.h"
+#include "shell/docking.h"
 
 namespace kv {
 

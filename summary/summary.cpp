@@ -2,10 +2,10 @@
 
 #include <string>
 
-#include "app/shell_controls.h"
 #include "calculator/formulas.h"
 #include "calculator/material_controls.h"
 #include "calculator/material_page.h"
+#include "shell/shell_controls.h"
 #include "summary/summary_controls.h"
 
 namespace kv {

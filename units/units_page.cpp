@@ -3,9 +3,9 @@
 #include <array>
 #include <string>
 
-#include "app/docking.h"
-#include "app/program.h"
 #include "resources/resources.h"
+#include "shell/docking.h"
+#include "shell/program.h"
 #include "units/conversion.h"
 #include "units/size_tables.h"
 #include "units/unit_lists.h"
@@ -35,6 +35,11 @@ const ByteBlock& tile_picture(int category, bool selected) {
   return resource(std::string("tile_") + tile_stems[category] + (selected ? "_on.png" : ".png"));
 }
 
+// The shell's copies of the page's list, value box and grid, by category.
+ControlRef unit_list(int category) { return shell_state().quantity_unit_lists[static_cast<size_t>(category)]; }
+ControlRef value_box(int category) { return shell_state().quantity_value_boxes[static_cast<size_t>(category)]; }
+ControlRef size_grid() { return shell_state().size_table_grid; }
+
 // The copies are program-wide values that stay empty until the shell makes them.
 bool exists(ControlRef c) { return c.window >= 0 && is_loaded(c); }
 bool exists_and_visible(ControlRef c) { return exists(c) && is_visible(c); }
@@ -51,7 +56,7 @@ ControlRef group_label(int group) {
 ControlRef tile_label(int group, int slot) {
   static const Ctl form_tiles[slot_count] = {标签_长度, 标签_面积, 标签_重量, 标签_体积};
   if (group == 0) return form_tiles[slot];
-  return quantity_label_copies[static_cast<size_t>((group - 1) * slot_count + slot)];
+  return shell_state().quantity_label_copies[static_cast<size_t>((group - 1) * slot_count + slot)];
 }
 
 void give_tiles_pictures(int group, int selected_slot) {
@@ -72,13 +77,13 @@ void select_conversion_category(int category) {
   set_visible(组合框_单位, false);
   set_visible(编辑框_单位, false);
   for (int k = 0; k < unit_list_count; ++k) {
-    show(quantity_unit_lists[static_cast<size_t>(k)], k == category);
-    show(quantity_value_boxes[static_cast<size_t>(k)], k == category);
+    show(unit_list(k), k == category);
+    show(value_box(k), k == category);
   }
   set_visible(高级表格_换算, true);
-  show(size_table_grid, false);
+  show(size_grid(), false);
   set_visible(按钮_尺码换算公式, false);
-  ControlRef list = quantity_unit_lists[static_cast<size_t>(category)];
+  ControlRef list = unit_list(category);
   if (exists(list)) fill_unit_list(list, category);
   clear_grid(高级表格_换算);
   on_unit_value_changed();
@@ -90,12 +95,12 @@ void select_size_tables() {
   set_visible(组合框_单位, false);
   set_visible(编辑框_单位, false);
   for (int k = 0; k < unit_list_count; ++k) {
-    show(quantity_unit_lists[static_cast<size_t>(k)], k == size_tables);
-    show(quantity_value_boxes[static_cast<size_t>(k)], false);
+    show(unit_list(k), k == size_tables);
+    show(value_box(k), false);
   }
   set_visible(高级表格_换算, false);
-  show(size_table_grid, true);
-  ControlRef list = quantity_unit_lists[size_tables];
+  show(size_grid(), true);
+  ControlRef list = unit_list(size_tables);
   if (exists(list)) fill_unit_list(list, size_tables);
   set_visible(按钮_尺码换算公式, true);
   on_unit_selected();
@@ -171,10 +176,10 @@ void write_size_table(ControlRef grid, int table) {
 
 void on_unit_selected() {
   on_unit_value_changed();
-  if (!exists_and_visible(size_table_grid)) return;
-  ControlRef list = quantity_unit_lists[size_tables];
+  if (!exists_and_visible(size_grid())) return;
+  ControlRef list = unit_list(size_tables);
   int table = exists(list) ? get_selected_index(list) : -1;
-  if (table >= 0 && table < size_table_count) write_size_table(size_table_grid, table);
+  if (table >= 0 && table < size_table_count) write_size_table(size_grid(), table);
 }
 
 void clear_conversion_grid() {
@@ -214,10 +219,10 @@ void on_first_quantity_pressed(int, int, int) { press_slot(0); }
 void on_unit_value_changed() {
   clear_conversion_grid();
   for (int k = 0; k < conversion_quantity_count; ++k) {
-    ControlRef list = quantity_unit_lists[static_cast<size_t>(k)];
+    ControlRef list = unit_list(k);
     if (!exists_and_visible(list)) continue;
     if (k > 0) clear_conversion_grid();
-    ControlRef box = quantity_value_boxes[static_cast<size_t>(k)];
+    ControlRef box = value_box(k);
     const int from_unit = get_selected_index(list);
     const Text value = exists(box) ? get_control_text(box) : Text();
     if (reads_dms_input(k, from_unit)) show_dms_hint();

@@ -14,7 +14,6 @@
 
 #include "app/main_window.h"
 #include "app/satellite_controls.h"
-#include "app/shell_controls.h"
 #include "app/theme_controls.h"
 #include "calculator/material_controls.h"
 #include "catalogue/catalogue_controls.h"
@@ -22,6 +21,7 @@
 #include "fabrication/cnc_controls.h"
 #include "platform/text.h"
 #include "regional/regional_controls.h"
+#include "shell/shell_controls.h"
 #include "summary/summary_controls.h"
 #include "units/units_controls.h"
 

@@ -2,8 +2,8 @@
 #include <utility>
 #include <vector>
 
-#include "app/shell_controls.h"
 #include "app/static_pages.h"
+#include "shell/shell_controls.h"
 #include "shell_fixture.h"
 #include "summary/summary_controls.h"
 #include "units/units_controls.h"
@@ -30,7 +30,7 @@ TEST_F(MainWindowTest, FreshStartShowsThePagesOnlyOnTopWithTheFocusInTheKeyBox) 
   EXPECT_TRUE(is_checked(选择框1));
   EXPECT_EQ(get_current_page(选择夹1), 0);
   EXPECT_EQ(model().focus, ControlRef(编辑框6));
-  EXPECT_EQ(main_window_placed, 1);
+  EXPECT_EQ(shell_state().main_window_placed, 1);
   EXPECT_TRUE(window_state(0).tray.shown);
   EXPECT_FALSE(window_state(0).tray.tip.has_value());
   EXPECT_TRUE(bytes_equal(window_state(0).tray.icon, resource("tray.ico")));
@@ -47,17 +47,18 @@ TEST_F(MainWindowTest, HeaderRowKeepsItsSpacesExactly) {
 TEST_F(MainWindowTest, SixtyNineCopiesAreMadeInTheStatedOrder) {
   std::vector<std::pair<ControlRef, std::string_view>> expected;
   for (int family : {1, 0, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11}) {
-    expected.emplace_back(catalogue_family_combos[family].models, "组合框_型号");
-    expected.emplace_back(catalogue_family_combos[family].sizes, "组合框_规格");
+    expected.emplace_back(shell_state().catalogue_family_combos[family].models, "组合框_型号");
+    expected.emplace_back(shell_state().catalogue_family_combos[family].sizes, "组合框_规格");
   }
   const char* tiles[] = {"标签_长度", "标签_面积", "标签_重量", "标签_体积"};
   for (int round = 0; round < 3; ++round)
-    for (int slot = 0; slot < 4; ++slot) expected.emplace_back(quantity_label_copies[round * 4 + slot], tiles[slot]);
+    for (int slot = 0; slot < 4; ++slot)
+      expected.emplace_back(shell_state().quantity_label_copies[round * 4 + slot], tiles[slot]);
   for (int category : {0, 1, 2, 3, 4, 5, 6, 15, 7, 8, 9, 10, 11, 12, 13, 14}) {
-    expected.emplace_back(quantity_unit_lists[category], "组合框_单位");
-    expected.emplace_back(quantity_value_boxes[category], "编辑框_单位");
+    expected.emplace_back(shell_state().quantity_unit_lists[category], "组合框_单位");
+    expected.emplace_back(shell_state().quantity_value_boxes[category], "编辑框_单位");
   }
-  expected.emplace_back(size_table_grid, "高级表格_换算");
+  expected.emplace_back(shell_state().size_table_grid, "高级表格_换算");
   ASSERT_EQ(expected.size(), 69u);
 
   const int first = static_cast<int>(window_spec(0).elements.size());
@@ -70,21 +71,31 @@ TEST_F(MainWindowTest, SixtyNineCopiesAreMadeInTheStatedOrder) {
   }
 }
 
+// A new model has none of the old one's controls: copies kept across a reset would name them.
+TEST_F(MainWindowTest, ResettingTheModelResetsTheShellsState) {
+  ASSERT_EQ(shell_state().main_window_placed, 1);
+  reset_model();
+  EXPECT_EQ(shell_state().main_window_placed, 0);
+  EXPECT_EQ(shell_state().catalogue_family_combos[0].models, ControlRef{});
+  EXPECT_EQ(shell_state().quantity_value_boxes[15], ControlRef{});
+  EXPECT_EQ(shell_state().size_table_grid, ControlRef{});
+}
+
 TEST_F(MainWindowTest, CopiesStartFromTheirSourcesLayout) {
-  const ControlRef models = catalogue_family_combos[0].models;
+  const ControlRef models = shell_state().catalogue_family_combos[0].models;
   EXPECT_EQ(get_left(models), 72);
   EXPECT_EQ(get_top(models), 157);
   EXPECT_EQ(get_item_count(models), 0);
   EXPECT_EQ(get_selected_index(models), -1);
-  EXPECT_EQ(get_top(catalogue_family_combos[11].sizes), 193);
+  EXPECT_EQ(get_top(shell_state().catalogue_family_combos[11].sizes), 193);
   for (int k = 0; k < 16; ++k) {
-    EXPECT_EQ(get_left(quantity_unit_lists[k]), 202);
-    EXPECT_EQ(get_left(quantity_value_boxes[k]), 6);
-    EXPECT_EQ(get_control_text(quantity_value_boxes[k]), "1");
+    EXPECT_EQ(get_left(shell_state().quantity_unit_lists[k]), 202);
+    EXPECT_EQ(get_left(shell_state().quantity_value_boxes[k]), 6);
+    EXPECT_EQ(get_control_text(shell_state().quantity_value_boxes[k]), "1");
   }
-  EXPECT_EQ(get_row_count(size_table_grid), 18);
-  EXPECT_EQ(get_column_count(size_table_grid), 1);
-  EXPECT_EQ(get_width(size_table_grid), 384);
+  EXPECT_EQ(get_row_count(shell_state().size_table_grid), 18);
+  EXPECT_EQ(get_column_count(shell_state().size_table_grid), 1);
+  EXPECT_EQ(get_width(shell_state().size_table_grid), 384);
 }
 
 TEST_F(MainWindowTest, OpeningAPageOtherThanMaterialsClosesThePanel) {

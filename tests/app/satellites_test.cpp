@@ -8,7 +8,7 @@
 
 #include "app/satellite_controls.h"
 #include "app/satellites.h"
-#include "app/shell_controls.h"
+#include "shell/shell_controls.h"
 #include "shell_fixture.h"
 
 extern char** environ;

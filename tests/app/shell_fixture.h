@@ -12,10 +12,10 @@
 #include <string>
 
 #include "app/main_window.h"
-#include "app/program.h"
 #include "platform/model.h"
 #include "platform/user.h"
 #include "resources/resources.h"
+#include "shell/program.h"
 
 namespace kv::testing_shell {
 

@@ -1,6 +1,6 @@
-#include "app/shell_controls.h"
 #include "app/theme_controls.h"
 #include "app/themes.h"
+#include "shell/shell_controls.h"
 #include "shell_fixture.h"
 
 namespace kv::testing_shell {

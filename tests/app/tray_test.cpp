@@ -1,5 +1,5 @@
-#include "app/shell_controls.h"
 #include "calculator/evaluator.h"
+#include "shell/shell_controls.h"
 #include "shell_fixture.h"
 
 namespace kv::testing_shell {

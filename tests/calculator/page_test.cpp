@@ -8,13 +8,13 @@
 #include <vector>
 
 #include "app/main_window.h"
-#include "app/program.h"
-#include "app/shell_controls.h"
 #include "calculator/material_controls.h"
 #include "platform/model.h"
 #include "platform/services.h"
 #include "platform/user.h"
 #include "resources/resources.h"
+#include "shell/program.h"
+#include "shell/shell_controls.h"
 
 namespace kv {
 namespace {

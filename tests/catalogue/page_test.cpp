@@ -5,13 +5,13 @@
 #include <string>
 #include <vector>
 
-#include "app/program.h"
-#include "app/shell_controls.h"
 #include "catalogue/catalogue_controls.h"
 #include "catalogue/tables.h"
 #include "platform/model.h"
 #include "platform/user.h"
 #include "resources/resources.h"
+#include "shell/program.h"
+#include "shell/shell_controls.h"
 
 namespace kv {
 namespace {
@@ -30,8 +30,8 @@ const char* const normal_pictures[section_family_count] = {
     "family_mesh.png", "family_bolt.png", "family_checker.png", "family_rebar.png"};
 
 ControlRef picture_box(F f) { return find_control(WindowId::main_window, picture_boxes[static_cast<int>(f)]); }
-ControlRef models(F f) { return catalogue_family_combos[static_cast<size_t>(f)].models; }
-ControlRef sizes(F f) { return catalogue_family_combos[static_cast<size_t>(f)].sizes; }
+ControlRef models(F f) { return shell_state().catalogue_family_combos[static_cast<size_t>(f)].models; }
+ControlRef sizes(F f) { return shell_state().catalogue_family_combos[static_cast<size_t>(f)].sizes; }
 WindowRef main_ref() { return window_ref(WindowId::main_window); }
 WindowRef rail_ref() { return window_ref(WindowId::rail_detail_window); }
 bool rail_loaded() { return is_loaded(WindowId::rail_detail_window); }
@@ -43,7 +43,7 @@ void make_copies() {
   for (F f : order) {
     ControlRef model_list = copy_control(组合框_型号);
     ControlRef size_list = copy_control(组合框_规格);
-    catalogue_family_combos[static_cast<size_t>(f)] = {model_list, size_list};
+    shell_state().catalogue_family_combos[static_cast<size_t>(f)] = {model_list, size_list};
   }
 }
 

@@ -4,13 +4,13 @@
 #include <string_view>
 #include <vector>
 
-#include "app/shell_controls.h"
 #include "fabrication/bolt_controls.h"
 #include "fabrication/cnc_controls.h"
 #include "fabrication/fabrication_pages.h"
 #include "platform/model.h"
 #include "platform/user.h"
 #include "resources/resources.h"
+#include "shell/shell_controls.h"
 
 namespace kv {
 namespace {

@@ -387,6 +387,17 @@ TEST_F(ModelTest, CentredLayoutOpensAtTheScreenCentreHalvedTowardZero) {
   }
 }
 
+TEST_F(ModelTest, ResetHooksRunWithEveryResetFromTheirRegistrationOn) {
+  static int resets = 0;
+  resets = 0;
+  reset_model();
+  on_model_reset([] { ++resets; });
+  EXPECT_EQ(resets, 0);
+  reset_model();
+  reset_model();
+  EXPECT_EQ(resets, 2);
+}
+
 TEST_F(ModelTest, TrayTipIsCutTo62Bytes) {
   show_tray_icon(window_ref(WindowId::main_window), ByteBlock{9}, std::string(70, 'x'));
   EXPECT_EQ(window_state(0).tray.tip->size(), 62u);

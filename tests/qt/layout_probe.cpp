@@ -6,10 +6,10 @@
 #include <string>
 
 #include "app/main_window.h"
-#include "app/program.h"
 #include "platform/model.h"
 #include "platform/qt/paint.h"
 #include "platform/user.h"
+#include "shell/program.h"
 
 namespace {
 
@@ -52,12 +52,13 @@ int main(int argc, char** argv) {
   print("TAB_UNITS", tabs.at(6));
 
   kv::user::choose_tab(pages, 6);
-  print("VALUE_BOX", first_shown(kv::quantity_value_boxes));
+  print("VALUE_BOX", first_shown(kv::shell_state().quantity_value_boxes));
   print("CONVERSION_GRID", kv::qt::rect_of(named("高级表格_换算")));
 
   kv::user::choose_tab(pages, 1);
   std::vector<ControlRef> models, sizes;
-  for (const kv::FamilyCombos& f : kv::catalogue_family_combos) models.push_back(f.models), sizes.push_back(f.sizes);
+  for (const kv::FamilyCombos& f : kv::shell_state().catalogue_family_combos)
+    models.push_back(f.models), sizes.push_back(f.sizes);
   print("MODEL_COMBO", first_shown(models));
   print("SIZE_COMBO", first_shown(sizes));
 

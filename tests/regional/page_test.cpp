@@ -6,13 +6,13 @@
 #include <vector>
 
 #include "app/main_window.h"
-#include "app/shell_controls.h"
 #include "platform/controls.h"
 #include "platform/model.h"
 #include "platform/user.h"
 #include "regional/places.h"
 #include "regional/regional_controls.h"
 #include "resources/resources.h"
+#include "shell/shell_controls.h"
 
 namespace kv {
 namespace {

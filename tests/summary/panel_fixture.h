@@ -6,10 +6,10 @@
 
 #include <memory>
 
-#include "app/shell_controls.h"
 #include "calculator/material_controls.h"
 #include "platform/model.h"
 #include "platform/user.h"
+#include "shell/shell_controls.h"
 #include "summary/summary.h"
 #include "summary/summary_controls.h"
 

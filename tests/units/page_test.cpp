@@ -7,12 +7,12 @@
 #include <vector>
 
 #include "app/main_window.h"
-#include "app/program.h"
-#include "app/shell_controls.h"
 #include "platform/model.h"
 #include "platform/services.h"
 #include "platform/user.h"
 #include "resources/resources.h"
+#include "shell/program.h"
+#include "shell/shell_controls.h"
 #include "units/conversion.h"
 #include "units/size_tables.h"
 #include "units/unit_lists.h"
@@ -41,10 +41,12 @@ ControlRef group_label(int group) {
 }
 ControlRef tile(int group, int slot) {
   const Ctl form[] = {标签_长度, 标签_面积, 标签_重量, 标签_体积};
-  return group == 0 ? ControlRef(form[slot]) : quantity_label_copies[static_cast<size_t>((group - 1) * 4 + slot)];
+  return group == 0 ? ControlRef(form[slot])
+                     : shell_state().quantity_label_copies[static_cast<size_t>((group - 1) * 4 + slot)];
 }
-ControlRef unit_list(int k) { return quantity_unit_lists[static_cast<size_t>(k)]; }
-ControlRef value_box(int k) { return quantity_value_boxes[static_cast<size_t>(k)]; }
+ControlRef unit_list(int k) { return shell_state().quantity_unit_lists[static_cast<size_t>(k)]; }
+ControlRef value_box(int k) { return shell_state().quantity_value_boxes[static_cast<size_t>(k)]; }
+ControlRef size_table_grid() { return shell_state().size_table_grid; }
 
 ByteBlock tile_picture(int category, bool selected) {
   return resource(std::string("tile_") + tile_stems[category] + (selected ? "_on.png" : ".png"));
@@ -145,7 +147,7 @@ TEST_F(UnitsPage, OpeningSelectsGroupBasicAndLength) {
   EXPECT_EQ(row(0), "1 千米(km)");
   EXPECT_EQ(row(1), "1000 米(m)");
   EXPECT_EQ(row(17), "39370.07874016 英寸(in)");
-  EXPECT_FALSE(is_visible(size_table_grid));
+  EXPECT_FALSE(is_visible(size_table_grid()));
   EXPECT_FALSE(is_visible(按钮_尺码换算公式));
   EXPECT_FALSE(is_visible(组合框_单位));
   EXPECT_FALSE(is_visible(编辑框_单位));
@@ -173,7 +175,7 @@ TEST_F(UnitsPage, EveryTileShowsItsQuantityWithItsOwnList) {
       EXPECT_EQ(get_item_text(unit_list(k), get_selected_index(unit_list(k))), first_items[k]);
       for (int j = 0; j < unit_list_count; ++j) EXPECT_EQ(is_visible(value_box(j)), j == k && k != size_tables) << j;
       EXPECT_EQ(is_visible(高级表格_换算), k != size_tables);
-      EXPECT_EQ(is_visible(size_table_grid), k == size_tables);
+      EXPECT_EQ(is_visible(size_table_grid()), k == size_tables);
       EXPECT_EQ(is_visible(按钮_尺码换算公式), k == size_tables);
       EXPECT_FALSE(is_visible(组合框_单位));
       EXPECT_FALSE(is_visible(编辑框_单位));
@@ -304,7 +306,7 @@ TEST_F(UnitsPage, EverySizeTableIsWrittenCellByCell) {
     user::pick(unit_list(size_tables), t);
     const auto rows = size_table_rows(t);
     ASSERT_EQ(static_cast<int>(rows.size()), written_rows[t]);
-    const GridState& grid = control_state(size_table_grid)->grid;
+    const GridState& grid = control_state(size_table_grid())->grid;
     EXPECT_EQ(grid.rows, 18);
     EXPECT_EQ(grid.columns, 5);
     EXPECT_EQ(grid.fixed_rows, 1);
@@ -315,7 +317,7 @@ TEST_F(UnitsPage, EverySizeTableIsWrittenCellByCell) {
     EXPECT_EQ(grid.alignment, std::vector<int>(18 * 5, 2));
     for (int r = 0; r < 18; ++r)
       for (int c = 0; c < 5; ++c)
-        EXPECT_EQ(get_cell_text(size_table_grid, r, c),
+        EXPECT_EQ(get_cell_text(size_table_grid(), r, c),
                   r < written_rows[t] ? Text(rows[static_cast<size_t>(r)][static_cast<size_t>(c)]) : Text())
             << r << " " << c;
   }
@@ -328,7 +330,7 @@ TEST_F(UnitsPage, SizeTablesShowTheirStatedCells) {
   EXPECT_EQ(get_left(按钮_尺码换算公式), 6);
   auto row_of = [](int r) {
     std::vector<Text> cells;
-    for (int c = 0; c < 5; ++c) cells.push_back(get_cell_text(size_table_grid, r, c));
+    for (int c = 0; c < 5; ++c) cells.push_back(get_cell_text(size_table_grid(), r, c));
     return cells;
   };
   using Row = std::vector<Text>;
@@ -341,16 +343,16 @@ TEST_F(UnitsPage, SizeTablesShowTheirStatedCells) {
   EXPECT_EQ(row_of(12), (Row{"18", "30", "1", "13.5", "30"}));
   user::pick(unit_list(size_tables), 1);
   user::pick(unit_list(size_tables), 3);
-  EXPECT_EQ(get_cell_text(size_table_grid, 0, 4), "S-M-L");
-  EXPECT_EQ(get_cell_text(size_table_grid, 1, 4), "XXS");
-  EXPECT_EQ(get_cell_text(size_table_grid, 11, 4), "XXXL");
+  EXPECT_EQ(get_cell_text(size_table_grid(), 0, 4), "S-M-L");
+  EXPECT_EQ(get_cell_text(size_table_grid(), 1, 4), "XXS");
+  EXPECT_EQ(get_cell_text(size_table_grid(), 11, 4), "XXXL");
   for (int r = 12; r < 18; ++r) EXPECT_EQ(row_of(r), Row(5)) << r;
   user::pick(unit_list(size_tables), 4);
-  EXPECT_EQ(get_cell_text(size_table_grid, 0, 3), "德国 (DE)");
+  EXPECT_EQ(get_cell_text(size_table_grid(), 0, 3), "德国 (DE)");
   user::pick(unit_list(size_tables), 5);
-  EXPECT_EQ(get_cell_text(size_table_grid, 0, 3), "英寸 (inch)");
-  EXPECT_EQ(get_cell_text(size_table_grid, 1, 1), "5-7/8");
-  EXPECT_EQ(get_cell_text(size_table_grid, 1, 3), "18-3/4");
+  EXPECT_EQ(get_cell_text(size_table_grid(), 0, 3), "英寸 (inch)");
+  EXPECT_EQ(get_cell_text(size_table_grid(), 1, 1), "5-7/8");
+  EXPECT_EQ(get_cell_text(size_table_grid(), 1, 3), "18-3/4");
 }
 
 TEST_F(UnitsPage, LeavingTheSizeTablesBringsBackTheConversionGrid) {
@@ -363,11 +365,11 @@ TEST_F(UnitsPage, LeavingTheSizeTablesBringsBackTheConversionGrid) {
   EXPECT_TRUE(is_visible(value_box(7)));
   EXPECT_TRUE(is_visible(高级表格_换算));
   EXPECT_EQ(row(0), "1 帕斯卡（Pa)");  // the grid label has a full-width parenthesis
-  EXPECT_FALSE(is_visible(size_table_grid));
+  EXPECT_FALSE(is_visible(size_table_grid()));
   EXPECT_FALSE(is_visible(按钮_尺码换算公式));
   // The hidden size grid keeps the table last written.
   user::pick(unit_list(7), 1);
-  EXPECT_EQ(get_cell_text(size_table_grid, 0, 3), "英寸 (inch)");
+  EXPECT_EQ(get_cell_text(size_table_grid(), 0, 3), "英寸 (inch)");
   EXPECT_EQ(row(0), "1000000 帕斯卡（Pa)");
 }
 

@@ -8,17 +8,22 @@
 
 namespace kv {
 
-// Made once by on_main_window_created; index by SectionFamily / UnitCategory.
 struct FamilyCombos {
   ControlRef models;
   ControlRef sizes;
 };
-extern std::array<FamilyCombos, 12> catalogue_family_combos;
-extern std::array<ControlRef, 12> quantity_label_copies;  // 3 rounds of 长度, 面积, 重量, 体积
-extern std::array<ControlRef, 16> quantity_unit_lists;
-extern std::array<ControlRef, 16> quantity_value_boxes;
-extern ControlRef size_table_grid;
-extern int main_window_placed;
+
+// The program's own values beside the model, reset with it (reset_model).
+struct ShellState {
+  // Made once by on_main_window_created; index by SectionFamily / UnitCategory.
+  std::array<FamilyCombos, 12> catalogue_family_combos;
+  std::array<ControlRef, 12> quantity_label_copies;  // 3 rounds of 长度, 面积, 重量, 体积
+  std::array<ControlRef, 16> quantity_unit_lists;
+  std::array<ControlRef, 16> quantity_value_boxes;
+  ControlRef size_table_grid;
+  int main_window_placed = 0;  // 1 once the main window has moved since the start
+};
+ShellState& shell_state();
 
 // Key sounds: the speaker picture on page "材料" is the only switch.
 bool speaker_is_on();

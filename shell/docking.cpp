@@ -1,4 +1,4 @@
-#include "app/docking.h"
+#include "shell/docking.h"
 
 #include <algorithm>
 #include <cstdint>

@@ -1,16 +1,18 @@
-#include "app/program.h"
+#include "shell/program.h"
 
-#include "app/shell_controls.h"
+#include "platform/model.h"
 #include "resources/resources.h"
+#include "shell/shell_controls.h"
 
 namespace kv {
 
-std::array<FamilyCombos, 12> catalogue_family_combos;
-std::array<ControlRef, 12> quantity_label_copies;
-std::array<ControlRef, 16> quantity_unit_lists;
-std::array<ControlRef, 16> quantity_value_boxes;
-ControlRef size_table_grid;
-int main_window_placed = 0;
+ShellState& shell_state() {
+  static ShellState state;
+  // Registered on first use: a state never used has nothing to reset.
+  static const bool resets_with_model = (on_model_reset([] { state = {}; }), true);
+  (void)resets_with_model;
+  return state;
+}
 
 bool speaker_is_on() {
   const ByteBlock& on = resource("speaker_on.png");
