@@ -2,7 +2,6 @@
 
 #include <cstddef>
 #include <string_view>
-#include <utility>
 
 #include "calculator/evaluator.h"
 #include "calculator/formulas.h"
@@ -207,29 +206,32 @@ void on_display_label_pressed() { focus_key_box(); }
 
 void on_hidden_box_focus_gained() { focus_key_box(); }
 
-// The platform's handlers carry no sender, so each key gets its own entry points.
-template <std::size_t K>
-void key_pressed(const Event&) {
-  if constexpr (keypad[K].action == Action::section) {
-    on_section_key_pressed(keypad[K]);
-  } else {
-    on_keypad_key_pressed(keypad[K]);
-  }
-}
-template <std::size_t K>
-void key_released(const Event&) {
-  on_keypad_key_released(keypad[K]);
-}
-template <std::size_t K>
-void key_clicked(const Event&) {
-  run_action(keypad[K]);
+// A key's handlers find their key by the control that raised the event.
+const KeypadKey* key_of_sender(ControlRef sender) {
+  for (const KeypadKey& key : keypad)
+    if (control_of(key) == sender) return &key;
+  return nullptr;
 }
 
-template <std::size_t K>
-ElementSpec key_element() {
-  const KeypadKey& key = keypad[K];
-  Handlers on{.left_button_down = key_pressed<K>, .left_button_up = key_released<K>};
-  if (key.action != Action::section) on.click = key_clicked<K>;
+void on_key_pressed(ControlRef sender) {
+  const KeypadKey* key = key_of_sender(sender);
+  if (!key) return;
+  if (key->action == Action::section) {
+    on_section_key_pressed(*key);
+  } else {
+    on_keypad_key_pressed(*key);
+  }
+}
+void on_key_released(ControlRef sender) {
+  if (const KeypadKey* key = key_of_sender(sender)) on_keypad_key_released(*key);
+}
+void on_key_clicked(ControlRef sender) {
+  if (const KeypadKey* key = key_of_sender(sender)) run_action(*key);
+}
+
+ElementSpec key_element(const KeypadKey& key) {
+  Handlers on{.left_button_down = handler<on_key_pressed>, .left_button_up = handler<on_key_released>};
+  if (key.action != Action::section) on.click = handler<on_key_clicked>;
   return {.kind = Kind::Button,
           .name = key.name,
           .parent = "选择夹1",
@@ -241,11 +243,6 @@ ElementSpec key_element() {
           .text = key.caption,
           .picture = key.face,
           .on = on};
-}
-
-template <std::size_t... K>
-void add_keys(std::vector<ElementSpec>& elements, std::index_sequence<K...>) {
-  (elements.push_back(key_element<K>()), ...);
 }
 
 // "=" and 计算 carry no code of their own: 0 is no key, not theirs.
@@ -347,7 +344,7 @@ std::vector<ElementSpec> material_page_elements() {
       {.kind = Kind::PictureBox, .name = "图片框1", .parent = "分组框1", .left = 283, .top = 34, .width = 75,
        .height = 100, .flags = disabled, .back = white, .display_mode = 1},
   };
-  add_keys(elements, std::make_index_sequence<keypad_size>{});
+  for (const KeypadKey& key : keypad) elements.push_back(key_element(key));
   return elements;
 }
 

@@ -31,55 +31,27 @@ std::optional<SectionFamily> shown_family() {
   return std::nullopt;
 }
 
-void on_rail_picture_pressed(int x, int y, int shift);
-void on_i_section_picture_pressed(int x, int y, int shift);
-void on_angle_picture_pressed(int x, int y, int shift);
-void on_t_section_picture_pressed(int x, int y, int shift);
-void on_square_tube_picture_pressed(int x, int y, int shift);
-void on_channel_picture_pressed(int x, int y, int shift);
-void on_pipe_picture_pressed(int x, int y, int shift);
-void on_steel_mesh_picture_pressed(int x, int y, int shift);
-void on_bolt_picture_pressed(int x, int y, int shift);
-void on_checker_plate_picture_pressed(int x, int y, int shift);
-void on_threaded_bar_picture_pressed(int x, int y, int shift);
-template <SectionFamily F>
-void on_family_picture_released(int x, int y, int shift);
-
 struct FamilyPicture {
   const char* box;
   const char* picture;  // the normal picture, also what a release puts back
   const char* parent;
   int left, top, size_x, size_y;
-  Handler pressed;
-  Handler released;
 };
 
 // In SectionFamily order; 工材's box lies on the page itself, between H材 and 角材.
 const FamilyPicture family_pictures[section_family_count] = {
-    {"图片框_H材", "family_h.png", "分组框2", 4, 12, 55, 55, handler<on_h_section_picture_pressed>,
-     handler<on_h_section_picture_released>},
-    {"图片框_工材", "family_i.bmp", "选择夹1", 76, 39, 55, 55, handler<on_i_section_picture_pressed>,
-     handler<on_family_picture_released<SectionFamily::i_section>>},
-    {"图片框_角材", "family_angle.png", "分组框2", 133, 14, 55, 55, handler<on_angle_picture_pressed>,
-     handler<on_family_picture_released<SectionFamily::angle>>},
-    {"图片框_T材", "family_t.png", "分组框2", 196, 12, 55, 55, handler<on_t_section_picture_pressed>,
-     handler<on_family_picture_released<SectionFamily::t_section>>},
-    {"图片框_方管", "family_tube.png", "分组框2", 259, 12, 55, 55, handler<on_square_tube_picture_pressed>,
-     handler<on_family_picture_released<SectionFamily::square_tube>>},
-    {"图片框_轨道", "family_rail.png", "分组框2", 323, 13, 55, 55, handler<on_rail_picture_pressed>,
-     handler<on_family_picture_released<SectionFamily::rail>>},
-    {"图片框_槽材", "family_channel.png", "分组框2", 4, 75, 55, 55, handler<on_channel_picture_pressed>,
-     handler<on_family_picture_released<SectionFamily::channel>>},
-    {"图片框_管材", "family_pipe.png", "分组框2", 73, 76, 57, 57, handler<on_pipe_picture_pressed>,
-     handler<on_family_picture_released<SectionFamily::pipe>>},
-    {"图片框_钢网", "family_mesh.png", "分组框2", 133, 76, 57, 57, handler<on_steel_mesh_picture_pressed>,
-     handler<on_family_picture_released<SectionFamily::steel_mesh>>},
-    {"图片框_螺栓", "family_bolt.png", "分组框2", 196, 76, 55, 55, handler<on_bolt_picture_pressed>,
-     handler<on_family_picture_released<SectionFamily::bolt>>},
-    {"图片框_花纹板", "family_checker.png", "分组框2", 260, 75, 54, 54,
-     handler<on_checker_plate_picture_pressed>, handler<on_family_picture_released<SectionFamily::checker_plate>>},
-    {"图片框_螺纹材", "family_rebar.png", "分组框2", 323, 76, 53, 53, handler<on_threaded_bar_picture_pressed>,
-     handler<on_family_picture_released<SectionFamily::threaded_bar>>},
+    {"图片框_H材", "family_h.png", "分组框2", 4, 12, 55, 55},
+    {"图片框_工材", "family_i.bmp", "选择夹1", 76, 39, 55, 55},
+    {"图片框_角材", "family_angle.png", "分组框2", 133, 14, 55, 55},
+    {"图片框_T材", "family_t.png", "分组框2", 196, 12, 55, 55},
+    {"图片框_方管", "family_tube.png", "分组框2", 259, 12, 55, 55},
+    {"图片框_轨道", "family_rail.png", "分组框2", 323, 13, 55, 55},
+    {"图片框_槽材", "family_channel.png", "分组框2", 4, 75, 55, 55},
+    {"图片框_管材", "family_pipe.png", "分组框2", 73, 76, 57, 57},
+    {"图片框_钢网", "family_mesh.png", "分组框2", 133, 76, 57, 57},
+    {"图片框_螺栓", "family_bolt.png", "分组框2", 196, 76, 55, 55},
+    {"图片框_花纹板", "family_checker.png", "分组框2", 260, 75, 54, 54},
+    {"图片框_螺纹材", "family_rebar.png", "分组框2", 323, 76, 53, 53},
 };
 
 const FamilyPicture& picture_of(SectionFamily family) { return family_pictures[static_cast<size_t>(family)]; }
@@ -139,21 +111,19 @@ void release_family(SectionFamily family) {
   set_control_picture(picture_box(family), resource(picture_of(family).picture));
 }
 
-void on_i_section_picture_pressed(int, int, int) { press_family(SectionFamily::i_section); }
-void on_angle_picture_pressed(int, int, int) { press_family(SectionFamily::angle); }
-void on_t_section_picture_pressed(int, int, int) { press_family(SectionFamily::t_section); }
-void on_square_tube_picture_pressed(int, int, int) { press_family(SectionFamily::square_tube); }
-void on_rail_picture_pressed(int, int, int) { press_family(SectionFamily::rail); }
-void on_channel_picture_pressed(int, int, int) { press_family(SectionFamily::channel); }
-void on_pipe_picture_pressed(int, int, int) { press_family(SectionFamily::pipe); }
-void on_steel_mesh_picture_pressed(int, int, int) { press_family(SectionFamily::steel_mesh); }
-void on_bolt_picture_pressed(int, int, int) { press_family(SectionFamily::bolt); }
-void on_checker_plate_picture_pressed(int, int, int) { press_family(SectionFamily::checker_plate); }
-void on_threaded_bar_picture_pressed(int, int, int) { press_family(SectionFamily::threaded_bar); }
+// The other families' boxes share one pair of handlers that finds the family by its box.
+std::optional<SectionFamily> family_of(ControlRef box) {
+  for (SectionFamily family : all_section_families)
+    if (picture_box(family) == box) return family;
+  return std::nullopt;
+}
 
-template <SectionFamily F>
-void on_family_picture_released(int, int, int) {
-  release_family(F);
+void on_family_picture_pressed(ControlRef sender) {
+  if (auto family = family_of(sender)) press_family(*family);
+}
+
+void on_family_picture_released(ControlRef sender) {
+  if (auto family = family_of(sender)) release_family(*family);
 }
 
 void on_model_selected() {
@@ -240,6 +210,7 @@ std::vector<ElementSpec> catalogue_page_elements() {
                .width = 384, .height = 520});
   e.push_back(in_group(Kind::Frame, "外形框2", 3, 9, 376, 127));
   for (const FamilyPicture& p : family_pictures) {
+    const bool h_section = &p == &picture_of(SectionFamily::h_section);
     ElementSpec box{.kind = Kind::PictureBox,
                     .name = p.box,
                     .parent = p.parent,
@@ -249,7 +220,10 @@ std::vector<ElementSpec> catalogue_page_elements() {
                     .height = p.size_y,
                     .picture = p.picture,
                     .display_mode = 2,
-                    .on = {.left_button_down = p.pressed, .left_button_up = p.released}};
+                    .on = {.left_button_down = h_section ? handler<on_h_section_picture_pressed>
+                                                         : handler<on_family_picture_pressed>,
+                           .left_button_up = h_section ? handler<on_h_section_picture_released>
+                                                       : handler<on_family_picture_released>}};
     if (box.parent == std::string_view("选择夹1")) box.page = 1;
     e.push_back(box);
   }

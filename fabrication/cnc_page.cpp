@@ -2,7 +2,6 @@
 // keypad of twenty labels and the three plate-strip computations.
 #include <array>
 #include <string_view>
-#include <utility>
 
 #include "fabrication/cnc_controls.h"
 #include "fabrication/fabrication_pages.h"
@@ -71,19 +70,12 @@ void show_rest_face(const CncKey& k) { set_background_picture(control_of(k), res
 
 void focus_spec_box() { set_focus(编辑框规格); }
 
-template <int I>
-void on_cnc_digit_key_pressed() {
-  const CncKey& k = cnc_keys[I];
+void on_cnc_digit_key_pressed(const CncKey& k) {
   show_pressed_face(k);
   set_control_text(编辑框规格, concat_texts({get_control_text(编辑框规格), k.appends}));
   focus_spec_box();
   // The point key leaves the caret where writing the text put it.
   if (std::string_view(k.appends) != ".") move_caret_to_end(编辑框规格);
-}
-
-template <int I>
-void on_cnc_key_released() {
-  show_rest_face(cnc_keys[I]);
 }
 
 void on_cnc_backspace_key_pressed() {
@@ -163,25 +155,34 @@ void on_cnc_spec_key_down(int key, int) {
   }
 }
 
-template <int I>
-constexpr Handler pressed_handler() {
-  switch (cnc_keys[I].role) {
-    case Role::character: return handler<on_cnc_digit_key_pressed<I>>;
-    case Role::plate_count: return handler<on_plate_count_key_pressed>;
-    case Role::stock_weight: return handler<on_stock_weight_key_pressed>;
-    case Role::member_weight: return handler<on_member_weight_key_pressed>;
-    case Role::help: return handler<on_cnc_help_key_pressed>;
-    case Role::backspace: return handler<on_cnc_backspace_key_pressed>;
-    case Role::clear: return handler<on_cnc_clear_key_pressed>;
-    case Role::switch_kind: return handler<on_cnc_switch_key_pressed>;
-    case Role::back: return handler<on_cnc_back_key_pressed>;
-  }
+// A key's handlers find their key by the control that raised the event.
+const CncKey* key_of_sender(ControlRef sender) {
+  for (const CncKey& k : cnc_keys)
+    if (control_of(k) == sender) return &k;
   return nullptr;
 }
 
-template <int I>
-ElementSpec key_element() {
-  const CncKey& k = cnc_keys[I];
+void on_cnc_key_pressed(ControlRef sender) {
+  const CncKey* k = key_of_sender(sender);
+  if (!k) return;
+  switch (k->role) {
+    case Role::character: on_cnc_digit_key_pressed(*k); break;
+    case Role::plate_count: on_plate_count_key_pressed(); break;
+    case Role::stock_weight: on_stock_weight_key_pressed(); break;
+    case Role::member_weight: on_member_weight_key_pressed(); break;
+    case Role::help: on_cnc_help_key_pressed(); break;
+    case Role::backspace: on_cnc_backspace_key_pressed(); break;
+    case Role::clear: on_cnc_clear_key_pressed(); break;
+    case Role::switch_kind: on_cnc_switch_key_pressed(); break;
+    case Role::back: on_cnc_back_key_pressed(); break;
+  }
+}
+
+void on_cnc_key_released(ControlRef sender) {
+  if (const CncKey* k = key_of_sender(sender)) show_rest_face(*k);
+}
+
+ElementSpec key_element(const CncKey& k) {
   const bool is_character = k.role == Role::character;
   const int width = k.left == 10 ? 90 : k.left == 304 ? 70 : 60;
   return {.kind = Kind::Label,
@@ -196,12 +197,7 @@ ElementSpec key_element() {
           .flags = centred | (is_character ? bold : 0u),
           .fore = 0x000000,
           .font_size = is_character ? 19 : 16,
-          .on = {.left_button_down = pressed_handler<I>(), .left_button_up = handler<on_cnc_key_released<I>>}};
-}
-
-template <std::size_t... I>
-void add_keys(std::vector<ElementSpec>& elements, std::index_sequence<I...>) {
-  (elements.push_back(key_element<static_cast<int>(I)>()), ...);
+          .on = {.left_button_down = handler<on_cnc_key_pressed>, .left_button_up = handler<on_cnc_key_released>}};
 }
 
 ElementSpec caption(const char* name, int left, int top, int width, const char* text) {
@@ -247,7 +243,7 @@ std::vector<ElementSpec> cnc_page_elements() {
       {.kind = Kind::GroupBox, .name = "分组框21", .parent = page_frame, .left = 4, .top = 277, .width = 376,
        .height = 238},
   };
-  add_keys(elements, std::make_index_sequence<cnc_keys.size()>());
+  for (const CncKey& k : cnc_keys) elements.push_back(key_element(k));
   return elements;
 }
 

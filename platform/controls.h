@@ -83,6 +83,7 @@ struct Event {
   int x = 0, y = 0, shift = 0;  // mouse events
   int key = 0;                  // key_down: Windows virtual-key code
   int code = 0;                 // tray_notify: TrayCode
+  ControlRef sender = {};       // set by the platform: the control or window the event was raised on
 };
 using Handler = void (*)(const Event&);
 
@@ -91,6 +92,8 @@ template <auto F>
 void handler(const Event& e) {
   if constexpr (std::is_invocable_v<decltype(F)>) {
     F();
+  } else if constexpr (std::is_invocable_v<decltype(F), ControlRef>) {
+    F(e.sender);  // one handler serves a table of controls
   } else if constexpr (std::is_invocable_v<decltype(F), int, int, int>) {
     F(e.x, e.y, e.shift);
   } else {

@@ -200,11 +200,13 @@ void mark_changed(int w) {
 void raise_event(ControlRef c, Handler Handlers::*which, Event e) {
   const ControlState* s = live(c);
   if (!s || !is_enabled(c)) return;
+  e.sender = c;
   if (Handler h = spec_of(*s, c.window).on.*which) h(e);
 }
 
 void raise_window_event(int w, Handler WindowHandlers::*which, Event e) {
   if (!win(w).loaded) return;
+  e.sender = {w, -1};
   if (Handler h = the_model().specs[static_cast<size_t>(w)].on.*which) h(e);
 }
 

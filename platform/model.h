@@ -145,7 +145,8 @@ std::vector<ControlRef> copies_of(ControlRef source);
 ControlState* mutable_control_state(ControlRef c);
 WindowState& mutable_window_state(int window);
 // Runs the handler that the control's layout entry (a copy's source's) names,
-// unless the control is not loaded or takes no input.
+// with the control as the event's sender, unless the control is not loaded or
+// takes no input.
 void raise_event(ControlRef c, Handler Handlers::*which, Event e = {});
 void raise_window_event(int window, Handler WindowHandlers::*which, Event e = {});
 // Makes the window active and gives the focus back to the control that last

@@ -12,18 +12,25 @@ namespace kv {
 namespace {
 
 std::vector<std::string> log;
+std::vector<ControlRef> senders;
 
 void note(const char* what) { log.emplace_back(what); }
 
 void on_created() { note("created"); }
 void on_moved() { note("moved"); }
-void on_resized() { note("resized"); }
+void on_resized(ControlRef sender) {
+  note("resized");
+  senders.push_back(sender);
+}
 void on_button_down() { note("button down"); }
 void on_button_click() { note("button click"); }
 void on_key_down(int key, int) { log.push_back("key " + std::to_string(key)); }
 void on_changed() { note("changed"); }
 void on_focus() { note("focus"); }
-void on_pick() { note("pick"); }
+void on_pick(ControlRef sender) {
+  note("pick");
+  senders.push_back(sender);
+}
 void on_page_click() { note("page click"); }
 void on_radio_click() { note("radio click"); }
 void on_tray(int code, int) { log.push_back("tray " + std::to_string(code)); }
@@ -109,6 +116,7 @@ class ModelTest : public ::testing::Test {
     sound = std::make_shared<RecordingSound>();
     reset_model({.sound = sound});
     log.clear();
+    senders.clear();
     user::start([] { open_window(WindowId::main_window); });
   }
   std::shared_ptr<RecordingSound> sound;
@@ -253,6 +261,16 @@ TEST_F(ModelTest, CopiesComeFromTheLayoutAndRaiseTheSourcesEvents) {
   user::pick(copy, 0);
   EXPECT_EQ(log, std::vector<std::string>{"pick"});
   EXPECT_EQ(copies_of(组合框_表), std::vector<ControlRef>{copy});
+}
+
+// A copy is its own sender, though it runs its source's handler.
+TEST_F(ModelTest, HandlersLearnTheControlOrWindowTheEventWasRaisedOn) {
+  ControlRef copy = copy_control(组合框_表);
+  senders.clear();
+  user::pick(组合框_表, 1);
+  user::pick(copy, 0);
+  set_width(window_ref(WindowId::main_window), 500);
+  EXPECT_EQ(senders, (std::vector<ControlRef>{组合框_表, copy, window_ref(WindowId::main_window)}));
 }
 
 TEST_F(ModelTest, CopyOfAControlOfAnUnloadedWindowNamesNothing) {
