@@ -321,6 +321,28 @@ TEST(CachedPicture, SameBytesDecodeOnceWhateverTheirCopy) {
   EXPECT_EQ(other.width, 5);
 }
 
+// Large decoded pictures are let go beyond a budget; one asked for again is
+// decoded again, right, while the small ones stay where they were.
+TEST(CachedPicture, LargePicturesLetGoComeBackRight) {
+  auto large = [](std::uint8_t shade) {
+    return make_bmp(300, 300, 24, {}, Bytes(300 * 300 * 3, shade));  // 360000 bytes decoded
+  };
+  const Bytes small = bmp24();
+  const Image* kept = &cached_picture(small);
+  const Bytes first = large(1);
+  EXPECT_EQ(cached_picture(first).bgra[0], 1);
+  for (std::uint8_t shade = 2; shade < 40; ++shade) EXPECT_EQ(cached_picture(large(shade)).bgra[0], shade);
+  const Image& again = cached_picture(first);
+  EXPECT_EQ(again.bgra, decode_picture(first).bgra);
+  EXPECT_EQ(&cached_picture(small), kept);
+}
+
+TEST(DecodePicture, OpaqueOnlyWhenEveryPixelIs) {
+  EXPECT_TRUE(decode_picture(bmp24()).opaque);
+  EXPECT_FALSE(decode_picture(make_png(3, 2, png_pixels())).opaque);  // one pixel half transparent
+  EXPECT_FALSE(decode_picture(Bytes{1, 2, 3}).opaque);
+}
+
 // Roots must still be the defaults: keep this the first test that touches paths.
 TEST(PathRoots, DefaultToTheExecutableFolderAndUserConfig) {
   const PathRoots& roots = path_roots();
