@@ -85,6 +85,11 @@ const ByteBlock& resource(std::string_view file_name) {
   return blocks[*index];
 }
 
+ByteBlock resource_copy(std::string_view file_name) {
+  const auto index = find_file(file_name);
+  return index ? read_file(*index) : ByteBlock();
+}
+
 bool has_resource(std::string_view file_name) { return find_file(file_name).has_value(); }
 
 std::vector<std::string> resource_names() {
