@@ -657,5 +657,22 @@ TEST(AlsaSound, NeverBlocksOrFailsWhateverItIsGiven) {
   EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(3));
 }
 
+bool mapped(const std::string& library) {
+  std::ifstream maps("/proc/self/maps");
+  const std::string all((std::istreambuf_iterator<char>(maps)), std::istreambuf_iterator<char>());
+  return all.find(library) != std::string::npos;
+}
+
+// The sound library costs the start nothing: it is opened by the first sound.
+TEST(AlsaSound, LibraryOpenedByTheFirstSound) {
+  if (mapped("libasound")) GTEST_SKIP() << "an earlier test in this process has played a sound";
+  auto sound = make_alsa_sound();
+  EXPECT_FALSE(mapped("libasound"));
+  sound->play(wav(1, 1, 16000, 16, 2, 320, 320));
+  sound->stop();
+  sound.reset();
+  EXPECT_TRUE(mapped("libasound"));
+}
+
 }  // namespace
 }  // namespace kv
