@@ -238,7 +238,7 @@ WindowSpec main_window_spec() {
 }
 
 void define_layouts() {
-  set_resource_loader([](const char* name) { return resource(name); });
+  set_resource_loader([](const char* name) { return resource_copy(name); });
   define_window(WindowId::main_window, main_window_spec());
   define_window(WindowId::help_window, help_window_spec());
   define_window(WindowId::tools_window, tools_window_spec());

@@ -1,67 +1,47 @@
 #!/bin/bash
 # Start-up to the first painted main window, and peak memory, of kelvorin
-# beside a bare Qt 6 window, on a virtual X display. Run by hand:
+# beside the fair yardstick: a bare Qt 6 window that shows a line of Chinese
+# in the same font. The two programs take turns, run after run, so a change
+# of load on the machine falls on both. Run by hand:
 #   bench/run.sh [BUILD_DIR]        (default: build; needs BUILD_DIR/kelvorin)
+#   RUNS=n sets the runs of each program (9 by default).
 set -eu
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=$(cd "${1:-$root/build}" && pwd)
-runs=${RUNS:-7}
+runs=${RUNS:-9}
 
 if [ -z "${KV_BENCH_INSIDE:-}" ]; then
   g++ -O2 -fPIC "$root/bench/bare_window.cpp" -o "$build/bench-bare-window" $(pkg-config --cflags --libs Qt6Widgets)
+  gcc -O2 "$root/bench/first_paint.c" -o "$build/bench-first-paint" $(pkg-config --cflags --libs x11)
   KV_BENCH_INSIDE=1 exec xvfb-run -a -s "-screen 0 1280x1024x24" "$0" "$build"
 fi
 
 work=$(mktemp -d)
-export HOME=$work XDG_CONFIG_HOME=$work/.config
+export HOME=$work XDG_CONFIG_HOME=$work/.config XDG_DATA_HOME=$work/.local/share
 trap 'rm -rf "$work"' EXIT
 
-# Milliseconds from launch until the window shows painted pixels; then the
-# peak resident memory (VmHWM) one second later.
+# "MS KIB": milliseconds from launch to the painted window, then the peak
+# resident memory (VmHWM) two seconds later.
 measure() {  # measure PROGRAM TITLE
-  local start pid window="" ms
-  start=$(date +%s%N)
-  "$1" >/dev/null 2>&1 &
-  pid=$!
-  while :; do
-    window=$(xdotool search --onlyvisible --name "$2" 2>/dev/null | head -1 || true)
-    if [ -n "$window" ] && xwd -id "$window" -silent >"$work/w.xwd" 2>/dev/null &&
-       python3 - "$work/w.xwd" "$root/tests/qt" <<'PY'
-import sys
-sys.path.insert(0, sys.argv[2])
-from xwd import Dump
-d = Dump(sys.argv[1])
-points = [(x, y) for x in range(20, d.width, 40) for y in range(40, d.height, 40)]
-painted = sum(d.pixel(x, y) != (0, 0, 0) for x, y in points)
-sys.exit(0 if painted > len(points) // 2 else 1)
-PY
-    then break; fi
-  done
-  ms=$(( ($(date +%s%N) - start) / 1000000 ))
-  sleep 1
-  kb=$(awk '/VmHWM/ {print $2}' /proc/$pid/status)
-  kill $pid; wait $pid 2>/dev/null || true
-  echo "$ms $kb"
+  "$build/bench-first-paint" "$2" 2000 "$1"
 }
 
 median() { sort -n | awk '{a[NR]=$1} END {print a[int((NR+1)/2)]}'; }
 
-report() {  # report LABEL PROGRAM TITLE
-  local times=() mems=()
-  for _ in $(seq 1 "$runs"); do
-    read -r ms kb < <(measure "$2" "$3")
-    times+=("$ms"); mems+=("$kb")
-  done
-  local t m
-  t=$(printf '%s\n' "${times[@]}" | median)
-  m=$(printf '%s\n' "${mems[@]}" | median)
-  echo "$1 $t $m"
-}
+bare_times=() bare_mems=() kv_times=() kv_mems=()
+for i in $(seq 1 "$runs"); do
+  read -r ms kb < <(measure "$build/bench-bare-window" "Bare Qt window")
+  bare_times+=("$ms") bare_mems+=("$kb")
+  read -r ms kb < <(measure "$build/kelvorin" "Kelvorin")
+  kv_times+=("$ms") kv_mems+=("$kb")
+  echo "run $i: bare ${bare_times[-1]} ms ${bare_mems[-1]} KiB, kelvorin ${kv_times[-1]} ms ${kv_mems[-1]} KiB" >&2
+done
 
-bare=$(report bare "$build/bench-bare-window" "Bare Qt window")
-kelvorin=$(report kelvorin "$build/kelvorin" "Kelvorin")
-read -r _ bt bm <<<"$bare"
-read -r _ kt km <<<"$kelvorin"
+bt=$(printf '%s\n' "${bare_times[@]}" | median)
+bm=$(printf '%s\n' "${bare_mems[@]}" | median)
+kt=$(printf '%s\n' "${kv_times[@]}" | median)
+km=$(printf '%s\n' "${kv_mems[@]}" | median)
+printf 'medians of %d interleaved runs each\n' "$runs"
 printf '%-22s %12s %14s\n' "" "first paint" "peak memory"
 printf '%-22s %9d ms %11d KiB\n' "bare Qt 6 window" "$bt" "$bm"
 printf '%-22s %9d ms %11d KiB\n' "kelvorin" "$kt" "$km"

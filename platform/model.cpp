@@ -38,10 +38,16 @@ WindowState& win(int w) {
   return the_model().windows[static_cast<size_t>(w)];
 }
 
+void load_pictures(std::vector<ControlState>& controls, int w);
+
 // The live control while its window is loaded, else its layout entry.
 ControlState* state(ControlRef c) {
   if (c.window < 0 || c.window >= window_count || c.control < 0) return nullptr;
   WindowState& w = win(c.window);
+  if (w.pictures_due) {
+    w.pictures_due = false;
+    load_pictures(w.kept, c.window);
+  }
   auto& list = w.loaded ? w.controls : w.kept;
   if (c.control >= static_cast<int>(list.size())) return nullptr;
   return &list[static_cast<size_t>(c.control)];
@@ -240,7 +246,8 @@ void reset_model(Services services) {
       }
       st.kept.push_back(from_spec(e, static_cast<int>(i), parent));
     }
-    load_pictures(st.kept, w);
+    // Most windows are never opened in a session: their pictures stay in the program until used.
+    st.pictures_due = true;
     st.kept_left = ws.left;
     st.kept_top = ws.top;
     st.kept_width = ws.width;
@@ -586,6 +593,10 @@ bool open_window(WindowId id, WindowId owner) {
   WindowState& ws = win(w);
   if (ws.loaded) return true;
   const WindowSpec& spec = m.specs[static_cast<size_t>(w)];
+  if (ws.pictures_due) {
+    ws.pictures_due = false;
+    load_pictures(ws.kept, w);
+  }
   ws.controls = ws.kept;
   ws.loaded = true;
   ws.visible = ws.kept_visible;

@@ -80,6 +80,7 @@ struct WindowState {
   std::uint64_t z = 0;  // larger is nearer the top among windows of the same band
   std::vector<ControlState> controls;  // layout elements, then copies
   std::vector<ControlState> kept;      // the layout, with what was written while unloaded
+  bool pictures_due = false;           // the layout's pictures are copied in on first use
   int kept_left = 50, kept_top = 50, kept_width = 0, kept_height = 0;
   bool kept_visible = true;
   TrayState tray;

@@ -4,7 +4,6 @@
 #include <csetjmp>
 #include <cstdio>
 #include <cstring>
-#include <list>
 #include <mutex>
 #include <string_view>
 #include <unordered_map>
@@ -289,9 +288,7 @@ Image decode_ico(const std::uint8_t* p, std::size_t n) {
   return decode_dib(data, size, 0, true);
 }
 
-}  // namespace
-
-Image decode_picture(const ByteBlock& bytes) {
+Image decode_any(const ByteBlock& bytes) {
   const std::uint8_t* p = bytes.data();
   const std::size_t n = bytes.size();
   if (is_png(p, n)) return decode_png(p, n);
@@ -301,21 +298,57 @@ Image decode_picture(const ByteBlock& bytes) {
   return {};
 }
 
+}  // namespace
+
+Image decode_picture(const ByteBlock& bytes) {
+  Image image = decode_any(bytes);
+  image.opaque = !image.empty();
+  for (std::size_t i = 3; image.opaque && i < image.bgra.size(); i += 4) image.opaque = image.bgra[i] == 255;
+  return image;
+}
+
 const Image& cached_picture(const ByteBlock& bytes) {
-  struct Entry {
-    ByteBlock bytes;
-    Image image;
+  // Keyed by content, without keeping the bytes: callers hand in their own
+  // copies of the same built-in block, which come and go.
+  struct Key {
+    std::size_t hash, size;
+    bool operator==(const Key&) const = default;
   };
-  // Keyed by content: callers hand in fresh copies of the same built-in block.
+  struct KeyHash {
+    std::size_t operator()(const Key& k) const { return k.hash ^ (k.size * 0x9E3779B97F4A7C15ull); }
+  };
+  struct Entry {
+    Image image;
+    std::uint64_t used = 0;
+  };
+  // Large decoded pictures beyond this are let go, least recently painted first;
+  // small ones cost little and stay.
+  constexpr std::size_t large = 256 * 1024, large_budget = 8 * 1024 * 1024;
   static std::mutex lock;
-  static std::unordered_multimap<std::size_t, Entry> cache;
-  const std::size_t key =
-      std::hash<std::string_view>{}(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
+  static std::unordered_map<Key, Entry, KeyHash> cache;
+  static std::uint64_t clock = 0;
+  const Key key{std::hash<std::string_view>{}(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size())),
+                bytes.size()};
   std::lock_guard guard(lock);
-  auto [from, to] = cache.equal_range(key);
-  for (auto it = from; it != to; ++it)
-    if (it->second.bytes == bytes) return it->second.image;
-  return cache.emplace(key, Entry{bytes, decode_picture(bytes)})->second.image;
+  auto found = cache.find(key);
+  if (found == cache.end()) {
+    found = cache.emplace(key, Entry{decode_picture(bytes)}).first;
+    std::size_t held = 0;
+    for (const auto& [k, e] : cache)
+      if (e.image.bgra.size() >= large) held += e.image.bgra.size();
+    while (held > large_budget) {
+      auto oldest = cache.end();
+      for (auto it = cache.begin(); it != cache.end(); ++it)
+        if (it != found && it->second.image.bgra.size() >= large &&
+            (oldest == cache.end() || it->second.used < oldest->second.used))
+          oldest = it;
+      if (oldest == cache.end()) break;
+      held -= oldest->second.image.bgra.size();
+      cache.erase(oldest);
+    }
+  }
+  found->second.used = ++clock;
+  return found->second.image;
 }
 
 }  // namespace kv

@@ -4,7 +4,15 @@ find_package(JPEG REQUIRED)
 find_package(ZLIB REQUIRED)
 find_package(Threads REQUIRED)
 find_package(PkgConfig REQUIRED)
-pkg_check_modules(ALSA REQUIRED IMPORTED_TARGET alsa)
+pkg_check_modules(ALSA REQUIRED alsa)
+# Only the headers at build time: libasound is opened by the first key sound.
+find_library(ASOUND_FILE asound HINTS ${ALSA_LIBRARY_DIRS} REQUIRED)
+file(REAL_PATH ${ASOUND_FILE} asound_real)
+get_filename_component(asound_soname ${asound_real} NAME)
+string(REGEX REPLACE "(\\.so\\.[0-9]+).*$" "\\1" asound_soname ${asound_soname})
+set_source_files_properties(${CMAKE_CURRENT_LIST_DIR}/alsa_on_demand.cpp PROPERTIES
+  COMPILE_OPTIONS -fvisibility=hidden
+  COMPILE_DEFINITIONS ASOUND_SONAME="${asound_soname}")
 
 kv_library(kv_services
   SOURCES
@@ -14,7 +22,9 @@ kv_library(kv_services
     ${CMAKE_CURRENT_LIST_DIR}/files.cpp
     ${CMAKE_CURRENT_LIST_DIR}/processes.cpp
     ${CMAKE_CURRENT_LIST_DIR}/sound_alsa.cpp
-  LIBS kv_text PNG::PNG JPEG::JPEG ZLIB::ZLIB PkgConfig::ALSA Threads::Threads)
+    ${CMAKE_CURRENT_LIST_DIR}/alsa_on_demand.cpp
+  LIBS kv_text PNG::PNG JPEG::JPEG ZLIB::ZLIB Threads::Threads ${CMAKE_DL_LIBS})
+target_include_directories(kv_services PUBLIC ${ALSA_INCLUDE_DIRS})
 
 kv_tests(kv_services_tests
   SOURCES ${PROJECT_SOURCE_DIR}/tests/platform/services_test.cpp

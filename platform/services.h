@@ -16,13 +16,15 @@ struct Image {
   int width = 0;
   int height = 0;
   std::vector<std::uint8_t> bgra;
+  bool opaque = false;  // every alpha is 255: painted without blending
   bool empty() const { return width == 0 || height == 0; }
 };
 
 // PNG (libpng), JPEG (libjpeg), BMP and ICO (largest image) by their signature.
 // A corrupt or unknown picture gives an empty image, never a crash.
 Image decode_picture(const ByteBlock& bytes);
-// Decoded once per distinct byte block and kept.
+// Decoded when first asked for (painted); small pictures are kept, large ones
+// only while among the most recently painted. Valid until the next call.
 const Image& cached_picture(const ByteBlock& bytes);
 
 // Windows INI semantics on GBK bytes: sections and keys compare without case,

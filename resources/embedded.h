@@ -2,16 +2,18 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 
 namespace kv::detail {
 
-struct EmbeddedFile {
-  const char* name;
-  const unsigned char* begin;
-  const unsigned char* end;
+// Where a file's bytes lie in the program's .kv_resources section.
+struct EmbeddedPlace {
+  std::uint64_t offset;
+  std::uint64_t size;
 };
 
-extern const EmbeddedFile embedded_files[];
+extern const char* const embedded_names[];
+extern const EmbeddedPlace* const embedded_places;
 extern const std::size_t embedded_file_count;
 
 }  // namespace kv::detail

@@ -580,7 +580,8 @@ QImage image_of(const ByteBlock& bytes) {
   if (bytes.empty()) return {};
   const Image& img = cached_picture(bytes);
   if (img.empty()) return {};
-  return QImage(img.bgra.data(), img.width, img.height, img.width * 4, QImage::Format_ARGB32);
+  return QImage(img.bgra.data(), img.width, img.height, img.width * 4,
+                img.opaque ? QImage::Format_RGB32 : QImage::Format_ARGB32);
 }
 
 QRect rect_of(ControlRef c) {

@@ -323,6 +323,28 @@ TEST(CachedPicture, SameBytesDecodeOnceWhateverTheirCopy) {
   EXPECT_EQ(other.width, 5);
 }
 
+// Large decoded pictures are let go beyond a budget; one asked for again is
+// decoded again, right, while the small ones stay where they were.
+TEST(CachedPicture, LargePicturesLetGoComeBackRight) {
+  auto large = [](std::uint8_t shade) {
+    return make_bmp(300, 300, 24, {}, Bytes(300 * 300 * 3, shade));  // 360000 bytes decoded
+  };
+  const Bytes small = bmp24();
+  const Image* kept = &cached_picture(small);
+  const Bytes first = large(1);
+  EXPECT_EQ(cached_picture(first).bgra[0], 1);
+  for (std::uint8_t shade = 2; shade < 40; ++shade) EXPECT_EQ(cached_picture(large(shade)).bgra[0], shade);
+  const Image& again = cached_picture(first);
+  EXPECT_EQ(again.bgra, decode_picture(first).bgra);
+  EXPECT_EQ(&cached_picture(small), kept);
+}
+
+TEST(DecodePicture, OpaqueOnlyWhenEveryPixelIs) {
+  EXPECT_TRUE(decode_picture(bmp24()).opaque);
+  EXPECT_FALSE(decode_picture(make_png(3, 2, png_pixels())).opaque);  // one pixel half transparent
+  EXPECT_FALSE(decode_picture(Bytes{1, 2, 3}).opaque);
+}
+
 // Roots must still be the defaults: keep this the first test that touches paths.
 TEST(PathRoots, DefaultToTheExecutableFolderAndUserConfig) {
   const PathRoots& roots = path_roots();
@@ -759,6 +781,23 @@ TEST(AlsaSound, NeverBlocksOrFailsWhateverItIsGiven) {
     sound->play(wav(1, 1, 16000, 16, 2, 32000, 32000));
   }  // destroyed while playing
   EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(3));
+}
+
+bool mapped(const std::string& library) {
+  std::ifstream maps("/proc/self/maps");
+  const std::string all((std::istreambuf_iterator<char>(maps)), std::istreambuf_iterator<char>());
+  return all.find(library) != std::string::npos;
+}
+
+// The sound library costs the start nothing: it is opened by the first sound.
+TEST(AlsaSound, LibraryOpenedByTheFirstSound) {
+  if (mapped("libasound")) GTEST_SKIP() << "an earlier test in this process has played a sound";
+  auto sound = make_alsa_sound();
+  EXPECT_FALSE(mapped("libasound"));
+  sound->play(wav(1, 1, 16000, 16, 2, 320, 320));
+  sound->stop();
+  sound.reset();
+  EXPECT_TRUE(mapped("libasound"));
 }
 
 }  // namespace

@@ -1,6 +1,9 @@
 #include "resources/resources.h"
 
 #include <gtest/gtest.h>
+#include <iterator>
+#include <fstream>
+#include <filesystem>
 #include <zlib.h>
 
 #include <algorithm>
@@ -220,6 +223,21 @@ TEST(Resources, EveryEmbeddedFileIsAReadablePictureSoundOrIcon) {
       EXPECT_TRUE(picture_size(name, bytes).has_value());
     }
   }
+}
+
+// Read back from the program file, kept or afresh, each is its source file byte for byte.
+TEST(Resources, EveryEmbeddedFileIsItsSourceByteForByte) {
+  const std::filesystem::path folder =
+      std::filesystem::path(__FILE__).parent_path().parent_path().parent_path() / "resources" / "generated";
+  for (const auto& name : kv::resource_names()) {
+    SCOPED_TRACE(name);
+    std::ifstream in(folder / name, std::ios::binary);
+    const ByteBlock source((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    ASSERT_FALSE(source.empty());
+    EXPECT_EQ(kv::resource(name), source);
+    EXPECT_EQ(kv::resource_copy(name), source);
+  }
+  EXPECT_TRUE(kv::resource_copy("no-such-file.png").empty());
 }
 
 TEST(Resources, UnknownNameGivesAnEmptyBlock) {
