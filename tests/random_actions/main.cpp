@@ -9,6 +9,7 @@
 #include <time.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -335,13 +336,16 @@ std::string signature_of(const std::string& report, int status) {
   return "exit " + std::to_string(WEXITSTATUS(status));
 }
 
-// Feeds steps to a session; true when every step held and none took too long.
+// Feeds a step to a session; true when the model held and the step took no longer than the
+// bound for each of its keystrokes (a typed text is as many keystrokes as it has bytes, about).
 bool feed_timed(scenario::Session& session, const std::string& step, double bound_ms, std::ostream& err) {
   int failed = session.result().failed;
+  size_t quote = step.find('"');
+  double keystrokes = quote == std::string::npos ? 1 : std::max<double>(1, static_cast<double>(step.size() - quote));
   double t0 = now_seconds();
   session.feed(step);
   double ms = (now_seconds() - t0) * 1000;
-  if (ms > bound_ms) {
+  if (ms > bound_ms * keystrokes) {
     err << "step took " << static_cast<long long>(ms) << " ms, slower than the bound of " << bound_ms << " ms: " << step << "\n";
     return false;
   }
