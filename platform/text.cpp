@@ -303,6 +303,17 @@ std::size_t gbk_char_length(std::string_view text, std::size_t i) {
   return is_gbk_lead(static_cast<unsigned char>(text[i])) && i + 1 < text.size() ? 2 : 1;
 }
 
+bool is_valid_gbk(std::string_view text) {
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const auto c = static_cast<unsigned char>(text[i]);
+    if (c < 0x80) continue;
+    if (!is_gbk_lead(c) || i + 1 >= text.size()) return false;
+    const auto trail = static_cast<unsigned char>(text[++i]);
+    if (trail < 0x40 || trail == 0x7F || trail == 0xFF) return false;
+  }
+  return true;
+}
+
 Text left_bytes(std::string_view text, int n) {
   if (n <= 0) return Text();
   const std::size_t count = std::min<std::size_t>(static_cast<std::size_t>(n), text.size());

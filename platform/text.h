@@ -43,6 +43,8 @@ int byte_length(std::string_view text);
 // Bytes of the character at text[i]: 2 for a GBK lead byte 0x81-0xFE with a
 // byte after it, else 1.
 std::size_t gbk_char_length(std::string_view text, std::size_t i);
+// Whole characters only: ASCII bytes, and lead bytes 0x81-0xFE each with a trail 0x40-0xFE other than 0x7F.
+bool is_valid_gbk(std::string_view text);
 Text left_bytes(std::string_view text, int n);
 Text right_bytes(std::string_view text, int n);
 Text mid_bytes(std::string_view text, int position, int n);

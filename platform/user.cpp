@@ -83,11 +83,17 @@ void type_char(ControlRef c, std::string_view ch) {
 }
 
 // Typed text reaches a box one character at a time; line breaks stay out of single-line boxes.
+// A byte that starts no whole GBK character is no character a keyboard types: it is dropped
+// and the next byte is read again.
 void type_chars(ControlRef c, std::string_view gbk) {
   for (size_t i = 0; i < gbk.size();) {
-    size_t n = gbk_char_length(gbk, i);
-    if (gbk[i] != '\n') type_char(c, gbk.substr(i, n));
-    i += n;
+    std::string_view ch = gbk.substr(i, gbk_char_length(gbk, i));
+    if (!is_valid_gbk(ch)) {
+      ++i;
+      continue;
+    }
+    if (ch[0] != '\n') type_char(c, ch);
+    i += ch.size();
   }
 }
 

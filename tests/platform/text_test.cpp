@@ -1107,6 +1107,18 @@ TEST(GbkCharLength, LeadBytesTakeTheNextByteUnlessTheyEndTheText) {
   for (const auto& c : cases) EXPECT_EQ(gbk_char_length(c.text, c.at), c.length) << c.text << " at " << c.at;
 }
 
+TEST(IsValidGbk, WholeCharactersOnly) {
+  const struct {
+    std::string_view text;
+    bool valid;
+  } cases[] = {
+      {"", true}, {"a\x01\x7F", true}, {"中文", true}, {"\x81\x40", true}, {"\xFE\xFE", true},
+      {"\x80", false}, {"\xFF", false}, {"a\x81", false}, {"\x81\x3F", false}, {"\x81\x7F", false},
+      {"\x81\xFF", false}, {std::string_view("\x81\0", 2), false},
+  };
+  for (const auto& c : cases) EXPECT_EQ(is_valid_gbk(c.text), c.valid) << gbk_to_utf8(c.text);
+}
+
 TEST(SplitBy, SeparatorNeverMatchesInsideADoubleByteCharacter) {
   // 0x81 0x58 is one GBK character whose trail byte is "X".
   EXPECT_EQ(split_by("\x81X1X2", "X"), (Parts{"\x81X1", "2"}));

@@ -18,6 +18,7 @@
 #include "platform/model.h"
 #include "platform/user.h"
 #include "resources/resources.h"
+#include "tests/scenarios/invariants.h"
 
 #ifdef KV_HAVE_SNAPSHOT
 #include "platform/qt/snapshot.h"
@@ -59,6 +60,7 @@ struct RecordingSpreadsheet : SpreadsheetService {
 struct Line {
   std::vector<std::string> words;  // quoted words keep their text, unquoted their spelling
   std::vector<bool> quoted;
+  std::vector<Text> gbk;  // each word in GBK; \xHH in quotes is that byte as it is
   bool ok = true;
 };
 
@@ -73,7 +75,8 @@ Line split(const std::string& text) {
     }
     if (ch == '#' ) break;
     if (ch == '"') {
-      std::string word;
+      std::string word, pending;
+      Text gbk;
       ++i;
       bool closed = false;
       while (i < text.size()) {
@@ -82,39 +85,52 @@ Line split(const std::string& text) {
           closed = true;
           break;
         }
+        if (c == '\\' && i + 2 < text.size() && text[i] == 'x' && std::isxdigit(static_cast<unsigned char>(text[i + 1])) &&
+            std::isxdigit(static_cast<unsigned char>(text[i + 2]))) {
+          char byte = static_cast<char>(std::stoi(text.substr(i + 1, 2), nullptr, 16));
+          gbk += utf8_to_gbk(pending) + byte;
+          pending.clear();
+          word += byte;
+          i += 3;
+          continue;
+        }
         if (c == '\\' && i < text.size()) {
           char e = text[i++];
-          word += e == 'n' ? '\n' : e == 'r' ? '\r' : e;
-        } else {
-          word += c;
+          c = e == 'n' ? '\n' : e == 'r' ? '\r' : e;
         }
+        word += c;
+        pending += c;
       }
       if (!closed) line.ok = false;
       line.words.push_back(word);
       line.quoted.push_back(true);
+      line.gbk.push_back(gbk + utf8_to_gbk(pending));
       continue;
     }
     size_t end = text.find_first_of(" \t\r", i);
     if (end == std::string::npos) end = text.size();
     line.words.push_back(text.substr(i, end - i));
     line.quoted.push_back(false);
+    line.gbk.push_back(utf8_to_gbk(line.words.back()));
     i = end;
   }
   return line;
 }
 
+const std::pair<const char*, WindowId> window_names[] = {
+    {"main_window", WindowId::main_window},
+    {"help_window", WindowId::help_window},
+    {"tools_window", WindowId::tools_window},
+    {"theme_window", WindowId::theme_window},
+    {"rail_detail_window", WindowId::rail_detail_window},
+    {"seismic_grade_window", WindowId::seismic_grade_window},
+    {"aspect_ratio_window", WindowId::aspect_ratio_window},
+    {"size_formula_window", WindowId::size_formula_window},
+};
+static_assert(std::size(window_names) == window_count);
+
 std::optional<WindowId> window_named(const std::string& name) {
-  static const std::pair<const char*, WindowId> names[] = {
-      {"main_window", WindowId::main_window},
-      {"help_window", WindowId::help_window},
-      {"tools_window", WindowId::tools_window},
-      {"theme_window", WindowId::theme_window},
-      {"rail_detail_window", WindowId::rail_detail_window},
-      {"seismic_grade_window", WindowId::seismic_grade_window},
-      {"aspect_ratio_window", WindowId::aspect_ratio_window},
-      {"size_formula_window", WindowId::size_formula_window},
-  };
-  for (const auto& [n, id] : names)
+  for (const auto& [n, id] : window_names)
     if (name == n) return id;
   return std::nullopt;
 }
@@ -129,26 +145,43 @@ std::optional<int> number(const std::string& word) {
   return std::nullopt;
 }
 
+}  // namespace
+
 class Runner {
  public:
   Runner(const std::string& name, const Program& program, std::ostream& out)
       : name_(name), program_(program), out_(out) {}
+  ~Runner() { cleanup(); }
 
   Result run(std::istream& in) {
     std::string text;
-    while (std::getline(in, text)) {
-      ++line_no_;
-      Line line = split(text);
-      if (line.words.empty()) continue;
-      if (!line.ok || !step(line)) {
-        out_ << name_ << ":" << line_no_ << ": cannot read: " << text << "\n";
-        result_.unreadable = true;
-      }
-    }
+    while (std::getline(in, text)) feed(text);
     out_ << result_.passed << " passed, " << result_.failed << " failed\n";
     cleanup();
     return result_;
   }
+
+  bool feed(const std::string& text) {
+    ++line_no_;
+    Line line = split(text);
+    if (line.words.empty()) return true;
+    int failed = result_.failed;
+    if (!line.ok || !step(line)) {
+      out_ << name_ << ":" << line_no_ << ": cannot read: " << text << "\n";
+      result_.unreadable = true;
+      return false;
+    }
+    // Every step that acts must leave the model consistent, whatever the file expects.
+    if (line.words[0] != "expect" && failed == result_.failed) {
+      if (auto broken = model_inconsistency()) {
+        ++result_.failed;
+        out_ << name_ << ":" << line_no_ << ": model inconsistent: " << *broken << "\n";
+      }
+    }
+    return true;
+  }
+
+  const Result& result() const { return result_; }
 
  private:
   void cleanup() {
@@ -193,6 +226,7 @@ class Runner {
     }
     auto c = try_find_control(window, utf8_to_gbk(name));
     if (!c) return std::nullopt;
+    if (copy == 0) return c;
     if (copy) {
       auto copies = copies_of(*c);
       if (*copy < 1 || *copy > static_cast<int>(copies.size())) return std::nullopt;
@@ -245,7 +279,7 @@ class Runner {
 
     if (verb == "settings" && w.size() == 2) {
       make_folders();
-      std::ofstream(native_path(settings_path), std::ios::binary) << utf8_to_gbk(w[1]);
+      std::ofstream(native_path(settings_path), std::ios::binary) << l.gbk[1];
       return true;
     }
     if (verb == "no-tools-folder") return tools_folder_ = false, true;
@@ -270,6 +304,60 @@ class Runner {
       return true;
     }
     if (auto done = edit_step(l)) return *done;
+    if (verb == "key" && w.size() == 3 && l.quoted[2]) {
+      auto k = number(w[1]);
+      if (!k) return false;
+      user::key(*k, l.gbk[2]);
+      return true;
+    }
+    // The input method hands over whole texts, Chinese included, as typing does.
+    if ((verb == "type" || verb == "input") && w.size() == 2 && l.quoted[1]) return user::type(l.gbk[1]), true;
+    if ((verb == "select-all" && w.size() == 2) || (verb == "caret" && (w.size() == 3 || w.size() == 4))) {
+      auto c = control(w[1]);
+      if (!c) return false;
+      if (verb == "select-all") return user::select_all(*c), true;
+      auto at = number(w[2]), selected = number(w.size() == 4 ? w[3] : "0");
+      if (!at || !selected) return false;
+      user::set_caret(*c, *at, *selected);
+      return true;
+    }
+    if (verb == "scroll" && w.size() == 3) {
+      auto c = control(w[1]);
+      auto first = number(w[2]);
+      if (!c || !first) return false;
+      user::scroll(*c, *first);
+      return true;
+    }
+    if (verb == "menu" && w.size() == 2) {
+      auto item = control(w[1]);
+      if (!item) return false;
+      user::choose_menu(*item);
+      return true;
+    }
+    if (verb == "dismiss-menu" && w.size() == 1) return user::dismiss_menu(), true;
+    if (verb == "cursor" && w.size() == 3) {
+      auto x = number(w[1]), y = number(w[2]);
+      if (!x || !y) return false;
+      user::cursor(*x, *y);
+      return true;
+    }
+    if (verb == "tray" && w.size() == 3) {
+      auto win = window_named(w[1]);
+      auto code = number(w[2]);
+      if (!win || !code) return false;
+      user::tray(window_ref(*win), *code);
+      return true;
+    }
+    if ((verb == "resize" && w.size() == 4) || ((verb == "restore" || verb == "maximise") && w.size() == 2)) {
+      auto win = window_named(w[1]);
+      if (!win) return false;
+      if (verb == "restore") return user::restore(window_ref(*win)), true;
+      if (verb == "maximise") return user::maximise(window_ref(*win)), true;
+      auto width = number(w[2]), height = number(w[3]);
+      if (!width || !height) return false;
+      user::resize(window_ref(*win), *width, *height);
+      return true;
+    }
     if (verb == "key" && w.size() >= 2) {
       std::vector<int> codes;
       for (size_t i = 1; i < w.size(); ++i) {
@@ -285,7 +373,7 @@ class Runner {
       if (!c) return false;
       user::click(*c);
       user::select_all(*c);
-      user::type(utf8_to_gbk(w[2]));
+      user::type(l.gbk[2]);
       return true;
     }
     if ((verb == "pick" || verb == "tab") && w.size() == 3) {
@@ -299,7 +387,7 @@ class Runner {
     if (verb == "menu" && w.size() == 3) {
       auto win = window_named(w[1]);
       if (!win) return false;
-      auto item = menu_item(*win, utf8_to_gbk(w[2]));
+      auto item = menu_item(*win, l.gbk[2]);
       if (!item) return false;
       user::choose_menu(*item);
       return true;
@@ -310,21 +398,11 @@ class Runner {
       user::tray(window_ref(WindowId::main_window), *code);
       return true;
     }
-    if (verb == "input" && w.size() == 2 && l.quoted[1]) {
-      user::type(utf8_to_gbk(w[1]));
-      return true;
-    }
     if ((verb == "click-cell" || verb == "double-click-cell") && w.size() == 4) {
       auto c = control(w[1]);
       auto r = number(w[2]), col = number(w[3]);
       if (!c || !r || !col) return false;
       user::click_cell(*c, *r, *col, verb == "double-click-cell");
-      return true;
-    }
-    if (verb == "select-all" && w.size() == 2) {
-      auto c = control(w[1]);
-      if (!c) return false;
-      user::select_all(*c);
       return true;
     }
     if (verb == "wheel" && w.size() == 3) {
@@ -334,13 +412,6 @@ class Runner {
       const ControlState* s = control_state(*c);
       int first = kind_of(*c) == Kind::Grid ? s->grid.first_visible_row : s->first_visible_item;
       user::scroll(*c, first + *n);
-      return true;
-    }
-    if ((verb == "maximise" || verb == "restore") && w.size() == 2) {
-      auto win = window_named(w[1]);
-      if (!win) return false;
-      if (verb == "maximise") user::maximise(window_ref(*win));
-      else user::restore(window_ref(*win));
       return true;
     }
     if ((verb == "move" && w.size() == 4) || ((verb == "minimise" || verb == "close") && w.size() == 2)) {
@@ -512,7 +583,7 @@ class Runner {
     if (subject == "menu" && w.size() == 5) {
       auto win = window_named(w[2]);
       if (!win) return false;
-      auto item = menu_item(*win, utf8_to_gbk(w[3]));
+      auto item = menu_item(*win, l.gbk[3]);
       if (!item) return false;
       bool want = w[4] == "checked";
       if (!want && w[4] != "unchecked") return false;
@@ -522,7 +593,7 @@ class Runner {
     if (subject == "tray") {
       const TrayState& t = window_state(0).tray;
       if (arg(2) == "tip" && w.size() == 4) {
-        Text want = utf8_to_gbk(w[3]);
+        Text want = l.gbk[3];
         check(t.shown && t.tip && *t.tip == want, "tray tip " + show(want), t.tip ? show(*t.tip) : "no tip");
         return true;
       }
@@ -533,7 +604,7 @@ class Runner {
       return false;
     }
     if (subject == "message" && w.size() == 3) {
-      Text want = utf8_to_gbk(w[2]);
+      Text want = l.gbk[2];
       bool shown = messages_ && messages_->shown.size() > messages_before_;
       Text got = shown ? messages_->shown.back().first : Text();
       check(shown && got == want, "message " + show(want), shown ? show(got) : "no message");
@@ -550,8 +621,8 @@ class Runner {
       return true;
     }
     if (subject == "settings" && w.size() == 5) {
-      Text got = ini_read(settings_path, utf8_to_gbk(w[2]), utf8_to_gbk(w[3]), "\x01");
-      check(got == utf8_to_gbk(w[4]), "setting " + w[4], got == "\x01" ? "none" : show(got));
+      Text got = ini_read(settings_path, l.gbk[2], l.gbk[3], "\x01");
+      check(got == l.gbk[4], "setting " + w[4], got == "\x01" ? "none" : show(got));
       return true;
     }
     if (subject == "no-settings-file" && w.size() == 2) {
@@ -579,7 +650,7 @@ class Runner {
     if (subject == "spreadsheet" && w.size() == 4) {
       auto it = sheet_ ? sheet_->cells.find(cell_key(w[2])) : decltype(sheet_->cells.end()){};
       bool found = sheet_ && it != sheet_->cells.end();
-      Text want = utf8_to_gbk(w[3]);
+      Text want = l.gbk[3];
       check(found && it->second == want, w[2] + " " + show(want), found ? show(it->second) : "no cell");
       return true;
     }
@@ -637,7 +708,7 @@ class Runner {
     }
     if (what == "text" && w.size() == 4) {
       Text got = get_control_text(ref);
-      check(got == utf8_to_gbk(w[3]), "caption " + w[3], show(got));
+      check(got == l.gbk[3], "caption " + w[3], show(got));
       return true;
     }
     return false;
@@ -653,7 +724,7 @@ class Runner {
     }
     if (what == "text" && w.size() == 4) {
       Text got = get_control_text(c);
-      check(got == utf8_to_gbk(w[3]), "text \"" + w[3] + "\"", show(got));
+      check(got == l.gbk[3], "text \"" + w[3] + "\"", show(got));
       return true;
     }
     if ((what == "shown" || what == "hidden") && w.size() == 3) {
@@ -733,7 +804,7 @@ class Runner {
       if (!i) return false;
       Text got = get_item_text(c, *i);
       bool exists = *i >= 0 && *i < get_item_count(c);
-      check(exists && got == utf8_to_gbk(w[4]), "item " + w[3] + " \"" + w[4] + "\"", exists ? show(got) : "no item");
+      check(exists && got == l.gbk[4], "item " + w[3] + " \"" + w[4] + "\"", exists ? show(got) : "no item");
       return true;
     }
     if (what == "picture" && w.size() == 4) {
@@ -749,7 +820,7 @@ class Runner {
       if (!r || !col) return false;
       bool inside = *r >= 0 && *col >= 0 && *r < get_row_count(c) && *col < get_column_count(c);
       Text got = get_cell_text(c, *r, *col);
-      check(inside && got == utf8_to_gbk(w[5]), "cell " + w[3] + "," + w[4] + " \"" + w[5] + "\"",
+      check(inside && got == l.gbk[5], "cell " + w[3] + "," + w[4] + " \"" + w[5] + "\"",
             inside ? show(got) : "no such cell");
       return true;
     }
@@ -790,10 +861,18 @@ class Runner {
   size_t launched_before_ = 0;
 };
 
-}  // namespace
-
 Result run(std::istream& in, const std::string& name, const Program& program, std::ostream& out) {
   return Runner(name, program, out).run(in);
+}
+
+Session::Session(const std::string& name, const Program& program, std::ostream& out)
+    : runner_(std::make_unique<Runner>(name, program, out)) {}
+Session::~Session() = default;
+bool Session::feed(const std::string& line) { return runner_->feed(line); }
+const Result& Session::result() const { return runner_->result(); }
+
+const char* window_name(int window) {
+  return window >= 0 && window < window_count ? window_names[window].first : "";
 }
 
 }  // namespace kv::scenario

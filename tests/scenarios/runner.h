@@ -4,6 +4,7 @@
 
 #include <functional>
 #include <iosfwd>
+#include <memory>
 #include <string>
 
 namespace kv::scenario {
@@ -22,5 +23,21 @@ struct Result {
 
 // `name` is used in messages; failures and the closing line go to `out`.
 Result run(std::istream& in, const std::string& name, const Program& program, std::ostream& out);
+
+// The same, a line at a time, for a driver that chooses each step from what it sees.
+class Runner;
+class Session {
+ public:
+  Session(const std::string& name, const Program& program, std::ostream& out);
+  ~Session();
+  bool feed(const std::string& line);  // false: a line it cannot read
+  const Result& result() const;
+
+ private:
+  std::unique_ptr<Runner> runner_;
+};
+
+// The window's name as scenario files write it.
+const char* window_name(int window);
 
 }  // namespace kv::scenario

@@ -18,6 +18,12 @@ void on_button() {
   play_sound(ByteBlock{1});
 }
 
+// A handler that leaves the model inconsistent: the focus on a box it then disables.
+void on_bad_button() {
+  set_focus(编辑框_甲);
+  set_disabled(编辑框_甲, true);
+}
+
 void on_menu_item() { set_checked(find_control(WindowId::main_window, "选项"), true); }
 
 void on_created() {
@@ -32,7 +38,9 @@ void define() {
                 {.caption = "试",
                  .width = 300,
                  .height = 200,
+                 .sizable = true,
                  .elements = {{.kind = Kind::Button, .name = "按钮_甲", .on = {.click = handler<on_button>}},
+                              {.kind = Kind::Button, .name = "按钮_乙", .on = {.click = handler<on_bad_button>}},
                               {.kind = Kind::EditBox, .name = "编辑框_甲"},
                               {.kind = Kind::ComboBox, .name = "组合框_源"},
                               {.kind = Kind::Grid, .name = "高级表格_表", .grid = {.rows = 2, .columns = 2}},
@@ -86,6 +94,36 @@ TEST(ScenarioRunner, ReportsFailuresWithLineAndGoesOn) {
   EXPECT_EQ(r.passed, 1);
   EXPECT_EQ(r.exit_status(), 1);
   EXPECT_NE(out.find("test.scn:2: expected text \"x\", actual \"\""), std::string::npos) << out;
+}
+
+TEST(ScenarioRunner, EveryActionHasAStep) {
+  const char8_t* cases[] = {
+      u8"start\ntype 编辑框_甲 \"a\\x81\"\nexpect 编辑框_甲 text \"a\"\n",
+      u8"start\ntype 编辑框_甲 \"\\x81?中\\xFF\"\nexpect 编辑框_甲 text \"?中\"\n",
+      u8"start\nclick 编辑框_甲\ntype \"xy\"\ncaret 编辑框_甲 1\nkey 65 \"Q\"\nexpect 编辑框_甲 text \"xQy\"\n",
+      u8"start\ntype 编辑框_甲 \"abc\"\nselect-all 编辑框_甲\ntype \"d\"\nexpect 编辑框_甲 text \"d\"\n",
+      u8"start\nmenu 选项\nexpect menu main_window \"选项\" checked\ndismiss-menu\n",
+      u8"start\nresize main_window 500 400\nexpect main_window rect 50 50 500 400\n",
+      u8"start\nmaximise main_window\nexpect main_window rect 0 0 1920 1080\nrestore main_window\n"
+      u8"expect main_window rect 50 50 300 200\n",
+      u8"start\npick 组合框_源#1 0\nexpect 组合框_源#1 selected 0\nexpect 组合框_源#0 selected -1\n",
+      u8"start\nscroll 高级表格_表 1\ncursor 10 10\ntray main_window 0\nexpect main_window loaded\n",
+  };
+  for (const char8_t* text : cases) {
+    std::string out;
+    auto r = run(utf8(text), &out);
+    EXPECT_EQ(r.exit_status(), 0) << utf8(text) << out;
+    EXPECT_GT(r.passed, 0) << utf8(text);
+  }
+}
+
+TEST(ScenarioRunner, AStepThatLeavesTheModelInconsistentFails) {
+  std::string out;
+  auto r = run(utf8(u8"start\nclick 按钮_乙\n"), &out);
+  EXPECT_EQ(r.failed, 1);
+  EXPECT_NE(out.find(utf8(u8"test.scn:2: model inconsistent: focus on a disabled control (main_window/编辑框_甲)")),
+            std::string::npos)
+      << out;
 }
 
 TEST(ScenarioRunner, UnreadableLinesExitWithTwo) {

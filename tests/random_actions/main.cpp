@@ -1,0 +1,546 @@
+// kelvorin-random-actions: a person acting at random on every window, as scenario
+// steps fed to the runner, with the model checked after every step and each step
+// timed. A failing run is cut down to the shortest steps that still fail the same
+// way, and written as a scenario file the runner replays.
+//
+//   kelvorin-random-actions [--seed N] [--actions N] [--seconds S] [--bound-ms M]
+//                           [--shrink-seconds S] [--out FILE] [--every-window]
+#include <sys/wait.h>
+#include <time.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <iostream>
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "app/main_window.h"
+#include "platform/model.h"
+#include "tests/scenarios/runner.h"
+
+namespace kv {
+namespace {
+
+// <chrono> does not compile with the GBK execution character set.
+double now_seconds() {
+  timespec t{};
+  clock_gettime(CLOCK_MONOTONIC, &t);
+  return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) / 1e9;
+}
+
+// Same numbers for a seed on every machine and library.
+struct Random {
+  std::uint64_t state;
+  std::uint64_t next() {
+    std::uint64_t z = (state += 0x9E3779B97F4A7C15ull);
+    z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ull;
+    z = (z ^ (z >> 27)) * 0x94D049BB133111EBull;
+    return z ^ (z >> 31);
+  }
+  int below(int n) { return n <= 0 ? 0 : static_cast<int>(next() % static_cast<std::uint64_t>(n)); }
+  bool one_in(int n) { return below(n) == 0; }
+  int between(int lo, int hi) { return lo + below(hi - lo + 1); }
+};
+
+// A GBK text as a quoted scenario word: readable where it converts both ways, \xHH elsewhere.
+std::string quoted(const Text& gbk) {
+  std::string out = "\"";
+  auto hex = [&](unsigned char b) {
+    char buf[8];
+    std::snprintf(buf, sizeof buf, "\\x%02X", b);
+    out += buf;
+  };
+  for (size_t i = 0; i < gbk.size();) {
+    std::string_view ch(gbk.data() + i, gbk_char_length(gbk, i));
+    auto b = static_cast<unsigned char>(ch[0]);
+    if (ch.size() == 1 && b >= 0x20 && b < 0x7F) {
+      if (b == '"' || b == '\\') out += '\\';
+      out += static_cast<char>(b);
+    } else if (ch.size() == 2 && is_valid_gbk(ch) && utf8_to_gbk(gbk_to_utf8(ch)) == ch) {
+      out += gbk_to_utf8(ch);
+    } else {
+      for (char c : ch) hex(static_cast<unsigned char>(c));
+    }
+    i += ch.size();
+  }
+  return out + "\"";
+}
+
+// Texts a hostile person types: empty, long, full-width, control characters, numbers
+// at the edges of their range, and every GBK lead/trail pattern, broken ones too.
+Text random_text(Random& r) {
+  static const char* const samples[] = {
+      "", "0", "-1", "1e308", "-1e308", "1e-320", "2147483648", "-2147483649", "99999999999999999999", ".", "-",
+      "1.#INF", "nan", "0x10", "１２３", "中文", "角钢", "∠50×5", "=1+2", "((((", "1/0", "1e", " ", "\t", "\r\n",
+  };
+  Text t;
+  switch (r.below(6)) {
+    case 0: return samples[r.below(static_cast<int>(std::size(samples)))];
+    case 1: {  // long
+      int n = r.one_in(4) ? r.between(1000, 4000) : r.between(20, 200);
+      for (int i = 0; i < n; ++i) t += static_cast<char>(r.one_in(3) ? '0' + r.below(10) : 'a' + r.below(26));
+      return t;
+    }
+    default: break;
+  }
+  int n = r.between(1, 12);
+  for (int i = 0; i < n; ++i) {
+    switch (r.below(7)) {
+      case 0: t += static_cast<char>(r.below(0x20)); break;                       // control characters
+      case 1: t += static_cast<char>(0xA3), t += static_cast<char>(r.between(0xA1, 0xFE)); break;  // full-width
+      case 2: t += static_cast<char>(r.between(0x81, 0xFE)), t += static_cast<char>(r.between(0x40, 0xFE)); break;
+      case 3: t += static_cast<char>(r.between(0x80, 0xFF)); break;                // a lone high byte
+      case 4: t += static_cast<char>(r.between(0x81, 0xFE)), t += static_cast<char>(r.below(0x40)); break;  // broken trail
+      default: t += "0123456789.-+eE*/xX ,;"[r.below(22)]; break;
+    }
+  }
+  return t;
+}
+
+int random_number(Random& r) {
+  switch (r.below(8)) {
+    case 0: return r.one_in(2) ? 2147483647 : -2147483647 - 1;
+    case 1: return r.between(-100000, 100000);
+    case 2: return -r.between(1, 5);
+    default: return r.between(0, 2000);
+  }
+}
+
+struct Coverage {
+  std::set<int> windows_loaded;
+  std::set<std::pair<int, int>> controls_reached;  // window, layout element
+  std::set<int> kinds_reached;
+};
+
+// Chooses each step from what the model shows now: mostly controls a person can reach,
+// sometimes any control of any window (hidden, disabled, not loaded).
+class Person {
+ public:
+  explicit Person(std::uint64_t seed) : r_{seed} {}
+  Random& random() { return r_; }
+  Coverage& coverage() { return coverage_; }
+
+  std::vector<int> loaded_windows() const {
+    std::vector<int> out;
+    for (int w = 0; w < window_count; ++w)
+      if (window_state(w).loaded) out.push_back(w);
+    return out;
+  }
+
+  std::string window() {
+    auto loaded = loaded_windows();
+    int w = loaded.empty() || r_.one_in(8) ? r_.below(window_count) : loaded[static_cast<size_t>(r_.below(static_cast<int>(loaded.size())))];
+    return scenario::window_name(w);
+  }
+
+  // A control of one of `kinds` (any kind when empty), named as the runner reads it.
+  std::string control(std::initializer_list<Kind> kinds = {}) {
+    std::vector<ControlRef> reachable, all;
+    auto loaded = loaded_windows();
+    bool anywhere = loaded.empty() || r_.one_in(10);
+    for (int w = 0; w < window_count; ++w) {
+      if (!anywhere && !window_state(w).loaded) continue;
+      for (int i = 0; i < control_count(w); ++i) {
+        ControlRef c{w, i};
+        Kind k = kind_of(c);
+        if (kinds.size() && std::find(kinds.begin(), kinds.end(), k) == kinds.end()) continue;
+        all.push_back(c);
+        if (is_loaded(c) && is_shown(c) && is_enabled(c)) reachable.push_back(c);
+      }
+    }
+    // Half the time a reachable control not acted on yet: the run gets everywhere sooner.
+    std::vector<ControlRef> fresh;
+    for (ControlRef c : reachable)
+      if (!coverage_.controls_reached.count({c.window, control_state(c)->source})) fresh.push_back(c);
+    auto& from = !fresh.empty() && r_.one_in(2) ? fresh : !reachable.empty() && !r_.one_in(6) ? reachable : all;
+    if (from.empty()) return {};
+    ControlRef c = from[static_cast<size_t>(r_.below(static_cast<int>(from.size())))];
+    last_ = c;
+    if (is_loaded(c) && is_shown(c)) {
+      const ControlState* s = control_state(c);
+      coverage_.controls_reached.insert({c.window, s->source});
+      coverage_.kinds_reached.insert(static_cast<int>(kind_of(c)));
+    }
+    return name(c);
+  }
+
+  // Items, rows or pages of the control named last.
+  int extent() const {
+    if (last_.control < 0) return 0;
+    switch (kind_of(last_)) {
+      case Kind::Grid: return get_row_count(last_);
+      case Kind::PageControl: return static_cast<int>(element_spec(last_).items.size());
+      default: return get_item_count(last_);
+    }
+  }
+
+  static std::string name(ControlRef c) {
+    const ControlState* s = control_state(c);
+    ControlRef element{c.window, s->source};
+    std::string n = gbk_to_utf8(element_spec(c).name);
+    if (c.window != 0) n = std::string(scenario::window_name(c.window)) + "/" + n;
+    if (s->is_copy) {
+      auto copies = copies_of(element);
+      for (size_t k = 0; k < copies.size(); ++k)
+        if (copies[k] == c) return n + "#" + std::to_string(k + 1);
+    }
+    // A hidden element with one copy shown would be read as that copy.
+    if (is_loaded(c) && !is_shown(c) && !copies_of(c).empty()) n += "#0";
+    return n;
+  }
+
+ private:
+  Random r_;
+  Coverage coverage_;
+  ControlRef last_;
+};
+
+// One kind of action: its share of the steps and how it makes a step; an empty step is skipped.
+struct Action {
+  const char* name;
+  int weight;
+  std::string (*make)(Person&);
+};
+
+// Mostly an index inside the control named last, now and then anything.
+std::string index_for(Person& p) {
+  Random& r = p.random();
+  return std::to_string(r.one_in(5) ? random_number(r) : r.below(p.extent() + 1));
+}
+
+const Action actions[] = {
+    {"press", 8, [](Person& p) { return "press " + p.control(); }},
+    {"release", 5, [](Person& p) { return "release " + p.control(); }},
+    {"click", 40, [](Person& p) { return "click " + p.control(); }},
+    {"click button", 25, [](Person& p) { return "click " + p.control({Kind::Button, Kind::PictureBox, Kind::Label, Kind::CheckBox, Kind::RadioBox}); }},
+    {"key", 20,
+     [](Person& p) {
+       std::string line = "key";
+       for (int n = p.random().between(1, 4); n > 0; --n) line += " " + std::to_string(p.random().below(256));
+       return line;
+     }},
+    {"key typing", 3, [](Person& p) { return "key " + std::to_string(p.random().below(256)) + " " + quoted(random_text(p.random())); }},
+    {"type into", 20, [](Person& p) { return "type " + p.control({Kind::EditBox}) + " " + quoted(random_text(p.random())); }},
+    {"type anywhere", 3, [](Person& p) { return "type " + p.control() + " " + quoted(random_text(p.random())); }},
+    {"type where the focus is", 5, [](Person& p) { return "type " + quoted(random_text(p.random())); }},
+    {"select all", 2, [](Person& p) { return "select-all " + p.control({Kind::EditBox}); }},
+    {"caret", 3,
+     [](Person& p) {
+       Random& r = p.random();
+       return "caret " + p.control({Kind::EditBox}) + " " + std::to_string(random_number(r)) + " " + std::to_string(random_number(r));
+     }},
+    {"pick", 20,
+     [](Person& p) {
+       std::string c = p.random().one_in(10) ? p.control() : p.control({Kind::ComboBox, Kind::ListBox});
+       return "pick " + c + " " + index_for(p);
+     }},
+    {"tab", 12,
+     [](Person& p) {
+       std::string c = p.control({Kind::PageControl});
+       return "tab " + c + " " + index_for(p);
+     }},
+    {"menu", 4, [](Person& p) { return "menu " + p.control({Kind::MenuItem}); }},
+    {"dismiss menu", 1, [](Person&) { return std::string("dismiss-menu"); }},
+    {"tray", 3, [](Person& p) { return "tray " + p.window() + " " + std::to_string(p.random().one_in(4) ? random_number(p.random()) : p.random().below(10)); }},
+    {"move", 3,
+     [](Person& p) {
+       Random& r = p.random();
+       return "move " + p.window() + " " + std::to_string(r.between(-3000, 5000)) + " " + std::to_string(r.between(-3000, 5000));
+     }},
+    {"resize", 2,
+     [](Person& p) {
+       Random& r = p.random();
+       return "resize " + p.window() + " " + std::to_string(r.between(-10, 3000)) + " " + std::to_string(r.between(-10, 3000));
+     }},
+    {"minimise", 1, [](Person& p) { return "minimise " + p.window(); }},
+    {"restore", 2, [](Person& p) { return "restore " + p.window(); }},
+    {"maximise", 1, [](Person& p) { return "maximise " + p.window(); }},
+    {"close", 1,
+     [](Person& p) {
+       // Closing the main window ends the program: less often than the others.
+       std::string w = p.window();
+       return w == "main_window" && !p.random().one_in(4) ? std::string() : "close " + w;
+     }},
+    {"cursor", 1, [](Person& p) { return "cursor " + std::to_string(p.random().between(-100, 3000)) + " " + std::to_string(p.random().between(-100, 3000)); }},
+    {"scroll", 3,
+     [](Person& p) {
+       std::string c = p.control({Kind::ListBox, Kind::ComboBox, Kind::Grid});
+       return "scroll " + c + " " + index_for(p);
+     }},
+    {"restart", 1, [](Person&) { return std::string("start"); }},
+};
+
+// What comes before a restart now and then: an odd screen, an odd settings file.
+std::vector<std::string> before_start(Random& r) {
+  std::vector<std::string> lines;
+  if (r.one_in(4)) lines.push_back("screen " + std::to_string(r.between(0, 4000)) + " " + std::to_string(r.between(0, 3000)));
+  if (r.one_in(4)) {
+    Text settings = r.one_in(2) ? random_text(r) : "[skin]\r\nskin=" + random_text(r) + "\r\n";
+    lines.push_back("settings " + quoted(settings));
+  }
+  return lines;
+}
+
+std::string next_step(Person& p) {
+  static const int total = [] {
+    int sum = 0;
+    for (const Action& a : actions) sum += a.weight;
+    return sum;
+  }();
+  for (;;) {
+    int pick = p.random().below(total);
+    for (const Action& a : actions) {
+      if ((pick -= a.weight) >= 0) continue;
+      std::string step = a.make(p);
+      // An action whose control kind no layout has yet gives an empty name: choose again.
+      std::string words = step.substr(0, step.find('"'));
+      if (!step.empty() && step.back() != ' ' && words.find("  ") == std::string::npos) return step;
+      break;
+    }
+  }
+}
+
+struct Options {
+  std::uint64_t seed = 1;
+  long long actions = 20000;
+  double seconds = 0;  // a time budget instead of a count
+  double bound_ms = 2000;
+  double shrink_seconds = 120;
+  std::string out;
+  bool every_window = false;
+};
+
+const scenario::Program program{define_layouts, start_program};
+
+// A failure, the same whenever it happens again: the sanitizer's summary without its
+// byte counts, the broken rule, or how the process ended.
+std::string signature_of(const std::string& report, int status) {
+  std::istringstream in(report);
+  std::string line, sig;
+  while (std::getline(in, line)) {
+    if (line.rfind("SUMMARY: ", 0) == 0) {
+      if (line.find("leaked in") != std::string::npos) return "SUMMARY: leak";
+      return line;
+    }
+    if (auto at = line.find(": model inconsistent: "); at != std::string::npos && sig.empty()) sig = line.substr(at + 2);
+    if (auto at = line.find("slower than the bound"); at != std::string::npos && sig.empty()) sig = "a step slower than the bound";
+  }
+  if (!sig.empty()) return sig;
+  if (WIFSIGNALED(status)) return "signal " + std::to_string(WTERMSIG(status));
+  return "exit " + std::to_string(WEXITSTATUS(status));
+}
+
+// Feeds a step to a session; true when the model held and the step took no longer than the
+// bound for each of its keystrokes (a typed text is as many keystrokes as it has bytes, about).
+bool feed_timed(scenario::Session& session, const std::string& step, double bound_ms, std::ostream& err) {
+  int failed = session.result().failed;
+  size_t quote = step.find('"');
+  double keystrokes = quote == std::string::npos ? 1 : std::max<double>(1, static_cast<double>(step.size() - quote));
+  double t0 = now_seconds();
+  session.feed(step);
+  double ms = (now_seconds() - t0) * 1000;
+  if (ms > bound_ms * keystrokes) {
+    err << "step took " << static_cast<long long>(ms) << " ms, slower than the bound of " << bound_ms << " ms: " << step << "\n";
+    return false;
+  }
+  return session.result().failed == failed;
+}
+
+// Runs `body` in a child process; its stderr is returned in `report`, its status as the result.
+template <class F>
+int in_child(F&& body, std::string& report) {
+  char path[] = "/tmp/kelvorin-random-XXXXXX";
+  int fd = mkstemp(path);
+  std::cout.flush();
+  std::cerr.flush();
+  pid_t pid = fork();
+  if (pid == 0) {
+    dup2(fd, 2);
+    std::exit(body());
+  }
+  int status = 0;
+  waitpid(pid, &status, 0);
+  std::ifstream in(path, std::ios::binary);
+  report.assign(std::istreambuf_iterator<char>(in), {});
+  close(fd);
+  unlink(path);
+  return status;
+}
+
+// Replays steps in a child; the failure's signature, empty when all held.
+std::string replay(const std::vector<std::string>& steps, double bound_ms) {
+  std::string report;
+  int status = in_child(
+      [&] {
+        std::ostringstream quiet;
+        scenario::Session session("replay", program, quiet);
+        for (const std::string& step : steps) {
+          if (!feed_timed(session, step, bound_ms, std::cerr)) {
+            std::cerr << quiet.str();
+            return 3;
+          }
+        }
+        return 0;
+      },
+      report);
+  return status == 0 ? std::string() : signature_of(report, status);
+}
+
+// The shortest steps that still fail the same way: restarts cut away from the front
+// first, then delta debugging (removing chunks, halving them) until no step can go.
+std::vector<std::string> shrink(std::vector<std::string> steps, const std::string& signature, const Options& o) {
+  double deadline = now_seconds() + o.shrink_seconds;
+  auto fails = [&](const std::vector<std::string>& candidate) { return replay(candidate, o.bound_ms) == signature; };
+  for (size_t i = steps.size(); i-- > 1;) {
+    if (steps[i] != "start") continue;
+    std::vector<std::string> tail(steps.begin() + static_cast<long>(i), steps.end());
+    if (fails(tail)) {
+      steps = std::move(tail);
+      break;
+    }
+    if (now_seconds() > deadline) return steps;
+  }
+  size_t chunks = 2;
+  while (steps.size() >= 2 && now_seconds() < deadline) {
+    size_t size = (steps.size() + chunks - 1) / chunks;
+    bool removed = false;
+    for (size_t from = 0; from < steps.size() && now_seconds() < deadline; from += size) {
+      std::vector<std::string> candidate(steps.begin(), steps.begin() + static_cast<long>(from));
+      candidate.insert(candidate.end(), steps.begin() + static_cast<long>(std::min(steps.size(), from + size)), steps.end());
+      if (fails(candidate)) {
+        steps = std::move(candidate);
+        chunks = std::max<size_t>(chunks - 1, 2);
+        removed = true;
+        break;
+      }
+    }
+    if (!removed) {
+      if (chunks >= steps.size()) break;
+      chunks = std::min(chunks * 2, steps.size());
+    }
+  }
+  return steps;
+}
+
+// The random run itself, in a child: each step is written to `log_fd` before it is taken.
+int random_run(const Options& o, int log_fd) {
+  Person person(o.seed);
+  std::ostringstream messages;
+  scenario::Session session("random", program, messages);
+  auto take = [&](const std::string& step) {
+    std::string line = step + "\n";
+    if (write(log_fd, line.data(), line.size()) < 0) std::_Exit(4);
+    if (feed_timed(session, step, o.bound_ms, std::cerr) && !session.result().unreadable) return true;
+    std::cerr << messages.str();
+    return false;
+  };
+  if (!take("start")) return 3;
+  double end = now_seconds() + o.seconds;
+  long long done = 0;
+  for (; o.seconds > 0 ? now_seconds() < end : done < o.actions; ++done) {
+    for (int w = 0; w < window_count; ++w)
+      if (window_state(w).loaded) person.coverage().windows_loaded.insert(w);
+    std::vector<std::string> steps;
+    if (!program_running()) {
+      steps = before_start(person.random());
+      steps.push_back("start");
+    } else {
+      steps.push_back(next_step(person));
+      if (steps[0] == "start") {
+        auto before = before_start(person.random());
+        steps.insert(steps.begin(), before.begin(), before.end());
+      }
+    }
+    for (const std::string& step : steps)
+      if (!take(step)) return 3;
+  }
+  const Coverage& c = person.coverage();
+  int elements = 0;
+  std::set<int> kinds;
+  for (int w = 0; w < window_count; ++w) {
+    elements += static_cast<int>(window_spec(w).elements.size());
+    for (const ElementSpec& e : window_spec(w).elements) kinds.insert(static_cast<int>(e.kind));
+  }
+  std::cout << done << " random actions, 0 crashes, 0 sanitizer reports (seed " << o.seed << ")\n"
+            << "windows loaded " << c.windows_loaded.size() << " of " << window_count << ", layout elements reached "
+            << c.controls_reached.size() << " of " << elements << ", control kinds reached " << c.kinds_reached.size()
+            << " of " << kinds.size() << "\n";
+  if (o.every_window && static_cast<int>(c.windows_loaded.size()) < window_count) {
+    for (int w = 0; w < window_count; ++w)
+      if (!c.windows_loaded.count(w)) std::cerr << "random actions never opened " << scenario::window_name(w) << "\n";
+    return 5;
+  }
+  return 0;
+}
+
+Options parse(int argc, char** argv) {
+  Options o;
+  for (int i = 1; i < argc; ++i) {
+    std::string a = argv[i];
+    auto value = [&]() -> std::string {
+      if (i + 1 >= argc) {
+        std::cerr << a << " needs a value\n";
+        std::exit(2);
+      }
+      return argv[++i];
+    };
+    if (a == "--seed") o.seed = std::stoull(value());
+    else if (a == "--actions") o.actions = std::stoll(value());
+    else if (a == "--seconds") o.seconds = std::stod(value());
+    else if (a == "--bound-ms") o.bound_ms = std::stod(value());
+    else if (a == "--shrink-seconds") o.shrink_seconds = std::stod(value());
+    else if (a == "--out") o.out = value();
+    else if (a == "--every-window") o.every_window = true;
+    else {
+      std::cerr << "usage: kelvorin-random-actions [--seed N] [--actions N | --seconds S] [--bound-ms M]\n"
+                   "                              [--shrink-seconds S] [--out FILE] [--every-window]\n";
+      std::exit(2);
+    }
+  }
+  if (o.out.empty()) o.out = "random_actions_seed_" + std::to_string(o.seed) + ".scn";
+  return o;
+}
+
+int run(int argc, char** argv) {
+  Options o = parse(argc, argv);
+  char log_path[] = "/tmp/kelvorin-random-steps-XXXXXX";
+  int log_fd = mkstemp(log_path);
+  std::string report;
+  int status = in_child([&] { return random_run(o, log_fd); }, report);
+  std::cerr << report;
+  std::vector<std::string> steps;
+  {
+    std::ifstream in(log_path);
+    for (std::string line; std::getline(in, line);) steps.push_back(line);
+  }
+  close(log_fd);
+  unlink(log_path);
+  if (WIFEXITED(status) && (WEXITSTATUS(status) == 0 || WEXITSTATUS(status) == 5)) return WEXITSTATUS(status);
+
+  std::string signature = signature_of(report, status);
+  std::cout << "random actions, seed " << o.seed << ": failed after " << steps.size() << " steps: " << signature
+            << "\nshortening the steps (at most " << o.shrink_seconds << " s)...\n";
+  std::cout.flush();
+  std::vector<std::string> shortest = shrink(steps, signature, o);
+  bool reproduced = replay(shortest, o.bound_ms) == signature;
+  std::ostringstream file;
+  file << "# random actions, seed " << o.seed << ": " << signature << "\n";
+  if (!reproduced) file << "# (these steps did not fail again on their own: the failure depends on more than them)\n";
+  for (const std::string& step : shortest) file << step << "\n";
+  std::ofstream(o.out) << file.str();
+  std::cout << "the shortest steps that fail (" << shortest.size() << "), written to " << o.out << ":\n"
+            << file.str() << "replay them with: kelvorin-scenario " << o.out
+            << " (the build with sanitizers: build/sanitized/kelvorin-scenario)\n";
+  return 1;
+}
+
+}  // namespace
+}  // namespace kv
+
+int main(int argc, char** argv) { return kv::run(argc, argv); }
