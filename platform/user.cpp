@@ -268,8 +268,9 @@ void key(int vk, int modifiers, std::optional<std::string_view> typed) {
 void type(std::string_view gbk) {
   act([&] {
     ControlRef c = model().focus;
-    if (c.window < 0 || !is_loaded(c) || !is_enabled(c)) return;
-    if (!c.is_window() && (detail::list_type(c, gbk) || detail::grid_type(c, gbk))) return;
+    // A window that holds the focus itself has no box to type into.
+    if (c.window < 0 || c.is_window() || !is_loaded(c) || !is_enabled(c)) return;
+    if (detail::list_type(c, gbk) || detail::grid_type(c, gbk)) return;
     type_chars(c, gbk);
   });
 }

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "platform/control_keys.h"
 #include "platform/model.h"
 #include "tests/scenarios/runner.h"
 
@@ -34,7 +35,9 @@ std::optional<std::string> control_inconsistency(ControlRef c) {
     const int pages = static_cast<int>(element_spec(c).items.size());
     if (s.current < 0 || s.current >= std::max(pages, 1)) return broken("current page out of range", c);
   }
-  if (s.first_visible_item < 0 || s.first_visible_item > std::max(0, items - 1))
+  // A rich text box scrolls by its lines, any other control by its items.
+  const int rows = kind == Kind::RichText ? static_cast<int>(detail::rich_text_lines(c).size()) : items;
+  if (s.first_visible_item < 0 || s.first_visible_item > std::max(0, rows - 1))
     return broken("list scrolled outside its items", c);
   if (kind == Kind::EditBox &&
       (s.caret < 0 || s.caret > static_cast<int>(s.text.size()) || s.selection < 0 || s.selection > s.caret))
@@ -61,8 +64,9 @@ std::optional<std::string> control_inconsistency(ControlRef c) {
 std::optional<std::string> model_inconsistency() {
   const Model& m = model();
   if (m.focus.window >= 0) {
-    if (m.focus.is_window() || !is_loaded(m.focus)) return broken("focus on a control not loaded", m.focus);
-    if (!is_enabled(m.focus)) return broken("focus on a disabled control", m.focus);
+    // A window whose controls take no focus holds it itself.
+    if (!is_loaded(m.focus)) return broken("focus on a control not loaded", m.focus);
+    if (!m.focus.is_window() && !is_enabled(m.focus)) return broken("focus on a disabled control", m.focus);
   }
   if (m.active_window >= 0 && !is_loaded(window_ref(static_cast<WindowId>(m.active_window))))
     return broken("active window not loaded", {m.active_window, -1});

@@ -458,9 +458,9 @@ class Runner {
   std::optional<bool> edit_step(const Line& l) {
     const auto& w = l.words;
     const std::string& verb = w[0];
-    if (verb == "key" && w.size() >= 2 && std::any_of(w.begin() + 1, w.end(), [](const std::string& x) {
-          return x.find('+') != std::string::npos;
-        })) {
+    bool chords = false;  // a "+" in a key's word, not in a typed text
+    for (size_t i = 1; i < w.size(); ++i) chords = chords || (!l.quoted[i] && w[i].find('+') != std::string::npos);
+    if (verb == "key" && chords) {
       std::vector<std::pair<int, int>> keys;
       for (size_t i = 1; i < w.size(); ++i) {
         auto k = chord(w[i]);

@@ -39,6 +39,7 @@ void define() {
                  .width = 300,
                  .height = 200,
                  .sizable = true,
+                 .maximise_box = true,
                  .elements = {{.kind = Kind::Button, .name = "按钮_甲", .on = {.click = handler<on_button>}},
                               {.kind = Kind::Button, .name = "按钮_乙", .on = {.click = handler<on_bad_button>}},
                               {.kind = Kind::EditBox, .name = "编辑框_甲"},
