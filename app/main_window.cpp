@@ -104,7 +104,7 @@ std::vector<ElementSpec> skin_elements() {
        .width = 392,
        .height = 521,
        .picture = "theme_1.png",
-       .display_mode = 1,
+       .display_mode = picture_mode::stretch,
        .on = {.left_button_down = handler<on_skin_picture_pressed>}},
       {.kind = Kind::Frame, .name = "外形框16", .parent = "图片框3", .left = 32, .top = 32, .width = 329,
        .height = 104},
@@ -123,7 +123,7 @@ std::vector<ElementSpec> page_controls() {
        .width = 20,
        .height = 20,
        .picture = "speaker_on.png",
-       .display_mode = 1,
+       .display_mode = picture_mode::stretch,
        .on = {.left_button_down = handler<on_speaker_pressed>}},
       {.kind = Kind::CheckBox,
        .name = "选择框1",
@@ -135,7 +135,7 @@ std::vector<ElementSpec> page_controls() {
        .flags = checked,
        .on = {.left_button_down = handler<on_topmost_box_pressed>}},
       {.kind = Kind::TransparentLabel, .name = "透明标签_置顶", .parent = "图片框3", .left = 337, .top = 4,
-       .width = 30, .height = 16, .text = "置顶", .fore = 0xFFFFFF},
+       .width = 30, .height = 16, .text = "置顶", .fore = color::white},
       {.kind = Kind::Button, .name = "按钮_其它", .parent = "选择夹1", .page = 0, .left = 97, .top = 472,
        .width = 55, .height = 40, .text = "其它", .picture = "key_tools.png",
        .on = {.click = handler<on_tools_button_clicked>}},
@@ -197,8 +197,8 @@ Text toggle_side_panel() {
 
 void set_up_units_page() {
   activate_window(标签_基本);
-  set_background_color(标签_基本, 128);
-  for (ControlRef group : {标签_生活, 标签_科学, 标签_其它}) set_background_color(group, 24768);
+  set_background_color(标签_基本, color::dark_red);
+  for (ControlRef group : {标签_生活, 标签_科学, 标签_其它}) set_background_color(group, color::orange);
   set_background_picture(标签_长度, resource("tile_length_on.png"));
   set_background_picture(标签_面积, resource("tile_area.png"));
   set_background_picture(标签_重量, resource("tile_mass.png"));
@@ -230,7 +230,7 @@ WindowSpec main_window_spec() {
           .width = 850,
           .height = 575,
           .minimise_box = true,
-          .back = 0xFFFFFF,
+          .back = color::white,
           .elements = std::move(elements),
           .on = {.created = handler<on_main_window_created>,
                  .moved = handler<on_main_window_moved>,
@@ -265,7 +265,7 @@ void start_program() {
 void on_main_window_created() {
   show_tray_icon_without_tip();
   set_width(main_ref(), 400);
-  set_z_order(main_ref(), 3);
+  set_z_order(main_ref(), z_order::topmost);
   restore_saved_theme();
   const char* header[] = {"序  号 ", "材料名称 ", "规  格", "材 质", "长 度(m) ", "重 量(T)", "备 注"};
   for (int column = 0; column < 7; ++column) set_cell_text(高级表格1, 0, column, header[column]);
@@ -274,7 +274,7 @@ void on_main_window_created() {
 }
 
 void on_main_window_moved() {
-  if (get_window_placement(main_ref()) == 2) {
+  if (get_window_placement(main_ref()) == placement::minimised) {
     set_visible(main_ref(), false);
     show_tray_icon(main_ref(), resource("tray.ico"), "Kelvorin");
   }
@@ -320,7 +320,7 @@ void on_catalogue_panel_toggle_pressed(int, int, int) {
 
 void on_cnc_panel_toggle_pressed(int, int, int) { set_control_text(标签_展收1, toggle_side_panel()); }
 
-void on_topmost_box_pressed(int, int, int) { set_z_order(main_ref(), is_checked(选择框1) ? 4 : 3); }
+void on_topmost_box_pressed(int, int, int) { set_z_order(main_ref(), is_checked(选择框1) ? z_order::not_topmost : z_order::topmost); }
 
 void on_skin_picture_pressed(int, int, int) { focus_key_box(); }
 

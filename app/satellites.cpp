@@ -79,7 +79,7 @@ WindowSpec tools_window_spec() {
   return {.caption = "型材查询计算",
           .width = 400,
           .height = 575,
-          .back = 0xFFFFFF,
+          .back = color::white,
           .elements = std::move(e),
           .on = {.moved = handler<on_tools_window_moved>}};
 }

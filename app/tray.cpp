@@ -14,7 +14,7 @@ WindowRef main_ref() { return window_ref(WindowId::main_window); }
 
 void bring_main_window_back() {
   set_visible(main_ref(), true);
-  set_window_placement(main_ref(), 1);
+  set_window_placement(main_ref(), placement::centred);
   focus_key_box();
 }
 
@@ -24,12 +24,12 @@ void hide_angle_hint() { set_visible(透明标签_度分秒说明, false); }
 
 void show_tray_icon_without_tip() { show_tray_icon(main_ref(), resource("tray.ico")); }
 
-void on_tray_event(int code, int) {
-  if (code == 1) {
+void on_tray_event(TrayCode code, int) {
+  if (code == tray_code::left_click) {
     bring_main_window_back();
     show_tray_icon_without_tip();
     hide_angle_hint();
-  } else if (code == 3) {
+  } else if (code == tray_code::right_click) {
     show_tray_menu(main_ref(), 托盘菜单);
   }
 }

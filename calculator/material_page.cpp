@@ -6,6 +6,7 @@
 #include "calculator/evaluator.h"
 #include "calculator/formulas.h"
 #include "calculator/material_controls.h"
+#include "platform/keys.h"
 #include "resources/resources.h"
 #include "shell/program.h"
 
@@ -22,7 +23,7 @@ struct KeypadKey {
   Action action;
   const char* symbol;  // the digit, operator or section code
   const char* word;    // operator keys: the word shown beside the display
-  int key_code;        // the key box's virtual-key code for this key, 0: none
+  int key_code;        // the key box's virtual-key code for this key, if any
   const char* face;
   const char* pressed_face;
   const char* sound;
@@ -33,33 +34,33 @@ constexpr const char* digit_down = "key_digit_down.png";
 
 // Layout order. The shell places 其它, 设置 and 帮助 between 按钮_D and 按钮_计算 and after it.
 constexpr KeypadKey keypad[] = {
-    {"按钮_H", 25, 226, "H型", Action::section, "H", "", 72, "key_h.png", "key_h_down.png", "sound_key_h.wav", "sketch_h.png"},
-    {"按钮_L", 94, 226, "T檩", Action::section, "L", "", 76, "key_l.png", "key_l_down.png", "sound_key_l.wav", "sketch_l.png"},
-    {"按钮_Z", 165, 226, "Z型", Action::section, "W", "", 87, "key_w.png", "key_w_down.png", "sound_key_w.wav", "sketch_w.png"},
-    {"按钮_back", 235, 226, "退格", Action::backspace, "", "", 8, "key_back.png", "key_back_down.png", "sound_key_back.wav", nullptr},
-    {"按钮_AC", 304, 226, "AC", Action::clear, "", "", 27, "key_clear.png", "key_clear_down.png", "sound_key_clear.wav", nullptr},
-    {"按钮_HB", 26, 276, "I楔", Action::section, "I", "", 73, "key_i.png", "key_i_down.png", "sound_key_i.wav", "sketch_i.png"},
-    {"按钮_7", 98, 276, "7", Action::digit, "7", "", 55, "key_7.png", digit_down, "sound_key_7.wav", nullptr},
-    {"按钮_8", 167, 276, "8", Action::digit, "8", "", 56, "key_8.png", digit_down, "sound_key_8.wav", nullptr},
-    {"按钮_9", 236, 276, "9", Action::digit, "9", "", 57, "key_9.png", digit_down, "sound_key_9.wav", nullptr},
-    {"按钮_除", 305, 276, "÷", Action::operator_key, "/", "除以", 191, "key_divide.png", "key_divide_down.png", "sound_key_divide.wav", nullptr},
-    {"按钮_B", 26, 325, "B板", Action::section, "B", "", 66, "key_b.png", "key_b_down.png", "sound_key_b.wav", "sketch_b.png"},
-    {"按钮_4", 97, 325, "4", Action::digit, "4", "", 52, "key_4.png", digit_down, "sound_key_4.wav", nullptr},
-    {"按钮_5", 167, 325, "5", Action::digit, "5", "", 53, "key_5.png", digit_down, "sound_key_5.wav", nullptr},
-    {"按钮_6", 236, 325, "6", Action::digit, "6", "", 54, "key_6.png", digit_down, "sound_key_6.wav", nullptr},
-    {"按钮_乘", 305, 325, "x", Action::times, "", "乘以", 106, "key_times.png", "key_times_down.png", "sound_key_times.wav", nullptr},
-    {"按钮_II", 26, 374, "X箱", Action::section, "X", "", 88, "key_x.png", "key_x_down.png", "sound_key_x.wav", "sketch_x.png"},
-    {"按钮_1", 97, 374, "1", Action::digit, "1", "", 49, "key_1.png", digit_down, "sound_key_1.wav", nullptr},
-    {"按钮_2", 167, 374, "2", Action::digit, "2", "", 50, "key_2.png", digit_down, "sound_key_2.wav", nullptr},
-    {"按钮_3", 236, 374, "3", Action::digit, "3", "", 51, "key_3.png", digit_down, "sound_key_3.wav", nullptr},
-    {"按钮_减", 305, 374, "-", Action::operator_key, "-", "减去", 189, "key_minus.png", "key_minus_down.png", "sound_key_minus.wav", nullptr},
-    {"按钮_O", 26, 423, "O管", Action::section, "O", "", 79, "key_o.png", "key_o_down.png", "sound_key_o.wav", "sketch_o.png"},
-    {"按钮_0", 97, 423, "0", Action::digit, "0", "", 48, "key_0.png", digit_down, "sound_key_0.wav", nullptr},
-    {"按钮_点", 167, 423, ".", Action::digit, ".", "", 190, "key_point.png", digit_down, "sound_key_point.wav", nullptr},
-    {"按钮_结果", 236, 423, "=", Action::equals, "", "", 0, "key_equals.png", digit_down, "sound_key_equals.wav", nullptr},
-    {"按钮_加", 305, 423, "+", Action::operator_key, "+", "加上", 107, "key_plus.png", "key_plus_down.png", "sound_key_plus.wav", nullptr},
-    {"按钮_D", 26, 472, "D钢", Action::section, "D", "", 68, "key_d.png", "key_d_down.png", "sound_key_d.wav", "sketch_d.png"},
-    {"按钮_计算", 236, 472, "计算", Action::calculate, "", "", 0, "key_calculate.png", "key_calculate_down.png", "sound_key_calculate.wav", nullptr},
+    {"按钮_H", 25, 226, "H型", Action::section, "H", "", vk::h, "key_h.png", "key_h_down.png", "sound_key_h.wav", "sketch_h.png"},
+    {"按钮_L", 94, 226, "T檩", Action::section, "L", "", vk::l, "key_l.png", "key_l_down.png", "sound_key_l.wav", "sketch_l.png"},
+    {"按钮_Z", 165, 226, "Z型", Action::section, "W", "", vk::w, "key_w.png", "key_w_down.png", "sound_key_w.wav", "sketch_w.png"},
+    {"按钮_back", 235, 226, "退格", Action::backspace, "", "", vk::backspace, "key_back.png", "key_back_down.png", "sound_key_back.wav", nullptr},
+    {"按钮_AC", 304, 226, "AC", Action::clear, "", "", vk::escape, "key_clear.png", "key_clear_down.png", "sound_key_clear.wav", nullptr},
+    {"按钮_HB", 26, 276, "I楔", Action::section, "I", "", vk::i, "key_i.png", "key_i_down.png", "sound_key_i.wav", "sketch_i.png"},
+    {"按钮_7", 98, 276, "7", Action::digit, "7", "", vk::digit_7, "key_7.png", digit_down, "sound_key_7.wav", nullptr},
+    {"按钮_8", 167, 276, "8", Action::digit, "8", "", vk::digit_8, "key_8.png", digit_down, "sound_key_8.wav", nullptr},
+    {"按钮_9", 236, 276, "9", Action::digit, "9", "", vk::digit_9, "key_9.png", digit_down, "sound_key_9.wav", nullptr},
+    {"按钮_除", 305, 276, "÷", Action::operator_key, "/", "除以", vk::slash, "key_divide.png", "key_divide_down.png", "sound_key_divide.wav", nullptr},
+    {"按钮_B", 26, 325, "B板", Action::section, "B", "", vk::b, "key_b.png", "key_b_down.png", "sound_key_b.wav", "sketch_b.png"},
+    {"按钮_4", 97, 325, "4", Action::digit, "4", "", vk::digit_4, "key_4.png", digit_down, "sound_key_4.wav", nullptr},
+    {"按钮_5", 167, 325, "5", Action::digit, "5", "", vk::digit_5, "key_5.png", digit_down, "sound_key_5.wav", nullptr},
+    {"按钮_6", 236, 325, "6", Action::digit, "6", "", vk::digit_6, "key_6.png", digit_down, "sound_key_6.wav", nullptr},
+    {"按钮_乘", 305, 325, "x", Action::times, "", "乘以", vk::multiply, "key_times.png", "key_times_down.png", "sound_key_times.wav", nullptr},
+    {"按钮_II", 26, 374, "X箱", Action::section, "X", "", vk::x, "key_x.png", "key_x_down.png", "sound_key_x.wav", "sketch_x.png"},
+    {"按钮_1", 97, 374, "1", Action::digit, "1", "", vk::digit_1, "key_1.png", digit_down, "sound_key_1.wav", nullptr},
+    {"按钮_2", 167, 374, "2", Action::digit, "2", "", vk::digit_2, "key_2.png", digit_down, "sound_key_2.wav", nullptr},
+    {"按钮_3", 236, 374, "3", Action::digit, "3", "", vk::digit_3, "key_3.png", digit_down, "sound_key_3.wav", nullptr},
+    {"按钮_减", 305, 374, "-", Action::operator_key, "-", "减去", vk::minus, "key_minus.png", "key_minus_down.png", "sound_key_minus.wav", nullptr},
+    {"按钮_O", 26, 423, "O管", Action::section, "O", "", vk::o, "key_o.png", "key_o_down.png", "sound_key_o.wav", "sketch_o.png"},
+    {"按钮_0", 97, 423, "0", Action::digit, "0", "", vk::digit_0, "key_0.png", digit_down, "sound_key_0.wav", nullptr},
+    {"按钮_点", 167, 423, ".", Action::digit, ".", "", vk::period, "key_point.png", digit_down, "sound_key_point.wav", nullptr},
+    {"按钮_结果", 236, 423, "=", Action::equals, "", "", vk::none, "key_equals.png", digit_down, "sound_key_equals.wav", nullptr},
+    {"按钮_加", 305, 423, "+", Action::operator_key, "+", "加上", vk::add, "key_plus.png", "key_plus_down.png", "sound_key_plus.wav", nullptr},
+    {"按钮_D", 26, 472, "D钢", Action::section, "D", "", vk::d, "key_d.png", "key_d_down.png", "sound_key_d.wav", "sketch_d.png"},
+    {"按钮_计算", 236, 472, "计算", Action::calculate, "", "", vk::none, "key_calculate.png", "key_calculate_down.png", "sound_key_calculate.wav", nullptr},
 };
 constexpr std::size_t keypad_size = std::size(keypad);
 static_assert(keypad_size == 27);
@@ -245,17 +246,14 @@ ElementSpec key_element(const KeypadKey& key) {
           .on = on};
 }
 
-// "=" and 计算 carry no code of their own: 0 is no key, not theirs.
+// "=" and 计算 carry no code of their own: vk::none is no key, not theirs.
 const KeypadKey* key_for_code(int code) {
-  if (code == 0) return nullptr;
+  if (code == vk::none) return nullptr;
   for (const KeypadKey& key : keypad) {
     if (key.key_code == code) return &key;
   }
   return nullptr;
 }
-
-constexpr ColorValue white = 0xFFFFFF;
-constexpr ColorValue black = 0x000000;
 
 }  // namespace
 
@@ -266,7 +264,7 @@ void write_padded_spec_boxes(const Text& spec) {
 
 void on_key_box_key_pressed(int key_code, int) {
   focus_key_box();
-  if (key_code == 13) {
+  if (key_code == vk::enter) {
     if (dimension_entry()) {
       on_calculate_clicked();
     } else {
@@ -274,7 +272,7 @@ void on_key_box_key_pressed(int key_code, int) {
     }
     return;
   }
-  if (key_code == 32) {
+  if (key_code == vk::space) {
     set_control_text(编辑框2, "");
     set_control_text(透明标签_标示, get_control_text(编辑框2));
     return;
@@ -302,7 +300,7 @@ std::vector<ElementSpec> material_page_elements() {
                        .width = width,
                        .height = height,
                        .text = text,
-                       .fore = white,
+                       .fore = color::white,
                        .font_size = font_size,
                        .on = {.left_button_down = pressed}};
   };
@@ -324,10 +322,10 @@ std::vector<ElementSpec> material_page_elements() {
       {.kind = Kind::PictureBox, .name = "图片框2", .parent = "分组框1", .left = 7, .top = 24, .width = 380,
        .height = 128, .flags = disabled},
       {.kind = Kind::EditBox, .name = "编辑框1", .parent = "选择夹1", .page = 0, .left = 33, .top = 83,
-       .width = 160, .height = 50, .flags = read_only | no_border | bold, .back = white, .fore = black,
+       .width = 160, .height = 50, .flags = read_only | no_border | bold, .back = color::white, .fore = color::black,
        .font_size = 24},
       {.kind = Kind::EditBox, .name = "编辑框5", .parent = "分组框1", .left = 191, .top = 59, .width = 92,
-       .height = 50, .flags = read_only | no_border | bold | centred, .back = white, .fore = black,
+       .height = 50, .flags = read_only | no_border | bold | centred, .back = color::white, .fore = color::black,
        .font_size = 24},
       work_box("编辑框2", 15, 181, 41, 18, read_only | hidden),
       work_box("编辑框3", 66, 181, 233, 15, read_only | hidden),
@@ -342,7 +340,7 @@ std::vector<ElementSpec> material_page_elements() {
       label("透明标签_重量", 49, 4, 56, 16, "重量(kg)", 13, nullptr),
       label("透明标签_表面积", 228, 4, 72, 16, "表面积(m2)", 13, nullptr),
       {.kind = Kind::PictureBox, .name = "图片框1", .parent = "分组框1", .left = 283, .top = 34, .width = 75,
-       .height = 100, .flags = disabled, .back = white, .display_mode = 1},
+       .height = 100, .flags = disabled, .back = color::white, .display_mode = picture_mode::stretch},
   };
   for (const KeypadKey& key : keypad) elements.push_back(key_element(key));
   return elements;

@@ -67,7 +67,7 @@ void load_or_hide_rail_window() {
   open_window(WindowId::rail_detail_window, WindowId::main_window);
   place_window(rail_ref(), get_left(main_ref()), get_top(main_ref()));
   set_visible(rail_ref(), false);
-  align_cells(高级表格_钢轨规格, 0, 0, 10, 10, 2);
+  align_cells(高级表格_钢轨规格, 0, 0, 10, 10, cell_align::centre);
   const auto& labels = rail_detail_labels();
   for (int row = 0; row < static_cast<int>(labels.size()); ++row)
     set_cell_text(高级表格_钢轨规格, row, 0, Text(labels[static_cast<size_t>(row)]));
@@ -219,7 +219,7 @@ std::vector<ElementSpec> catalogue_page_elements() {
                     .width = p.size_x,
                     .height = p.size_y,
                     .picture = p.picture,
-                    .display_mode = 2,
+                    .display_mode = picture_mode::fit_centred,
                     .on = {.left_button_down = h_section ? handler<on_h_section_picture_pressed>
                                                          : handler<on_family_picture_pressed>,
                            .left_button_up = h_section ? handler<on_h_section_picture_released>
@@ -277,7 +277,7 @@ std::vector<ElementSpec> catalogue_page_elements() {
 WindowSpec rail_detail_window_spec() {
   std::vector<ElementSpec> e;
   e.push_back({.kind = Kind::PictureBox, .name = "图片框_钢轨", .left = 8, .top = 12, .width = 264, .height = 164,
-               .picture = "rail.jpg", .display_mode = 2});
+               .picture = "rail.jpg", .display_mode = picture_mode::fit_centred});
   e.push_back({.kind = Kind::Label, .name = "标签_钢轨规格", .left = 288, .top = 16, .width = 88, .height = 24,
                .text = "钢轨规格表", .flags = bold});
   const struct {
@@ -295,7 +295,7 @@ WindowSpec rail_detail_window_spec() {
                .grid = {.rows = 9, .columns = 2, .row_height = 30, .column_width = 188}});
   e.push_back({.kind = Kind::Label, .name = "标签_关闭", .left = 325, .top = 502, .width = 48, .height = 32,
                .text = "关闭", .flags = bold, .on = {.left_button_down = handler<on_rail_window_close_pressed>}});
-  return {.caption = "钢轨规格详情", .width = 400, .height = 575, .back = 0xFFFFFF, .elements = std::move(e)};
+  return {.caption = "钢轨规格详情", .width = 400, .height = 575, .back = color::white, .elements = std::move(e)};
 }
 
 }  // namespace kv

@@ -6,6 +6,7 @@
 #include "fabrication/cnc_controls.h"
 #include "fabrication/fabrication_pages.h"
 #include "fabrication/plate_strips.h"
+#include "platform/keys.h"
 #include "resources/resources.h"
 #include "shell/docking.h"
 #include "shell/shell_controls.h"
@@ -148,9 +149,9 @@ void on_stock_weight_key_pressed() { run_computation<stock_weight_text>(Role::st
 void on_member_weight_key_pressed() { run_computation<member_weight_text>(Role::member_weight); }
 
 void on_cnc_spec_key_down(int key, int) {
-  if (key == 27) {
+  if (key == vk::escape) {
     clear_result_and_spec();
-  } else if (key == 13) {
+  } else if (key == vk::enter) {
     focus_spec_box();
   }
 }
@@ -195,19 +196,19 @@ ElementSpec key_element(const CncKey& k) {
           .text = k.caption,
           .picture = k.rest_face,
           .flags = centred | (is_character ? bold : 0u),
-          .fore = 0x000000,
+          .fore = color::black,
           .font_size = is_character ? 19 : 16,
           .on = {.left_button_down = handler<on_cnc_key_pressed>, .left_button_up = handler<on_cnc_key_released>}};
 }
 
 ElementSpec caption(const char* name, int left, int top, int width, const char* text) {
   return {.kind = Kind::Label, .name = name, .parent = page_frame, .left = left, .top = top, .width = width,
-          .height = 32, .text = text, .back = 0xFFFFFF};
+          .height = 32, .text = text, .back = color::white};
 }
 
 ElementSpec input_box(const char* name, int left, int top, const char* text) {
   return {.kind = Kind::EditBox, .name = name, .parent = page_frame, .left = left, .top = top, .width = 98,
-          .height = 30, .text = text, .back = 0xFFFFFF, .fore = 0x000000};
+          .height = 30, .text = text, .back = color::white, .fore = color::black};
 }
 
 }  // namespace
@@ -217,7 +218,7 @@ std::vector<ElementSpec> cnc_page_elements() {
       {.kind = Kind::GroupBox, .name = page_frame, .parent = "选择夹1", .page = 2, .left = 4, .top = 24,
        .width = 386, .height = 520},
       {.kind = Kind::EditBox, .name = "编辑框CNC", .parent = page_frame, .left = 10, .top = 24, .width = 360,
-       .height = 88, .flags = bold, .back = 0xFFFFFF, .fore = 0x000000, .font_size = 14},
+       .height = 88, .flags = bold, .back = color::white, .fore = color::black, .font_size = 14},
       {.kind = Kind::GroupBox, .name = "分组框20", .parent = page_frame, .left = 10, .top = 114, .width = 360,
        .height = 40},
       {.kind = Kind::EditBox, .name = "编辑框型号", .parent = page_frame, .left = 16, .top = 128, .width = 18,

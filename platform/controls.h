@@ -19,6 +19,16 @@ namespace kv {
 
 using ColorValue = std::int32_t;  // 0x00BBGGRR
 inline constexpr ColorValue no_color = -1;
+// The colours the layouts and handlers use.
+namespace color {
+inline constexpr ColorValue black = 0x000000;
+inline constexpr ColorValue white = 0xFFFFFF;
+inline constexpr ColorValue dark_red = 0x000080;
+inline constexpr ColorValue orange = 0x0060C0;
+inline constexpr ColorValue olive = 0x008080;
+inline constexpr ColorValue blue = 0xFF0000;
+inline constexpr ColorValue light_blue = 0xFF9C40;
+}  // namespace color
 
 enum class WindowId : int {
   main_window,
@@ -79,9 +89,17 @@ enum : unsigned {
   editable_text = 1u << 11,  // combo box: a text field the user can type into
 };
 
+// A person's mouse action on a notification icon; a double click gives 1, 2, 1.
+using TrayCode = int;
+namespace tray_code {
+inline constexpr TrayCode left_click = 1;
+inline constexpr TrayCode double_click = 2;
+inline constexpr TrayCode right_click = 3;  // or the context-menu key
+}  // namespace tray_code
+
 struct Event {
   int x = 0, y = 0, shift = 0;  // mouse events
-  int key = 0;                  // key_down: Windows virtual-key code
+  int key = 0;                  // key_down: Windows virtual-key code (platform/keys.h)
   int code = 0;                 // tray_notify: TrayCode
   ControlRef sender = {};       // set by the platform: the control or window the event was raised on
 };
@@ -122,6 +140,13 @@ struct GridSpec {
   bool editable = false;
 };
 
+// How a picture box shows its picture.
+namespace picture_mode {
+inline constexpr int top_left = 0;
+inline constexpr int stretch = 1;
+inline constexpr int fit_centred = 2;
+}  // namespace picture_mode
+
 struct ElementSpec {
   Kind kind = Kind::Frame;
   const char* name = "";
@@ -135,7 +160,7 @@ struct ElementSpec {
   ColorValue back = no_color;  // background colour
   ColorValue fore = no_color;  // text colour
   int font_size = 0;           // pixels; 0: the default
-  int display_mode = 0;        // picture box: 0 top-left, 1 stretch, 2 fit centred
+  int display_mode = 0;        // picture box: a picture_mode
   GridSpec grid = {};
   Handlers on = {};
 };
@@ -154,7 +179,7 @@ struct WindowSpec {
   bool sizable = false;
   bool minimise_box = true;
   bool maximise_box = false;
-  ColorValue back = 0xFFFFFF;
+  ColorValue back = color::white;
   std::vector<ElementSpec> elements = {};
   WindowHandlers on = {};
 };
@@ -174,6 +199,31 @@ struct Ctl {
 ControlRef find_control(WindowId window, std::string_view name);
 std::optional<ControlRef> try_find_control(WindowId window, std::string_view name);
 
+// get_window_placement gives normal, minimised or maximised; centred is only set.
+using WindowPlacement = int;
+namespace placement {
+inline constexpr WindowPlacement normal = 0;
+inline constexpr WindowPlacement centred = 1;  // restored and centred on the screen
+inline constexpr WindowPlacement minimised = 2;
+inline constexpr WindowPlacement maximised = 3;
+}  // namespace placement
+
+using ZOrderMode = int;
+namespace z_order {
+inline constexpr ZOrderMode top = 1;
+inline constexpr ZOrderMode bottom = 2;
+inline constexpr ZOrderMode topmost = 3;  // always on top
+inline constexpr ZOrderMode not_topmost = 4;
+}  // namespace z_order
+
+// Any other value aligns left.
+using CellAlignment = int;
+namespace cell_align {
+inline constexpr CellAlignment left = 1;
+inline constexpr CellAlignment centre = 2;
+inline constexpr CellAlignment right = 3;
+}  // namespace cell_align
+
 // Property operations.
 int get_left(ControlRef c);
 int get_top(ControlRef c);
@@ -187,8 +237,8 @@ bool is_visible(ControlRef c);
 void set_visible(ControlRef c, bool visible);
 bool is_disabled(ControlRef c);
 void set_disabled(ControlRef c, bool disabled);
-int get_window_placement(WindowRef w);
-void set_window_placement(WindowRef w, int placement);
+WindowPlacement get_window_placement(WindowRef w);
+void set_window_placement(WindowRef w, WindowPlacement placement);
 Text get_control_text(ControlRef c);
 void set_control_text(ControlRef c, const Text& text);
 void move_caret_to_end(ControlRef c);
@@ -212,7 +262,7 @@ inline bool is_loaded(WindowId w) { return is_loaded(window_ref(w)); }
 void place_window(WindowRef w, int left, int top);
 void set_focus(ControlRef c);
 void activate_window(ControlRef c);
-void set_z_order(WindowRef w, int mode);
+void set_z_order(WindowRef w, ZOrderMode mode);
 ControlRef copy_control(ControlRef source);
 [[noreturn]] void exit_program(int code);
 int add_combo_item(ControlRef c, const Text& text, int data = 0);
@@ -233,7 +283,7 @@ bool launch_program(const Text& command_line);
 bool set_cell_text(ControlRef grid, int row, int column, const Text& value);
 bool set_cell_text(ControlRef grid, int row, int column, double value);
 Text get_cell_text(ControlRef grid, int row, int column);
-bool align_cells(ControlRef grid, int first_row, int first_column, int last_row, int last_column, int alignment);
+bool align_cells(ControlRef grid, int first_row, int first_column, int last_row, int last_column, CellAlignment alignment);
 void insert_row(ControlRef grid, int row);
 void clear_grid(ControlRef grid);
 int get_row_count(ControlRef grid);

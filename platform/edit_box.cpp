@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <utility>
 
+#include "platform/keys.h"
 #include "platform/model.h"
 #include "platform/user.h"
 
@@ -80,9 +81,9 @@ void move_caret(ControlRef c, int vk, bool extend) {
   int lo = s.caret - s.selection, hi = s.caret;
   bool left = s.caret_left && s.selection > 0;
   int at = left ? lo : hi, anchor = left ? hi : lo;
-  int to = vk == 37 ? char_before(s.text, at)
-           : vk == 39 ? char_after(s.text, at)
-           : vk == 36 ? 0
+  int to = vk == vk::left ? char_before(s.text, at)
+           : vk == vk::right ? char_after(s.text, at)
+           : vk == vk::home ? 0
                       : static_cast<int>(s.text.size());
   if (!extend) anchor = to;
   s.caret = std::max(to, anchor);
@@ -179,7 +180,7 @@ bool run_edit_command(ControlRef c, EditCommand command) {
 bool edit_key(ControlRef c, int vk, int modifiers) {
   if (!is_loaded(c) || (modifiers & user::alt_held)) return false;
   bool ctrl = (modifiers & user::ctrl_held) != 0, shift = (modifiers & user::shift_held) != 0;
-  if (vk == 35 || vk == 36 || vk == 37 || vk == 39) {
+  if (vk == vk::end || vk == vk::home || vk == vk::left || vk == vk::right) {
     move_caret(c, vk, shift);
     return true;
   }
@@ -189,18 +190,18 @@ bool edit_key(ControlRef c, int vk, int modifiers) {
   };
   if (ctrl && !shift) {
     switch (vk) {
-      case 'C':
-      case 45: return command(EditCommand::copy);
-      case 'X': return command(EditCommand::cut);
-      case 'V': return command(EditCommand::paste);
-      case 'A': return command(EditCommand::select_all);
-      case 'Z': return command(EditCommand::undo);
+      case vk::c:
+      case vk::insert: return command(EditCommand::copy);
+      case vk::x: return command(EditCommand::cut);
+      case vk::v: return command(EditCommand::paste);
+      case vk::a: return command(EditCommand::select_all);
+      case vk::z: return command(EditCommand::undo);
       default: return false;
     }
   }
-  if (shift && !ctrl && vk == 45) return command(EditCommand::paste);
+  if (shift && !ctrl && vk == vk::insert) return command(EditCommand::paste);
   // Shift+Delete cuts a selection; with none it deletes as Delete does.
-  if (shift && !ctrl && vk == 46 && control_state(c)->selection > 0) return command(EditCommand::cut);
+  if (shift && !ctrl && vk == vk::del && control_state(c)->selection > 0) return command(EditCommand::cut);
   return false;
 }
 

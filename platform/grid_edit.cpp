@@ -1,6 +1,7 @@
 #include <algorithm>
 
 #include "platform/control_keys.h"
+#include "platform/keys.h"
 #include "platform/model.h"
 
 namespace kv::detail {
@@ -81,12 +82,12 @@ bool grid_key(ControlRef c, int vk, std::string_view typed) {
   if (!g) return false;
   int r = g->current_row, col = g->current_column;
   switch (vk) {
-    case 13: grid_end_edit(c, true); return true;
-    case 27: grid_end_edit(c, false); return true;
-    case 113:  // F2 edits the cell's own text
+    case vk::enter: grid_end_edit(c, true); return true;
+    case vk::escape: grid_end_edit(c, false); return true;
+    case vk::f2:  // edits the cell's own text
       if (may_edit(*g, r, col) && !g->editing) begin_edit(*g, g->cell(r, col)), mark_changed(c.window);
       return true;
-    case 8:
+    case vk::backspace:
       if (g->editing && !g->edit_text.empty()) {
         size_t last = 0;
         for (size_t i = 0; i < g->edit_text.size(); i += gbk_char_length(g->edit_text, i)) last = i;
@@ -94,7 +95,7 @@ bool grid_key(ControlRef c, int vk, std::string_view typed) {
         mark_changed(c.window);
       }
       return true;
-    case 37: case 38: case 39: case 40: case 36: case 35: case 33: case 34: {
+    case vk::left: case vk::up: case vk::right: case vk::down: case vk::home: case vk::end: case vk::page_up: case vk::page_down: {
       if (!inside(*g, r, col)) {
         if (g->rows > g->fixed_rows && g->columns > g->fixed_columns) make_current(c, *g, g->fixed_rows, g->fixed_columns);
         return true;
@@ -102,8 +103,8 @@ bool grid_key(ControlRef c, int vk, std::string_view typed) {
       grid_end_edit(c, true);
       int page = rows_in_view(c, *g);
       int last_row = g->rows - 1, last_col = g->columns - 1;
-      int nr = vk == 38 ? r - 1 : vk == 40 ? r + 1 : vk == 33 ? r - page : vk == 34 ? r + page : r;
-      int nc = vk == 37 ? col - 1 : vk == 39 ? col + 1 : vk == 36 ? g->fixed_columns : vk == 35 ? last_col : col;
+      int nr = vk == vk::up ? r - 1 : vk == vk::down ? r + 1 : vk == vk::page_up ? r - page : vk == vk::page_down ? r + page : r;
+      int nc = vk == vk::left ? col - 1 : vk == vk::right ? col + 1 : vk == vk::home ? g->fixed_columns : vk == vk::end ? last_col : col;
       make_current(c, *g, std::clamp(nr, g->fixed_rows, last_row), std::clamp(nc, g->fixed_columns, last_col));
       return true;
     }

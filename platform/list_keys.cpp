@@ -1,6 +1,7 @@
 #include <algorithm>
 
 #include "platform/control_keys.h"
+#include "platform/keys.h"
 #include "platform/model.h"
 
 namespace kv::detail {
@@ -14,12 +15,12 @@ bool combo_with_text(ControlRef c) { return kind_of(c) == Kind::ComboBox && (ele
 // The item a navigation key leads to from `from`, or -1 for a key that does not navigate.
 int target_item(int vk, int from, int count, int page) {
   switch (vk) {
-    case 38: return std::max(0, from - 1);
-    case 40: return from < 0 ? 0 : std::min(count - 1, from + 1);
-    case 33: return std::max(0, from - page);
-    case 34: return std::min(count - 1, std::max(0, from) + page);
-    case 36: return 0;
-    case 35: return count - 1;
+    case vk::up: return std::max(0, from - 1);
+    case vk::down: return from < 0 ? 0 : std::min(count - 1, from + 1);
+    case vk::page_up: return std::max(0, from - page);
+    case vk::page_down: return std::min(count - 1, std::max(0, from) + page);
+    case vk::home: return 0;
+    case vk::end: return count - 1;
     default: return -1;
   }
 }
@@ -71,11 +72,11 @@ bool list_key(ControlRef c, int vk, std::string_view typed) {
   }
   if (s.dropped) {
     // In the open list the keys only mark an item; Enter or F4 picks it, Esc picks nothing.
-    if (vk == 13 || vk == 115) {
+    if (vk == vk::enter || vk == vk::f4) {
       int chosen = s.highlight;
       close_dropdown(c);
       if (chosen >= 0) choose(c, chosen);
-    } else if (vk == 27) {
+    } else if (vk == vk::escape) {
       close_dropdown(c);
     } else if (int to = target_item(vk, s.highlight, count, 12); count > 0 && to >= 0) {
       s.highlight = to;
@@ -83,35 +84,35 @@ bool list_key(ControlRef c, int vk, std::string_view typed) {
     }
     return true;
   }
-  if (vk == 115) return list_alt_key(c, 40);
+  if (vk == vk::f4) return list_alt_key(c, vk::down);
   bool field = combo_with_text(c);
-  if ((vk == 38 || vk == 40 || (!field && (vk == 36 || vk == 35))) && count > 0) {
+  if ((vk == vk::up || vk == vk::down || (!field && (vk == vk::home || vk == vk::end))) && count > 0) {
     choose(c, target_item(vk, s.current, count, 1));
     return true;
   }
   if (!field) return true;
   // The text field: typing, Backspace and Delete, the caret keys.
   int size = static_cast<int>(s.text.size());
-  if (vk == 8 || vk == 46) {
+  if (vk == vk::backspace || vk == vk::del) {
     if (s.selection > 0) {
       s.text.erase(static_cast<size_t>(s.caret - s.selection), static_cast<size_t>(s.selection));
       s.caret -= s.selection;
-    } else if (vk == 8 && s.caret > 0) {
+    } else if (vk == vk::backspace && s.caret > 0) {
       int from = 0;
       for (int i = 0; i < s.caret; i += static_cast<int>(gbk_char_length(s.text, static_cast<size_t>(i)))) from = i;
       s.text.erase(static_cast<size_t>(from), static_cast<size_t>(s.caret - from));
       s.caret = from;
-    } else if (vk == 46 && s.caret < size) {
+    } else if (vk == vk::del && s.caret < size) {
       s.text.erase(static_cast<size_t>(s.caret), gbk_char_length(s.text, static_cast<size_t>(s.caret)));
     }
     s.selection = 0;
-  } else if (vk == 36 || vk == 35) {
-    s.caret = vk == 36 ? 0 : size;
+  } else if (vk == vk::home || vk == vk::end) {
+    s.caret = vk == vk::home ? 0 : size;
     s.selection = 0;
-  } else if (vk == 37 || vk == 39) {
+  } else if (vk == vk::left || vk == vk::right) {
     int to = s.caret;
-    if (vk == 39 && to < size) to += static_cast<int>(gbk_char_length(s.text, static_cast<size_t>(to)));
-    if (vk == 37)
+    if (vk == vk::right && to < size) to += static_cast<int>(gbk_char_length(s.text, static_cast<size_t>(to)));
+    if (vk == vk::left)
       for (int i = 0; i < s.caret; i += static_cast<int>(gbk_char_length(s.text, static_cast<size_t>(i)))) to = i;
     s.caret = to;
     s.selection = 0;
@@ -125,8 +126,8 @@ bool list_key(ControlRef c, int vk, std::string_view typed) {
 bool list_alt_key(ControlRef c, int vk) {
   if (kind_of(c) != Kind::ComboBox) return false;
   ControlState& s = *mutable_control_state(c);
-  if (vk != 40 && vk != 38) return false;
-  if (s.dropped) return list_key(c, 115, {});  // Alt+Up or Alt+Down closes it as F4 does
+  if (vk != vk::down && vk != vk::up) return false;
+  if (s.dropped) return list_key(c, vk::f4, {});  // Alt+Up or Alt+Down closes it as F4 does
   if (s.items.empty()) return true;
   s.dropped = true;
   s.highlight = s.current;

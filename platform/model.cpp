@@ -182,7 +182,7 @@ void GridState::resize(int new_rows, int new_columns) {
   new_rows = std::max(0, new_rows);
   new_columns = std::max(0, new_columns);
   std::vector<Text> c(static_cast<size_t>(new_rows) * new_columns);
-  std::vector<int> a(c.size(), 1);
+  std::vector<int> a(c.size(), cell_align::left);
   for (int r = 0; r < std::min(rows, new_rows); ++r)
     for (int col = 0; col < std::min(columns, new_columns); ++col) {
       c[static_cast<size_t>(r) * new_columns + col] = std::move(cell(r, col));
@@ -423,33 +423,33 @@ void set_disabled(ControlRef c, bool flag) {
   if (ControlState* s = state(c)) s->disabled = flag, mark_changed(c.window);
 }
 
-int get_window_placement(WindowRef w) {
+WindowPlacement get_window_placement(WindowRef w) {
   WindowState& ws = win(w.window);
-  return ws.loaded ? ws.placement : 0;
+  return ws.loaded ? ws.placement : placement::normal;
 }
 
-void set_window_placement(WindowRef w, int placement) {
+void set_window_placement(WindowRef w, WindowPlacement placement) {
   Model& m = the_model();
   WindowState& ws = win(w.window);
   if (!ws.loaded) return;
-  placement = std::clamp(placement, 0, 3);
+  placement = std::clamp(placement, placement::normal, placement::maximised);
   int old_left = ws.left, old_top = ws.top, old_placement = ws.placement;
   int old_width = ws.width, old_height = ws.height;
-  if (placement == 0 || placement == 1) {
-    if (ws.placement == 3) {
+  if (placement == placement::normal || placement == placement::centred) {
+    if (ws.placement == placement::maximised) {
       ws.left = ws.normal_left, ws.top = ws.normal_top;
       ws.width = ws.normal_width, ws.height = ws.normal_height;
     }
-    ws.placement = 0;
-    if (placement == 1) centre_on_screen(ws);
-  } else if (placement == 2) {
-    ws.placement = 2;
+    ws.placement = placement::normal;
+    if (placement == placement::centred) centre_on_screen(ws);
+  } else if (placement == placement::minimised) {
+    ws.placement = placement::minimised;
   } else {
-    if (ws.placement != 3) {
+    if (ws.placement != placement::maximised) {
       ws.normal_left = ws.left, ws.normal_top = ws.top;
       ws.normal_width = ws.width, ws.normal_height = ws.height;
     }
-    ws.placement = 3;
+    ws.placement = placement::maximised;
     ws.left = 0, ws.top = 0, ws.width = m.screen_width, ws.height = m.screen_height;
   }
   mark_changed(w.window);
@@ -608,7 +608,7 @@ bool open_window(WindowId id, WindowId owner) {
     ws.left = ws.kept_left;
     ws.top = ws.kept_top;
   }
-  ws.placement = 0;
+  ws.placement = placement::normal;
   ws.owner = owner == id ? -1 : static_cast<int>(owner);
   ws.z = ++m.z_counter;
   mark_changed(w);
@@ -669,14 +669,14 @@ void switch_active_window(int w) {
   mark_changed(w);
 }
 
-void set_z_order(WindowRef w, int mode) {
+void set_z_order(WindowRef w, ZOrderMode mode) {
   Model& m = the_model();
   WindowState& ws = win(w.window);
   switch (mode) {
-    case 1: ws.z = ++m.z_counter; break;
-    case 2: ws.z = 0; break;
-    case 3: ws.topmost = true; break;
-    case 4: ws.topmost = false; break;
+    case z_order::top: ws.z = ++m.z_counter; break;
+    case z_order::bottom: ws.z = 0; break;
+    case z_order::topmost: ws.topmost = true; break;
+    case z_order::not_topmost: ws.topmost = false; break;
     default: break;
   }
   mark_changed(w.window);
@@ -786,13 +786,13 @@ Text get_cell_text(ControlRef c, int row, int column) {
   if (!g || row < 0 || column < 0 || row >= g->rows || column >= g->columns) return {};
   return g->cell(row, column);
 }
-bool align_cells(ControlRef c, int r0, int c0, int r1, int c1, int alignment) {
+bool align_cells(ControlRef c, int r0, int c0, int r1, int c1, CellAlignment alignment) {
   GridState* g = grid(c);
   if (!g || r0 < 0 || c0 < 0 || r1 < 0 || c1 < 0) return false;
   r1 = std::min(r1, g->rows - 1);
   c1 = std::min(c1, g->columns - 1);
   if (r1 < r0 || c1 < c0) return false;
-  if (alignment < 1 || alignment > 3) alignment = 1;
+  if (alignment < cell_align::left || alignment > cell_align::right) alignment = cell_align::left;
   for (int r = r0; r <= r1; ++r)
     for (int col = c0; col <= c1; ++col) g->alignment[static_cast<size_t>(r) * g->columns + col] = alignment;
   mark_changed(c.window);
@@ -804,7 +804,7 @@ void insert_row(ControlRef c, int row) {
   row = std::clamp(row, 0, g->rows);
   auto at = static_cast<std::ptrdiff_t>(row) * g->columns;
   g->cells.insert(g->cells.begin() + at, static_cast<size_t>(g->columns), Text());
-  g->alignment.insert(g->alignment.begin() + at, static_cast<size_t>(g->columns), 1);
+  g->alignment.insert(g->alignment.begin() + at, static_cast<size_t>(g->columns), cell_align::left);
   ++g->rows;
   if (g->current_row >= row) ++g->current_row;  // the current cell moves with its row
   mark_changed(c.window);
@@ -813,7 +813,7 @@ void clear_grid(ControlRef c) {
   GridState* g = grid(c);
   if (!g) return;
   for (Text& t : g->cells) t.clear();
-  std::fill(g->alignment.begin(), g->alignment.end(), 1);
+  std::fill(g->alignment.begin(), g->alignment.end(), cell_align::left);
   mark_changed(c.window);
 }
 int get_row_count(ControlRef c) {

@@ -73,7 +73,7 @@ struct WindowState {
   bool loaded = false;
   bool visible = false;
   int left = 50, top = 50, width = 0, height = 0;
-  int placement = 0;  // 0 normal, 2 minimised, 3 maximised
+  WindowPlacement placement = placement::normal;  // never centred: that is only ever set
   int normal_left = 0, normal_top = 0, normal_width = 0, normal_height = 0;
   bool topmost = false;
   int owner = -1;

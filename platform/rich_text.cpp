@@ -2,6 +2,7 @@
 
 #include "platform/control_keys.h"
 #include "platform/edit_box.h"
+#include "platform/keys.h"
 #include "platform/model.h"
 #include "platform/text.h"
 
@@ -72,12 +73,12 @@ bool rich_text_key(ControlRef c, int vk) {
   if (c.is_window() || kind_of(c) != Kind::RichText) return false;
   int first = control_state(c)->first_visible_item, page = std::max(1, rich_text_rows_in_view(c) - 1);
   switch (vk) {
-    case 38: rich_text_scroll(c, first - 1); break;
-    case 40: rich_text_scroll(c, first + 1); break;
-    case 33: rich_text_scroll(c, first - page); break;
-    case 34: rich_text_scroll(c, first + page); break;
-    case 36: rich_text_scroll(c, 0); break;
-    case 35: rich_text_scroll(c, last_first_line(c)); break;
+    case vk::up: rich_text_scroll(c, first - 1); break;
+    case vk::down: rich_text_scroll(c, first + 1); break;
+    case vk::page_up: rich_text_scroll(c, first - page); break;
+    case vk::page_down: rich_text_scroll(c, first + page); break;
+    case vk::home: rich_text_scroll(c, 0); break;
+    case vk::end: rich_text_scroll(c, last_first_line(c)); break;
     default: break;
   }
   return true;
@@ -86,13 +87,13 @@ bool rich_text_key(ControlRef c, int vk) {
 // Ctrl+A selects the whole text and Ctrl+C (Ctrl+Insert) copies it, as in an edit box.
 bool rich_text_chord(ControlRef c, int vk) {
   if (c.is_window() || kind_of(c) != Kind::RichText) return false;
-  if (vk == 'A') {
+  if (vk == vk::a) {
     ControlState* s = mutable_control_state(c);
     s->caret = s->selection = static_cast<int>(s->text.size());
     mark_changed(c.window);
     return true;
   }
-  if (vk != 'C' && vk != 45) return false;
+  if (vk != vk::c && vk != vk::insert) return false;
   copy_selection(c);
   return true;
 }

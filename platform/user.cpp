@@ -4,6 +4,7 @@
 #include <optional>
 
 #include "platform/control_keys.h"
+#include "platform/keys.h"
 #include "platform/model.h"
 
 namespace kv::user {
@@ -119,27 +120,27 @@ void backspace(ControlRef c, bool forward) {
 
 // The character an unshifted US keyboard gives for a virtual key, or 0.
 char key_char(int vk) {
-  if (vk >= 'A' && vk <= 'Z') return static_cast<char>(vk - 'A' + 'a');
-  if (vk >= '0' && vk <= '9') return static_cast<char>(vk);
-  if (vk >= 96 && vk <= 105) return static_cast<char>('0' + vk - 96);
+  if (vk >= vk::a && vk <= vk::z) return static_cast<char>(vk - vk::a + 'a');
+  if (vk >= vk::digit_0 && vk <= vk::digit_9) return static_cast<char>(vk);
+  if (vk >= vk::numpad_0 && vk <= vk::numpad_9) return static_cast<char>('0' + vk - vk::numpad_0);
   switch (vk) {
-    case 32: return ' ';
-    case 106: return '*';
-    case 107: return '+';
-    case 109: return '-';
-    case 110: return '.';
-    case 111: return '/';
-    case 186: return ';';
-    case 187: return '=';
-    case 188: return ',';
-    case 189: return '-';
-    case 190: return '.';
-    case 191: return '/';
-    case 192: return '`';
-    case 219: return '[';
-    case 220: return '\\';
-    case 221: return ']';
-    case 222: return '\'';
+    case vk::space: return ' ';
+    case vk::multiply: return '*';
+    case vk::add: return '+';
+    case vk::subtract: return '-';
+    case vk::decimal: return '.';
+    case vk::divide: return '/';
+    case vk::semicolon: return ';';
+    case vk::equals: return '=';
+    case vk::comma: return ',';
+    case vk::minus: return '-';
+    case vk::period: return '.';
+    case vk::slash: return '/';
+    case vk::backquote: return '`';
+    case vk::left_bracket: return '[';
+    case vk::backslash: return '\\';
+    case vk::right_bracket: return ']';
+    case vk::quote: return '\'';
     default: return 0;
   }
 }
@@ -148,8 +149,8 @@ char key_char(int vk) {
 bool presses_by_key(ControlRef c, int vk, int modifiers) {
   if (c.is_window() || !reachable(c) || (modifiers & (ctrl_held | alt_held))) return false;
   Kind k = kind_of(c);
-  return (vk == 32 && (k == Kind::Button || k == Kind::CheckBox || k == Kind::RadioBox)) ||
-         (vk == 13 && k == Kind::Button);
+  return (vk == vk::space && (k == Kind::Button || k == Kind::CheckBox || k == Kind::RadioBox)) ||
+         (vk == vk::enter && k == Kind::Button);
 }
 
 void next_focus(ControlRef from) {
@@ -233,7 +234,7 @@ void key(int vk, int modifiers, std::optional<std::string_view> typed) {
   act([&] {
     ControlRef c = model().focus;
     if (c.window < 0 || !is_loaded(c)) return;
-    if (vk == 9) {  // Tab moves the focus before any handler sees it
+    if (vk == vk::tab) {  // Tab moves the focus before any handler sees it
       next_focus(c);
       return;
     }
@@ -253,8 +254,8 @@ void key(int vk, int modifiers, std::optional<std::string_view> typed) {
     raise_event(c, &Handlers::key_down, Event{0, 0, 0, vk, 0});
     // The key then reaches the box it was pressed in, wherever the focus went.
     if (edit_key(c, vk, modifiers)) return;
-    if (vk == 8) return backspace(c, false);
-    if (vk == 46) return backspace(c, true);
+    if (vk == vk::backspace) return backspace(c, false);
+    if (vk == vk::del) return backspace(c, true);
     ControlState* s = mut(c);
     if (!s || (modifiers & (ctrl_held | alt_held))) return;
     if (typed) {
@@ -344,7 +345,7 @@ void dismiss_menu() {
   act([&] { model().popup.reset(); });
 }
 
-void tray(WindowRef w, int code) {
+void tray(WindowRef w, TrayCode code) {
   act([&] {
     if (window_state(w.window).tray.shown) raise_window_event(w.window, &WindowHandlers::tray_notify, Event{0, 0, 0, 0, code});
   });
@@ -370,20 +371,20 @@ void resize(WindowRef w, int width, int height) {
 
 void minimise(WindowRef w) {
   act([&] {
-    if (window_state(w.window).loaded) set_window_placement(w, 2);
+    if (window_state(w.window).loaded) set_window_placement(w, placement::minimised);
   });
 }
 
 void restore(WindowRef w) {
   act([&] {
-    if (window_state(w.window).loaded) set_window_placement(w, 0);
+    if (window_state(w.window).loaded) set_window_placement(w, placement::normal);
   });
 }
 
 void maximise(WindowRef w) {
   act([&] {
     // Only a title bar with a maximise button offers it.
-    if (window_state(w.window).loaded && window_spec(w.window).maximise_box) set_window_placement(w, 3);
+    if (window_state(w.window).loaded && window_spec(w.window).maximise_box) set_window_placement(w, placement::maximised);
   });
 }
 

@@ -24,7 +24,7 @@ void pick(ControlRef list, int index);
 void choose_tab(ControlRef pages, int page);
 void choose_menu(ControlRef item);
 void dismiss_menu();
-void tray(WindowRef w, int code);
+void tray(WindowRef w, TrayCode code);
 void move(WindowRef w, int left, int top);
 void resize(WindowRef w, int width, int height);
 void minimise(WindowRef w);

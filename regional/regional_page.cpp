@@ -77,7 +77,7 @@ WindowSpec reference_window(const char* picture, int picture_left, bool sizable,
           .maximise_box = true,
           .elements = {{.kind = Kind::PictureBox, .name = "图片框1", .left = picture_left, .top = -3,
                         .width = sizable ? 615 : 620, .height = 800, .picture = picture, .flags = no_border,
-                        .display_mode = 1}},
+                        .display_mode = picture_mode::stretch}},
           .on = {.resized = resized}};
 }
 

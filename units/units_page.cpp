@@ -17,10 +17,10 @@ namespace {
 constexpr int group_count = 4;
 constexpr int slot_count = 4;
 constexpr int size_tables = size_table_list;  // the category of the tile 衣帽
-constexpr ColorValue selected_group_color = 128;
-constexpr ColorValue group_color = 24768;
-constexpr ColorValue arrow_pressed_color = 16711680;
-constexpr ColorValue arrow_color = 16777215;
+constexpr ColorValue selected_group_color = color::dark_red;
+constexpr ColorValue group_color = color::orange;
+constexpr ColorValue arrow_pressed_color = color::blue;
+constexpr ColorValue arrow_color = color::white;
 
 // The category on each tile place: group 基本, 生活, 科学, 其它 by slot 1 to 4.
 constexpr int category_at[group_count][slot_count] = {{0, 1, 2, 3}, {4, 5, 6, 15}, {7, 8, 9, 10}, {11, 12, 13, 14}};
@@ -165,7 +165,7 @@ void write_size_table(ControlRef grid, int table) {
   set_default_row_height(grid, 20);
   set_grid_editable(grid, true);
   clear_grid(grid);
-  align_cells(grid, 0, 0, 50, 5, 2);
+  align_cells(grid, 0, 0, 50, 5, cell_align::centre);
   const auto rows = size_table_rows(table);
   for (int column = 0; column < size_table_columns; ++column)
     set_cell_text(grid, 0, column, Text(rows[0][static_cast<size_t>(column)]));
@@ -184,7 +184,7 @@ void on_unit_selected() {
 
 void clear_conversion_grid() {
   clear_grid(高级表格_换算);
-  align_cells(高级表格_换算, 0, 0, 50, 0, 2);
+  align_cells(高级表格_换算, 0, 0, 50, 0, cell_align::centre);
 }
 
 void show_dms_hint() {
@@ -233,21 +233,20 @@ void on_unit_value_changed() {
 
 std::vector<ElementSpec> units_page_elements() {
   constexpr unsigned group_flags = bold | centred;
-  constexpr ColorValue white = 0xFFFFFF;
   const GridSpec conversion_grid = {.rows = 18, .columns = 1, .row_height = 20, .column_width = 380};
   return {
       {.kind = Kind::Frame, .name = "外形框4", .parent = "选择夹1", .page = 6, .left = 5, .top = 24, .width = 384, .height = 88},
       {.kind = Kind::Label, .name = "标签_基本", .parent = "外形框4", .left = -2, .top = 0, .width = 96, .height = 40,
-       .text = "基本", .flags = group_flags, .back = selected_group_color, .fore = white, .font_size = 14,
+       .text = "基本", .flags = group_flags, .back = selected_group_color, .fore = color::white, .font_size = 14,
        .on = {.left_button_down = handler<on_basic_group_pressed>}},
       {.kind = Kind::Label, .name = "标签_生活", .parent = "外形框4", .left = 94, .top = 0, .width = 97, .height = 40,
-       .text = "生活", .flags = group_flags, .back = group_color, .fore = white, .font_size = 14,
+       .text = "生活", .flags = group_flags, .back = group_color, .fore = color::white, .font_size = 14,
        .on = {.left_button_down = handler<on_daily_group_pressed>}},
       {.kind = Kind::Label, .name = "标签_科学", .parent = "外形框4", .left = 191, .top = 0, .width = 96, .height = 40,
-       .text = "科学", .flags = group_flags, .back = group_color, .fore = white, .font_size = 14,
+       .text = "科学", .flags = group_flags, .back = group_color, .fore = color::white, .font_size = 14,
        .on = {.left_button_down = handler<on_science_group_pressed>}},
       {.kind = Kind::Label, .name = "标签_其它", .parent = "外形框4", .left = 287, .top = 0, .width = 97, .height = 40,
-       .text = "其它", .flags = group_flags, .back = group_color, .fore = white, .font_size = 14,
+       .text = "其它", .flags = group_flags, .back = group_color, .fore = color::white, .font_size = 14,
        .on = {.left_button_down = handler<on_other_group_pressed>}},
       {.kind = Kind::Label, .name = "标签_长度", .parent = "外形框4", .left = -2, .top = 40, .width = 96, .height = 48,
        .picture = "tile_length_on.png", .on = {.left_button_down = handler<on_first_quantity_pressed>}},
@@ -258,10 +257,10 @@ std::vector<ElementSpec> units_page_elements() {
       {.kind = Kind::Label, .name = "标签_体积", .parent = "外形框4", .left = 289, .top = 40, .width = 96, .height = 48,
        .picture = "tile_volume.png", .on = {.left_button_down = handler<on_fourth_quantity_pressed>}},
       {.kind = Kind::TransparentLabel, .name = "透明标签_左", .parent = "外形框4", .left = 0, .top = 53, .width = 16,
-       .height = 24, .text = "<<", .fore = white, .font_size = 13,
+       .height = 24, .text = "<<", .fore = color::white, .font_size = 13,
        .on = {.left_button_down = handler<on_left_arrow_pressed>, .left_button_up = handler<on_left_arrow_released>}},
       {.kind = Kind::TransparentLabel, .name = "透明标签_右", .parent = "外形框4", .left = 368, .top = 53, .width = 16,
-       .height = 24, .text = ">>", .fore = white, .font_size = 13,
+       .height = 24, .text = ">>", .fore = color::white, .font_size = 13,
        .on = {.left_button_down = handler<on_right_arrow_pressed>, .left_button_up = handler<on_right_arrow_released>}},
       {.kind = Kind::GroupBox, .name = "分组框5", .parent = "选择夹1", .page = 6, .left = 0, .top = 112, .width = 392, .height = 432},
       {.kind = Kind::EditBox, .name = "编辑框_单位", .parent = "分组框5", .left = 6, .top = 12, .width = 185, .height = 20,
@@ -271,7 +270,7 @@ std::vector<ElementSpec> units_page_elements() {
       {.kind = Kind::Button, .name = "按钮_尺码换算公式", .parent = "分组框5", .left = 6, .top = 11, .width = 186,
        .height = 22, .text = "尺码换算公式", .flags = hidden, .on = {.click = handler<on_size_formula_button_clicked>}},
       {.kind = Kind::Label, .name = "标签_换算9", .parent = "分组框5", .left = 4, .top = 34, .width = 384, .height = 32,
-       .text = "单位换算", .flags = bold | centred, .back = 32896, .fore = white, .font_size = 14},
+       .text = "单位换算", .flags = bold | centred, .back = color::olive, .fore = color::white, .font_size = 14},
       {.kind = Kind::Grid, .name = "高级表格_换算", .parent = "分组框5", .left = 5, .top = 66, .width = 384, .height = 364,
        .grid = conversion_grid},
       {.kind = Kind::TransparentLabel, .name = "透明标签_度分秒说明", .parent = "分组框5", .left = 13, .top = 363,
@@ -292,7 +291,7 @@ WindowSpec size_formula_window_spec() {
               {.kind = Kind::RichText, .name = "超级编辑框_尺码公式", .left = 0, .top = 0, .width = 395, .height = 256,
                .text = size_formula_text().c_str(), .flags = no_border | word_wrap},
               {.kind = Kind::PictureBox, .name = "图片框_衣帽示图", .left = -3, .top = 240, .width = 400, .height = 312,
-               .picture = "foot_measure.png", .flags = no_border, .back = 0xFFFFFF, .display_mode = 1},
+               .picture = "foot_measure.png", .flags = no_border, .back = color::white, .display_mode = picture_mode::stretch},
           }};
 }
 

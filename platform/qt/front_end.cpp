@@ -24,6 +24,7 @@
 #include <array>
 #include <optional>
 
+#include "platform/keys.h"
 #include "platform/model.h"
 #include "platform/qt/keys.h"
 #include "platform/qt/paint.h"
@@ -356,15 +357,15 @@ void FrontEnd::Impl::sync_tray(int w) {
     QObject::connect(s.tray, &QSystemTrayIcon::activated, s.tray, [this, w](QSystemTrayIcon::ActivationReason why) {
       WindowRef ref{w, -1};
       switch (why) {
-        case QSystemTrayIcon::Trigger: user::tray(ref, 1); break;
+        case QSystemTrayIcon::Trigger: user::tray(ref, tray_code::left_click); break;
         case QSystemTrayIcon::DoubleClick:  // the first click came as a Trigger
-          user::tray(ref, 2);
-          user::tray(ref, 1);
+          user::tray(ref, tray_code::double_click);
+          user::tray(ref, tray_code::left_click);
           break;
         case QSystemTrayIcon::Context: {
           QPoint at = QCursor::pos();
           user::cursor(at.x(), at.y());
-          user::tray(ref, 3);
+          user::tray(ref, tray_code::right_click);
           break;
         }
         default: break;
@@ -414,7 +415,7 @@ void FrontEnd::Impl::sync_window(int w) {
 
   // Where no notification area exists, hiding into it would strand the
   // window: it stays minimised on the taskbar instead.
-  bool minimised = ws.placement == 2;
+  bool minimised = ws.placement == placement::minimised;
   bool hidden_in_tray = !ws.visible && minimised && ws.tray.shown && !tray_available();
   if (!ws.visible && !hidden_in_tray) {
     if (top->isVisible()) top->hide();
@@ -735,7 +736,7 @@ void FrontEnd::Impl::wheel(int w, QPoint point, int steps) {
 
 void FrontEnd::Impl::key(int vk, const QString& text, int modifiers) {
   QString printable = printable_text(text);
-  if (vk) {
+  if (vk != vk::none) {
     user::key(vk, modifiers, to_gbk(printable));  // the box gets what the keyboard typed, Shift included
   } else if (!printable.isEmpty()) {
     user::type(to_gbk(printable));
@@ -839,7 +840,7 @@ void FrontEnd::Impl::resized(int w) {
   if (!window_spec(w).sizable) {
     // Only maximising sizes a fixed border: a drag of it snaps back.
     const WindowState& ws = window_state(w);
-    if (!s.widget->isMaximized() && ws.placement != 3 && s.widget->frameGeometry().size() != QSize(ws.width, ws.height))
+    if (!s.widget->isMaximized() && ws.placement != placement::maximised && s.widget->frameGeometry().size() != QSize(ws.width, ws.height))
       QTimer::singleShot(0, [this, w] {
         Shown& again = shown[static_cast<size_t>(w)];
         if (again.widget && !again.widget->isMaximized() && window_state(w).loaded) apply_geometry(w);
@@ -869,17 +870,17 @@ void FrontEnd::Impl::state_changed(int w) {
   const WindowState& ws = window_state(w);
   WindowRef ref{w, -1};
   if (s.widget->isMinimized()) {
-    if (ws.placement != 2) user::minimise(ref);
+    if (ws.placement != placement::minimised) user::minimise(ref);
   } else if (s.widget->isMaximized()) {
-    if (ws.placement != 3) user::maximise(ref);
-  } else if (ws.placement == 2) {
+    if (ws.placement != placement::maximised) user::maximise(ref);
+  } else if (ws.placement == placement::minimised) {
     // Back from the taskbar where the window stood in for the missing icon.
     if (!ws.visible && ws.tray.shown) {
-      user::tray(ref, 1);
+      user::tray(ref, tray_code::left_click);
     } else {
       user::restore(ref);
     }
-  } else if (ws.placement == 3) {
+  } else if (ws.placement == placement::maximised) {
     user::restore(ref);
   }
   QTimer::singleShot(0, [this] { sync(); });

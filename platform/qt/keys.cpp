@@ -2,6 +2,8 @@
 
 #include <Qt>
 
+#include "platform/keys.h"
+
 namespace kv::qt {
 
 namespace {
@@ -9,81 +11,81 @@ namespace {
 // Shifted symbols of a US keyboard, by the key that carries them.
 int shifted_symbol_key(int qt_key) {
   switch (qt_key) {
-    case Qt::Key_Exclam: return '1';
-    case Qt::Key_At: return '2';
-    case Qt::Key_NumberSign: return '3';
-    case Qt::Key_Dollar: return '4';
-    case Qt::Key_Percent: return '5';
-    case Qt::Key_AsciiCircum: return '6';
-    case Qt::Key_Ampersand: return '7';
-    case Qt::Key_Asterisk: return '8';
-    case Qt::Key_ParenLeft: return '9';
-    case Qt::Key_ParenRight: return '0';
-    case Qt::Key_Underscore: return 189;
-    case Qt::Key_Plus: return 187;
-    case Qt::Key_BraceLeft: return 219;
-    case Qt::Key_BraceRight: return 221;
-    case Qt::Key_Bar: return 220;
-    case Qt::Key_Colon: return 186;
-    case Qt::Key_QuoteDbl: return 222;
-    case Qt::Key_Less: return 188;
-    case Qt::Key_Greater: return 190;
-    case Qt::Key_Question: return 191;
-    case Qt::Key_AsciiTilde: return 192;
-    default: return 0;
+    case Qt::Key_Exclam: return vk::digit_1;
+    case Qt::Key_At: return vk::digit_2;
+    case Qt::Key_NumberSign: return vk::digit_3;
+    case Qt::Key_Dollar: return vk::digit_4;
+    case Qt::Key_Percent: return vk::digit_5;
+    case Qt::Key_AsciiCircum: return vk::digit_6;
+    case Qt::Key_Ampersand: return vk::digit_7;
+    case Qt::Key_Asterisk: return vk::digit_8;
+    case Qt::Key_ParenLeft: return vk::digit_9;
+    case Qt::Key_ParenRight: return vk::digit_0;
+    case Qt::Key_Underscore: return vk::minus;
+    case Qt::Key_Plus: return vk::equals;
+    case Qt::Key_BraceLeft: return vk::left_bracket;
+    case Qt::Key_BraceRight: return vk::right_bracket;
+    case Qt::Key_Bar: return vk::backslash;
+    case Qt::Key_Colon: return vk::semicolon;
+    case Qt::Key_QuoteDbl: return vk::quote;
+    case Qt::Key_Less: return vk::comma;
+    case Qt::Key_Greater: return vk::period;
+    case Qt::Key_Question: return vk::slash;
+    case Qt::Key_AsciiTilde: return vk::backquote;
+    default: return vk::none;
   }
 }
 
 }  // namespace
 
 int virtual_key(int k, bool keypad) {
-  if (k >= Qt::Key_A && k <= Qt::Key_Z) return 'A' + (k - Qt::Key_A);
-  if (k >= Qt::Key_0 && k <= Qt::Key_9) return keypad ? 96 + (k - Qt::Key_0) : '0' + (k - Qt::Key_0);
-  if (k >= Qt::Key_F1 && k <= Qt::Key_F12) return 112 + (k - Qt::Key_F1);
+  if (k >= Qt::Key_A && k <= Qt::Key_Z) return vk::a + (k - Qt::Key_A);
+  if (k >= Qt::Key_0 && k <= Qt::Key_9) return keypad ? vk::numpad_0 + (k - Qt::Key_0) : vk::digit_0 + (k - Qt::Key_0);
+  if (k >= Qt::Key_F1 && k <= Qt::Key_F12) return vk::f1 + (k - Qt::Key_F1);
   if (keypad) {
     switch (k) {
-      case Qt::Key_Asterisk: return 106;
-      case Qt::Key_Plus: return 107;
-      case Qt::Key_Minus: return 109;
+      case Qt::Key_Asterisk: return vk::multiply;
+      case Qt::Key_Plus: return vk::add;
+      case Qt::Key_Minus: return vk::subtract;
       case Qt::Key_Period:
-      case Qt::Key_Comma: return 110;
-      case Qt::Key_Slash: return 111;
+      case Qt::Key_Comma: return vk::decimal;
+      case Qt::Key_Slash: return vk::divide;
       default: break;
     }
   }
   switch (k) {
     case Qt::Key_Return:
-    case Qt::Key_Enter: return 13;
-    case Qt::Key_Escape: return 27;
-    case Qt::Key_Backspace: return 8;
-    case Qt::Key_Space: return 32;
+    case Qt::Key_Enter: return vk::enter;
+    case Qt::Key_Escape: return vk::escape;
+    case Qt::Key_Backspace: return vk::backspace;
+    case Qt::Key_Space: return vk::space;
     case Qt::Key_Tab:
-    case Qt::Key_Backtab: return 9;
-    case Qt::Key_Left: return 37;
-    case Qt::Key_Up: return 38;
-    case Qt::Key_Right: return 39;
-    case Qt::Key_Down: return 40;
-    case Qt::Key_PageUp: return 33;
-    case Qt::Key_PageDown: return 34;
-    case Qt::Key_End: return 35;
-    case Qt::Key_Home: return 36;
-    case Qt::Key_Insert: return 45;
-    case Qt::Key_Delete: return 46;
-    case Qt::Key_Shift: return 16;
-    case Qt::Key_Control: return 17;
-    case Qt::Key_Alt: return 18;
-    case Qt::Key_CapsLock: return 20;
-    case Qt::Key_Semicolon: return 186;
-    case Qt::Key_Equal: return 187;
-    case Qt::Key_Comma: return 188;
-    case Qt::Key_Minus: return 189;
-    case Qt::Key_Period: return 190;
-    case Qt::Key_Slash: return 191;
-    case Qt::Key_QuoteLeft: return 192;
-    case Qt::Key_BracketLeft: return 219;
-    case Qt::Key_Backslash: return 220;
-    case Qt::Key_BracketRight: return 221;
-    case Qt::Key_Apostrophe: return 222;
+    case Qt::Key_Backtab: return vk::tab;
+    case Qt::Key_Left: return vk::left;
+    case Qt::Key_Up: return vk::up;
+    case Qt::Key_Right: return vk::right;
+    case Qt::Key_Down: return vk::down;
+    case Qt::Key_PageUp: return vk::page_up;
+    case Qt::Key_PageDown: return vk::page_down;
+    case Qt::Key_End: return vk::end;
+    case Qt::Key_Home: return vk::home;
+    case Qt::Key_Insert: return vk::insert;
+    case Qt::Key_Delete: return vk::del;
+    case Qt::Key_Shift: return vk::shift;
+    case Qt::Key_Control: return vk::control;
+    case Qt::Key_Alt: return vk::alt;
+    case Qt::Key_CapsLock: return vk::caps_lock;
+    case Qt::Key_Semicolon: return vk::semicolon;
+    case Qt::Key_Equal: return vk::equals;
+    case Qt::Key_Comma: return vk::comma;
+    case Qt::Key_Minus: return vk::minus;
+    case Qt::Key_Period: return vk::period;
+    case Qt::Key_Slash: return vk::slash;
+    case Qt::Key_QuoteLeft: return vk::backquote;
+    case Qt::Key_BracketLeft: return vk::left_bracket;
+    case Qt::Key_Backslash: return vk::backslash;
+    case Qt::Key_BracketRight: return vk::right_bracket;
+    case Qt::Key_Apostrophe: return vk::quote;
     default: return shifted_symbol_key(k);
   }
 }

@@ -5,7 +5,7 @@
 
 namespace kv::qt {
 
-// The virtual key of the physical key pressed; 0 for keys without one.
+// The virtual key of the physical key pressed; vk::none for keys without one.
 // `keypad` is true when Qt reports the key from the numeric keypad.
 int virtual_key(int qt_key, bool keypad);
 // What a key press typed, control characters left out.

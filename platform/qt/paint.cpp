@@ -112,9 +112,9 @@ void picture(QPainter& p, QRect r, const QImage& img, int mode) {
   if (img.isNull()) return;
   p.save();
   p.setClipRect(r, Qt::IntersectClip);
-  if (mode == 1) {
+  if (mode == picture_mode::stretch) {
     p.drawImage(r, img);
-  } else if (mode == 2) {
+  } else if (mode == picture_mode::fit_centred) {
     QSize size = img.size();
     if (size.width() > r.width() || size.height() > r.height()) size.scale(r.size(), Qt::KeepAspectRatio);
     QRect target(QPoint(0, 0), size);
@@ -387,7 +387,7 @@ void grid(QPainter& p, ControlRef c, QRect r) {
         p.drawLine(cell.bottomLeft(), cell.bottomRight());
       }
       int a = g.alignment[static_cast<size_t>(row) * g.columns + col];
-      int h = fixed ? Qt::AlignHCenter : a == 2 ? Qt::AlignHCenter : a == 3 ? Qt::AlignRight : Qt::AlignLeft;
+      int h = fixed ? Qt::AlignHCenter : a == cell_align::centre ? Qt::AlignHCenter : a == cell_align::right ? Qt::AlignRight : Qt::AlignLeft;
       bool current = row == g.current_row && col == g.current_column;
       bool editing = current && g.editing;
       p.setPen(text_color(c));

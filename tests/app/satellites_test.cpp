@@ -104,7 +104,7 @@ TEST_F(SatelliteTest, DockingAtTheEdgesOfTheCoordinateRangeStopsThereInsteadOfWr
 TEST_F(SatelliteTest, MinimisingDocksByTheMinimisedWindowAndRestoringDocksAgain) {
   user::click(按钮_工具);
   user::minimise(main_ref());
-  user::tray(main_ref(), 1);
+  user::tray(main_ref(), tray_code::left_click);
   EXPECT_EQ(place_of(WindowId::help_window), (Place{(1920 - 400) / 2 + 400 - 2, (1080 - 575) / 2}));
 }
 

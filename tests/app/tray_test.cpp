@@ -16,7 +16,7 @@ class TrayTest : public ShellTest {
   }
   std::optional<Text> tip() { return window_state(0).tray.tip; }
   bool shown_centred() {
-    return is_visible(main_ref()) && get_window_placement(main_ref()) == 0 && get_left(main_ref()) == centred_left &&
+    return is_visible(main_ref()) && get_window_placement(main_ref()) == placement::normal && get_left(main_ref()) == centred_left &&
            get_top(main_ref()) == centred_top;
   }
 };
@@ -31,7 +31,7 @@ TEST_F(TrayTest, MinimisingHidesTheWindowIntoTheIconWithItsTip) {
 TEST_F(TrayTest, LeftClickRestoresCentredClearsTheTipAndFocusesTheKeyBox) {
   user::minimise(main_ref());
   set_focus(选择框1);
-  user::tray(main_ref(), 1);
+  user::tray(main_ref(), tray_code::left_click);
   EXPECT_TRUE(shown_centred());
   EXPECT_FALSE(tip().has_value());
   EXPECT_EQ(model().focus, ControlRef(编辑框6));
@@ -42,25 +42,25 @@ TEST_F(TrayTest, LeftClickRestoresCentredClearsTheTipAndFocusesTheKeyBox) {
 
 TEST_F(TrayTest, DoubleClickRestoresOnce) {
   user::minimise(main_ref());
-  for (int code : {1, 2, 1}) user::tray(main_ref(), code);
+  for (int code : {tray_code::left_click, tray_code::double_click, tray_code::left_click}) user::tray(main_ref(), code);
   EXPECT_TRUE(shown_centred());
   EXPECT_FALSE(tip().has_value());
 }
 
 TEST_F(TrayTest, LeftClickWhileShownRecentresTheWindow) {
   user::move(main_ref(), 10, 20);
-  user::tray(main_ref(), 1);
+  user::tray(main_ref(), tray_code::left_click);
   EXPECT_TRUE(shown_centred());
 }
 
 TEST_F(TrayTest, OpenFromTheMenuKeepsTheTipUntilTheNextLeftClick) {
   user::minimise(main_ref());
-  user::tray(main_ref(), 3);
+  user::tray(main_ref(), tray_code::right_click);
   user::choose_menu(打开);
   EXPECT_TRUE(shown_centred());
   EXPECT_EQ(model().focus, ControlRef(编辑框6));
   EXPECT_EQ(tip(), Text("Kelvorin"));
-  user::tray(main_ref(), 1);
+  user::tray(main_ref(), tray_code::left_click);
   EXPECT_FALSE(tip().has_value());
 }
 
@@ -68,7 +68,7 @@ TEST_F(TrayTest, RightClickOpensTheMenuAndCloseEndsWithCodeZero) {
   for (bool minimised : {false, true}) {
     start();
     if (minimised) user::minimise(main_ref());
-    user::tray(main_ref(), 3);
+    user::tray(main_ref(), tray_code::right_click);
     ASSERT_TRUE(model().popup.has_value()) << minimised;
     EXPECT_EQ(model().popup->menu, ControlRef(托盘菜单));
     user::choose_menu(关闭);
@@ -87,7 +87,7 @@ TEST_F(TrayTest, ComingBackHidesTheAngleHint) {
     if (by_menu) {
       user::choose_menu(打开);
     } else {
-      user::tray(main_ref(), 1);
+      user::tray(main_ref(), tray_code::left_click);
     }
     EXPECT_FALSE(is_visible(hint)) << by_menu;
   }

@@ -6,6 +6,7 @@
 
 #include "platform/controls.h"
 #include "platform/edit_box.h"
+#include "platform/keys.h"
 #include "platform/model.h"
 #include "platform/user.h"
 
@@ -78,32 +79,32 @@ TEST_F(EditBoxTest, PasteKeepsWhatTypingWouldKeepAndChangesOnce) {
   for (const Case& c : cases) {
     if (!(element_spec(c.box).flags & read_only)) set_control_text(c.box, c.before);
     ready(c.box, utf8(c.clipboard));
-    user::key(86, user::ctrl_held);
+    user::key(vk::v, user::ctrl_held);
     EXPECT_EQ(get_control_text(c.box), c.after) << utf8(c.clipboard);
     EXPECT_EQ(changes, c.changes) << utf8(c.clipboard);
   }
   // Shift+Insert pastes as Ctrl+V does.
   ready(编辑框_文, "7");
-  user::key(45, user::shift_held);
+  user::key(vk::insert, user::shift_held);
   EXPECT_EQ(get_control_text(编辑框_文), "7");
 }
 
 TEST_F(EditBoxTest, ReadOnlyBoxCopiesButNeitherCutsNorPastes) {
   ready(编辑框_读, "");
-  user::key('C', user::ctrl_held);
+  user::key(vk::c, user::ctrl_held);
   EXPECT_EQ(clipboard->content, "47.916");
   clipboard->content = "x";
-  user::key('X', user::ctrl_held);
-  user::key(46, user::shift_held);
+  user::key(vk::x, user::ctrl_held);
+  user::key(vk::del, user::shift_held);
   EXPECT_EQ(clipboard->content, "x");
   EXPECT_EQ(get_control_text(编辑框_读), "47.916");
-  user::key(45, user::ctrl_held);  // Ctrl+Insert copies
+  user::key(vk::insert, user::ctrl_held);  // Ctrl+Insert copies
   EXPECT_EQ(clipboard->content, "47.916");
   EXPECT_EQ(changes, 0);
 }
 
 TEST_F(EditBoxTest, CutCopiesUtf8AndRemovesTheSelectionOnce) {
-  for (auto [vk, held] : {std::pair{int('X'), int(user::ctrl_held)}, {46, user::shift_held}}) {
+  for (auto [vk, held] : {std::pair{vk::x, int(user::ctrl_held)}, {vk::del, user::shift_held}}) {
     set_control_text(编辑框_文, "钢材Q235");
     ready(编辑框_文, "");
     user::key(vk, held);
@@ -115,49 +116,49 @@ TEST_F(EditBoxTest, CutCopiesUtf8AndRemovesTheSelectionOnce) {
 
 TEST_F(EditBoxTest, CtrlChordsTypeNothing) {
   user::click(编辑框_文);
-  for (int vk : {'C', 'V', 'A', 'Z', 'Q'}) user::key(vk, user::ctrl_held, "");
+  for (int vk : {vk::c, vk::v, vk::a, vk::z, vk::q}) user::key(vk, user::ctrl_held, "");
   EXPECT_EQ(get_control_text(编辑框_文), "");
 }
 
 TEST_F(EditBoxTest, ShiftKeysExtendTheSelectionAndTypingReplacesIt) {
   user::click(编辑框_文);
   user::type("1235");
-  user::key(36, user::shift_held);
+  user::key(vk::home, user::shift_held);
   user::type("7");
   EXPECT_EQ(get_control_text(编辑框_文), "7");
 
   set_control_text(编辑框_文, "1235");
   move_caret_to_end(编辑框_文);
-  user::key(37, user::shift_held);
-  user::key(37, user::shift_held);
-  user::key(39, user::shift_held);  // shrinks from the caret's side
+  user::key(vk::left, user::shift_held);
+  user::key(vk::left, user::shift_held);
+  user::key(vk::right, user::shift_held);  // shrinks from the caret's side
   user::type("9");
   EXPECT_EQ(get_control_text(编辑框_文), "1239");
 
   set_control_text(编辑框_文, "钢材");  // caret at the start: Shift+Right takes a whole character
-  user::key(39, user::shift_held);
-  user::key(46);
+  user::key(vk::right, user::shift_held);
+  user::key(vk::del);
   EXPECT_EQ(get_control_text(编辑框_文), "材");
 }
 
 TEST_F(EditBoxTest, UndoTakesBackOneChangeAndASecondUndoRedoesIt) {
   user::click(编辑框_文);
   user::type("12");
-  user::key(8);  // typing and deleting in a run are one change
-  user::key('Z', user::ctrl_held);
+  user::key(vk::backspace);  // typing and deleting in a run are one change
+  user::key(vk::z, user::ctrl_held);
   EXPECT_EQ(get_control_text(编辑框_文), "");
-  user::key('Z', user::ctrl_held);
+  user::key(vk::z, user::ctrl_held);
   EXPECT_EQ(get_control_text(编辑框_文), "1");
 
   clipboard->content = "55";
-  user::key(86, user::ctrl_held);
+  user::key(vk::v, user::ctrl_held);
   changes = 0;
-  user::key('Z', user::ctrl_held);
+  user::key(vk::z, user::ctrl_held);
   EXPECT_EQ(get_control_text(编辑框_文), "1");
   EXPECT_EQ(changes, 1);
 
   set_control_text(编辑框_文, "由程序写");  // a text set by code leaves nothing to undo
-  user::key('Z', user::ctrl_held);
+  user::key(vk::z, user::ctrl_held);
   EXPECT_EQ(get_control_text(编辑框_文), "由程序写");
 }
 
@@ -208,16 +209,16 @@ TEST_F(EditBoxTest, EachWindowKeepsItsFocusAndKeysGoToTheActiveOne) {
 TEST_F(EditBoxTest, SpaceAndEnterPressTheFocusedButtonOrCheckBox) {
   user::click(按钮_确定);
   clicks = 0;
-  user::key(32);
-  user::key(13);
+  user::key(vk::space);
+  user::key(vk::enter);
   EXPECT_EQ(clicks, 2);
-  user::key(32, user::ctrl_held);
+  user::key(vk::space, user::ctrl_held);
   EXPECT_EQ(clicks, 2);
   user::click(选择框_选);
   EXPECT_TRUE(is_checked(选择框_选));
-  user::key(32);
+  user::key(vk::space);
   EXPECT_FALSE(is_checked(选择框_选));
-  user::key(13);  // Enter is a button's key only
+  user::key(vk::enter);  // Enter is a button's key only
   EXPECT_FALSE(is_checked(选择框_选));
 }
 

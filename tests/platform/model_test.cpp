@@ -5,6 +5,7 @@
 
 #include "platform/control_keys.h"
 #include "platform/controls.h"
+#include "platform/keys.h"
 #include "platform/model.h"
 #include "platform/user.h"
 
@@ -183,8 +184,8 @@ TEST_F(ModelTest, DisabledBoxHoldingTheFocusTakesNoKeysOrTyping) {
   set_focus(编辑框_键);
   set_disabled(编辑框_键, true);
   log.clear();
-  user::key('A');
-  user::key(8);
+  user::key(vk::a);
+  user::key(vk::backspace);
   user::type("b");
   EXPECT_EQ(get_control_text(编辑框_键), "");
   EXPECT_TRUE(log.empty());
@@ -290,9 +291,9 @@ TEST_F(ModelTest, SetControlTextRaisesContentChangedOnce) {
 TEST_F(ModelTest, HiddenBoxHoldsFocusAndKeysReachIt) {
   set_focus(编辑框_键);
   log.clear();
-  user::key('A');
-  user::key(13);
-  user::key(27);
+  user::key(vk::a);
+  user::key(vk::enter);
+  user::key(vk::escape);
   EXPECT_EQ(log, (std::vector<std::string>{"key 65", "changed", "key 13", "key 27"}));
   EXPECT_EQ(get_control_text(编辑框_键), "a");
 }
@@ -316,7 +317,7 @@ TEST_F(ModelTest, AKeyTypesWhatTheKeyboardTyped) {
 TEST_F(ModelTest, TabMovesFocusBeforeAnyHandler) {
   set_focus(编辑框_数);
   log.clear();
-  user::key(9);
+  user::key(vk::tab);
   EXPECT_TRUE(log.empty());
   EXPECT_EQ(model().focus, ControlRef(组合框_表));
 }
@@ -325,7 +326,7 @@ TEST_F(ModelTest, BackspaceRemovesAWholeDoubleByteCharacter) {
   set_control_text(编辑框_键, "a中");
   set_focus(编辑框_键);
   move_caret_to_end(编辑框_键);
-  user::key(8);
+  user::key(vk::backspace);
   EXPECT_EQ(get_control_text(编辑框_键), "a");
 }
 
@@ -359,9 +360,9 @@ TEST_F(ModelTest, GridCellsCountsAlignmentAndInsertion) {
   insert_row(高级表格_格, 99);
   EXPECT_EQ(get_row_count(高级表格_格), 4);
 
-  EXPECT_TRUE(align_cells(高级表格_格, 0, 0, 99, 99, 3));
-  EXPECT_FALSE(align_cells(高级表格_格, -1, 0, 1, 1, 3));
-  EXPECT_FALSE(align_cells(高级表格_格, 2, 0, 1, 1, 3));
+  EXPECT_TRUE(align_cells(高级表格_格, 0, 0, 99, 99, cell_align::right));
+  EXPECT_FALSE(align_cells(高级表格_格, -1, 0, 1, 1, cell_align::right));
+  EXPECT_FALSE(align_cells(高级表格_格, 2, 0, 1, 1, cell_align::right));
   EXPECT_EQ(control_state(高级表格_格)->grid.alignment.back(), 3);
 
   clear_grid(高级表格_格);
@@ -426,7 +427,7 @@ TEST_F(ModelTest, TrayTipIsCutTo62Bytes) {
 TEST_F(ModelTest, TrayActionsReachTheWindowsHandler) {
   show_tray_icon(window_ref(WindowId::main_window), ByteBlock{9});
   log.clear();
-  user::tray(window_ref(WindowId::main_window), 3);
+  user::tray(window_ref(WindowId::main_window), tray_code::right_click);
   EXPECT_EQ(log, std::vector<std::string>{"tray 3"});
 }
 
@@ -460,9 +461,9 @@ TEST_F(ModelTest, ExitProgramEndsAtOnceWithItsCode) {
 TEST_F(ModelTest, MinimiseAndRestoreMoveTheWindow) {
   log.clear();
   user::minimise(window_ref(WindowId::main_window));
-  EXPECT_EQ(get_window_placement(window_ref(WindowId::main_window)), 2);
-  set_window_placement(window_ref(WindowId::main_window), 1);
-  EXPECT_EQ(get_window_placement(window_ref(WindowId::main_window)), 0);
+  EXPECT_EQ(get_window_placement(window_ref(WindowId::main_window)), placement::minimised);
+  set_window_placement(window_ref(WindowId::main_window), placement::centred);
+  EXPECT_EQ(get_window_placement(window_ref(WindowId::main_window)), placement::normal);
   EXPECT_EQ(get_left(window_ref(WindowId::main_window)), (1920 - 400) / 2);
   EXPECT_EQ(log, (std::vector<std::string>{"moved", "moved"}));
 }
@@ -482,7 +483,7 @@ TEST_F(ModelTest, ActionsAimedAtAWindowInsteadOfAControlDoNothing) {
   WindowRef main = window_ref(WindowId::main_window);
   set_focus(编辑框_键);
   set_focus(main);
-  user::key('A');
+  user::key(vk::a);
   user::pick(main, 0);
   user::choose_tab(main, 0);
   EXPECT_EQ(model().focus, ControlRef(编辑框_键));
@@ -505,16 +506,16 @@ TEST_F(ModelTest, PictureReadsBackTheExactBytes) {
 TEST_F(ModelTest, KeysMoveAComboBoxsItemAndRaiseAPickOnlyWhenItChanges) {
   set_focus(组合框_表);
   log.clear();
-  user::key(40);  // nothing current: the first item
-  user::key(40);
-  user::key(40);  // already the last
-  user::key(38);
+  user::key(vk::down);  // nothing current: the first item
+  user::key(vk::down);
+  user::key(vk::down);  // already the last
+  user::key(vk::up);
   EXPECT_EQ(log, (std::vector<std::string>{"pick", "pick", "pick"}));
   EXPECT_EQ(get_selected_index(组合框_表), 0);
-  user::key(40, user::alt_held);
-  user::key(40);
+  user::key(vk::down, user::alt_held);
+  user::key(vk::down);
   EXPECT_EQ(get_selected_index(组合框_表), 0);  // the open list only marks
-  user::key(27);
+  user::key(vk::escape);
   EXPECT_EQ(get_selected_index(组合框_表), 0);
   EXPECT_FALSE(control_state(组合框_表)->dropped);
   EXPECT_EQ(log.size(), 3u);
@@ -524,7 +525,7 @@ TEST_F(ModelTest, GridCellsTakeTypingOnlyWhereEditingIsAllowed) {
   set_cell_text(高级表格_格, 1, 1, "旧");
   user::click_cell(高级表格_格, 1, 1);
   user::type("新");
-  user::key(13);
+  user::key(vk::enter);
   EXPECT_EQ(get_cell_text(高级表格_格, 1, 1), "旧");  // the layout does not allow editing
 
   set_grid_editable(高级表格_格, true);
@@ -532,9 +533,9 @@ TEST_F(ModelTest, GridCellsTakeTypingOnlyWhereEditingIsAllowed) {
   EXPECT_FALSE(control_state(高级表格_格)->grid.editing);
   user::click_cell(高级表格_格, 1, 1, true);
   user::type("新");
-  user::key(27);
+  user::key(vk::escape);
   EXPECT_EQ(get_cell_text(高级表格_格, 1, 1), "旧");
-  user::key(113);
+  user::key(vk::f2);
   user::type("新");
   // A row inserted by code while the cell is edited moves the edit with its row.
   insert_row(高级表格_格, 1);
@@ -566,11 +567,11 @@ TEST_F(ModelTest, RichTextWrapsAtItsWidthAndScrollsWithinItsLines) {
   }
   mutable_control_state(超级编辑框_文)->text = "1\r\n2\r\n3\r\n4\r\n5";
   user::click(超级编辑框_文);
-  user::key(35);
+  user::key(vk::end);
   EXPECT_EQ(control_state(超级编辑框_文)->first_visible_item, 2);  // the last line at the bottom
-  user::key(40);
+  user::key(vk::down);
   EXPECT_EQ(control_state(超级编辑框_文)->first_visible_item, 2);
-  user::key(33);
+  user::key(vk::page_up);
   EXPECT_EQ(control_state(超级编辑框_文)->first_visible_item, 0);
 }
 

@@ -307,25 +307,25 @@ TEST_F(FrontEndTest, SatelliteMinimisedWithItsOwnerIsNoPersonsAction) {
   main->showMinimized();
   help->showMinimized();
   QApplication::processEvents();
-  EXPECT_EQ(get_window_placement(window_ref(WindowId::main_window)), 2);
-  EXPECT_EQ(get_window_placement(window_ref(WindowId::help_window)), 0);
+  EXPECT_EQ(get_window_placement(window_ref(WindowId::main_window)), placement::minimised);
+  EXPECT_EQ(get_window_placement(window_ref(WindowId::help_window)), placement::normal);
   main->showNormal();
   QApplication::processEvents();
-  EXPECT_EQ(get_window_placement(window_ref(WindowId::main_window)), 0);
+  EXPECT_EQ(get_window_placement(window_ref(WindowId::main_window)), placement::normal);
   EXPECT_FALSE(help->isMinimized());
   // Minimised on its own, it is.
   help->showMinimized();
   QApplication::processEvents();
-  EXPECT_EQ(get_window_placement(window_ref(WindowId::help_window)), 2);
+  EXPECT_EQ(get_window_placement(window_ref(WindowId::help_window)), placement::minimised);
 }
 
 TEST_F(FrontEndTest, AlwaysOnTopFollowsTheModel) {
-  set_z_order(window_ref(WindowId::main_window), 3);
+  set_z_order(window_ref(WindowId::main_window), z_order::topmost);
   front->sync();
   QWidget* main = window_titled("main");
   ASSERT_NE(main, nullptr);
   EXPECT_TRUE(main->windowFlags() & Qt::WindowStaysOnTopHint);
-  set_z_order(window_ref(WindowId::main_window), 4);
+  set_z_order(window_ref(WindowId::main_window), z_order::not_topmost);
   front->sync();
   main = window_titled("main");
   ASSERT_NE(main, nullptr);
@@ -353,7 +353,7 @@ TEST_F(FrontEndTest, HiddenWindowIsHiddenAndComesBack) {
 // Without a notification area, hiding into the icon would strand the window.
 TEST_F(FrontEndTest, WithoutANotificationAreaAMinimisedWindowStaysOnTheTaskbar) {
   show_tray_icon(window_ref(WindowId::main_window), ByteBlock{1});
-  set_window_placement(window_ref(WindowId::main_window), 2);
+  set_window_placement(window_ref(WindowId::main_window), placement::minimised);
   set_visible(window_ref(WindowId::main_window), false);
   front->sync();
   QWidget* main = window_titled("main");

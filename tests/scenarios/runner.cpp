@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "platform/control_keys.h"
+#include "platform/keys.h"
 #include "platform/model.h"
 #include "platform/user.h"
 #include "resources/resources.h"
@@ -472,7 +473,7 @@ class Runner {
     }
     if ((verb == "paste" || verb == "clipboard") && w.size() == 2 && l.quoted[1]) {
       clipboard_->content = w[1];
-      if (verb == "paste") user::key(86, user::ctrl_held);
+      if (verb == "paste") user::key(vk::v, user::ctrl_held);
       return true;
     }
     if (verb == "right-click" && w.size() == 2) {
@@ -591,7 +592,7 @@ class Runner {
       return true;
     }
     if (subject == "tray") {
-      const TrayState& t = window_state(0).tray;
+      const TrayState& t = window_state(static_cast<int>(WindowId::main_window)).tray;
       if (arg(2) == "tip" && w.size() == 4) {
         Text want = l.gbk[3];
         check(t.shown && t.tip && *t.tip == want, "tray tip " + show(want), t.tip ? show(*t.tip) : "no tip");
