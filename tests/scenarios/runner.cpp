@@ -19,9 +19,7 @@
 #include "platform/user.h"
 #include "resources/resources.h"
 
-#ifdef KV_HAVE_SNAPSHOT
 #include "platform/qt/snapshot.h"
-#endif
 
 namespace kv::scenario {
 
@@ -477,13 +475,9 @@ class Runner {
   bool snapshot(const std::string& window, const std::string& file) {
     auto win = window_named(window);
     if (!win) return false;
-#ifdef KV_HAVE_SNAPSHOT
     std::error_code ignored;
     if (fs::path(file).has_parent_path()) fs::create_directories(fs::path(file).parent_path(), ignored);
     check(snapshot_window(static_cast<int>(*win), file), "a snapshot in " + file, "none");
-#else
-    (void)file;
-#endif
     return true;
   }
 
