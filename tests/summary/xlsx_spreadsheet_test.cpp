@@ -95,14 +95,12 @@ std::vector<std::string> files_in(const fs::path& folder) {
   return files;
 }
 
-class XlsxExport : public ::testing::Test {
+class XlsxExport : public PanelTest {
  protected:
   void SetUp() override {
-    char pattern[] = "/tmp/kv-summary-XXXXXX";
-    root_ = ::mkdtemp(pattern);
+    PanelTest::SetUp();
     folder_ = root_ / "exports";
   }
-  void TearDown() override { fs::remove_all(root_); }
 
   void start(bool with_program) {
     XlsxOptions options{
@@ -143,7 +141,7 @@ class XlsxExport : public ::testing::Test {
     }
   }
 
-  fs::path root_, folder_;
+  fs::path folder_;
   std::vector<std::vector<std::string>> launched_;
   std::shared_ptr<RecordingMessages> messages_;
 };
