@@ -47,9 +47,7 @@ add_custom_target(uninstall
   COMMENT "Removing what the last install put in place")
 
 # Installs into a temporary prefix, starts the menu entry's command, uses the installed Tools folder, uninstalls.
-if(TARGET kv_layout_probe)
-  add_test(NAME kelvorin_desktop_install
-           COMMAND ${PROJECT_SOURCE_DIR}/tests/install/desktop_install.sh ${PROJECT_BINARY_DIR}
-                   $<TARGET_FILE:kv_layout_probe> ${PROJECT_BINARY_DIR}/tests/install)
-  set_tests_properties(kelvorin_desktop_install PROPERTIES TIMEOUT 180 SKIP_RETURN_CODE 77 RUN_SERIAL TRUE)
-endif()
+add_test(NAME kelvorin_desktop_install
+         COMMAND ${PROJECT_SOURCE_DIR}/tests/install/desktop_install.sh ${PROJECT_BINARY_DIR}
+                 $<TARGET_FILE:kv_layout_probe> ${PROJECT_BINARY_DIR}/tests/install)
+set_tests_properties(kelvorin_desktop_install PROPERTIES TIMEOUT 180 SKIP_RETURN_CODE 77 RUN_SERIAL TRUE)

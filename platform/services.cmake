@@ -21,6 +21,7 @@ kv_library(kv_services
     ${CMAKE_CURRENT_LIST_DIR}/paths.cpp
     ${CMAKE_CURRENT_LIST_DIR}/files.cpp
     ${CMAKE_CURRENT_LIST_DIR}/processes.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/desktop_entries.cpp
     ${CMAKE_CURRENT_LIST_DIR}/sound_alsa.cpp
     ${CMAKE_CURRENT_LIST_DIR}/alsa_on_demand.cpp
   LIBS kv_text PNG::PNG JPEG::JPEG ZLIB::ZLIB Threads::Threads ${CMAKE_DL_LIBS})

@@ -2,11 +2,6 @@
 
 #include <fcntl.h>
 #include <locale.h>
-#include <poll.h>
-#include <pwd.h>
-#include <spawn.h>
-#include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 #include <xlsxwriter.h>
 
@@ -14,18 +9,14 @@
 #include <cctype>
 #include <cerrno>
 #include <charconv>
-#include <csignal>
-#include <cstdlib>
 #include <ctime>
 #include <filesystem>
-#include <fstream>
 #include <map>
 #include <utility>
 
 #include "platform/controls.h"
+#include "platform/desktop_entries.h"
 #include "platform/spawn.h"
-
-extern char** environ;
 
 namespace kv {
 namespace {
@@ -37,176 +28,6 @@ constexpr long max_rows = LXW_ROW_MAX;
 constexpr long max_columns = LXW_COL_MAX;
 constexpr size_t max_cell_characters = 32767;  // what an .xlsx cell can hold
 constexpr long max_range_cells = 1L << 20;     // a whole-sheet range would not fit in memory
-
-std::string environment(const char* name) {
-  const char* value = std::getenv(name);
-  return value ? value : "";
-}
-
-bool is_executable_file(const std::string& path) {
-  struct stat info {};
-  return ::stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode) && ::access(path.c_str(), X_OK) == 0;
-}
-
-// The entries of a colon-separated list such as $PATH, empty ones included.
-std::vector<std::string> colon_list(const std::string& list) {
-  std::vector<std::string> entries;
-  size_t start = 0;
-  while (start <= list.size()) {
-    size_t end = list.find(':', start);
-    if (end == std::string::npos) end = list.size();
-    entries.push_back(list.substr(start, end - start));
-    start = end + 1;
-  }
-  return entries;
-}
-
-// $XDG_DATA_HOME when it is absolute, else ~/.local/share, the home folder from
-// the password database when $HOME is not set; "" without any.
-std::string data_home() {
-  const std::string data = environment("XDG_DATA_HOME");
-  if (!data.empty() && data[0] == '/') return data;
-  std::string home = environment("HOME");
-  if (home.empty()) {
-    const passwd* user = getpwuid(getuid());
-    if (user && user->pw_dir) home = user->pw_dir;
-  }
-  return home.empty() ? "" : home + "/.local/share";
-}
-
-// The way posix_spawnp will find it.
-bool on_path(const std::string& program) {
-  if (program.empty()) return false;
-  if (program.find('/') != std::string::npos) return is_executable_file(program);
-  std::string path = environment("PATH");
-  if (path.empty()) path = "/usr/local/bin:/usr/bin:/bin";
-  for (const std::string& dir : colon_list(path))
-    if (is_executable_file((dir.empty() ? "." : dir) + "/" + program)) return true;
-  return false;
-}
-
-long milliseconds_now() {
-  timespec now {};
-  clock_gettime(CLOCK_MONOTONIC, &now);
-  return now.tv_sec * 1000L + now.tv_nsec / 1000000L;
-}
-
-// Runs a helper program and gives what it printed; none when it fails or hangs.
-std::optional<std::string> output_of(std::vector<std::string> words, int timeout_ms) {
-  int pipe_ends[2];
-  if (::pipe2(pipe_ends, O_CLOEXEC) != 0) return std::nullopt;
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
-  posix_spawn_file_actions_adddup2(&actions, pipe_ends[1], 1);
-  posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
-  CleanSpawn start;
-  std::vector<char*> argv = argv_of(words);
-  pid_t child = 0;
-  const int error = start.ok ? posix_spawnp(&child, argv[0], &actions, &start.attributes, argv.data(), environ) : -1;
-  posix_spawn_file_actions_destroy(&actions);
-  ::close(pipe_ends[1]);
-  if (error != 0) {
-    ::close(pipe_ends[0]);
-    return std::nullopt;
-  }
-
-  std::string text;
-  bool finished = false;
-  const long deadline = milliseconds_now() + timeout_ms;
-  for (;;) {
-    const long left = deadline - milliseconds_now();
-    if (left <= 0) break;
-    pollfd p{pipe_ends[0], POLLIN, 0};
-    const int ready = ::poll(&p, 1, static_cast<int>(left));
-    if (ready < 0 && errno == EINTR) continue;
-    if (ready <= 0) break;
-    char buffer[4096];
-    const ssize_t n = ::read(pipe_ends[0], buffer, sizeof buffer);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) {
-      finished = true;
-      break;
-    }
-    if (text.size() < 65536) text.append(buffer, static_cast<size_t>(n));
-  }
-  ::close(pipe_ends[0]);
-  if (!finished) ::kill(child, SIGKILL);
-  int status = 0;
-  while (::waitpid(child, &status, 0) < 0 && errno == EINTR) {
-  }
-  if (!finished || !WIFEXITED(status) || WEXITSTATUS(status) != 0) return std::nullopt;
-  return text;
-}
-
-std::string trimmed(const std::string& s) {
-  const size_t first = s.find_first_not_of(" \t\r\n");
-  if (first == std::string::npos) return "";
-  return s.substr(first, s.find_last_not_of(" \t\r\n") - first + 1);
-}
-
-// A desktop entry's string value with its escapes (\s \n \t \r \\) undone.
-std::string unescape_value(const std::string& value) {
-  std::string out;
-  for (size_t i = 0; i < value.size(); ++i) {
-    if (value[i] != '\\' || i + 1 == value.size()) {
-      out += value[i];
-      continue;
-    }
-    const char e = value[++i];
-    out += e == 's' ? ' ' : e == 'n' ? '\n' : e == 't' ? '\t' : e == 'r' ? '\r' : e;
-  }
-  return out;
-}
-
-std::vector<std::string> application_dirs() {
-  std::vector<std::string> dirs;
-  const std::string home_data = data_home();
-  if (!home_data.empty()) dirs.push_back(home_data + "/applications");
-  std::string data_dirs = environment("XDG_DATA_DIRS");
-  if (data_dirs.empty()) data_dirs = "/usr/local/share:/usr/share";
-  for (const std::string& dir : colon_list(data_dirs))
-    if (!dir.empty() && dir[0] == '/') dirs.push_back(dir + "/applications");
-  return dirs;
-}
-
-// The Exec value of the [Desktop Entry] group; "" when hidden or missing.
-std::string desktop_exec(const std::string& file) {
-  std::ifstream in(file);
-  std::string line, exec;
-  bool in_entry = false;
-  while (std::getline(in, line)) {
-    line = trimmed(line);
-    if (line.empty() || line[0] == '#') continue;
-    if (line[0] == '[') {
-      in_entry = line == "[Desktop Entry]";
-      continue;
-    }
-    if (!in_entry) continue;
-    const size_t eq = line.find('=');
-    if (eq == std::string::npos) continue;
-    const std::string key = trimmed(line.substr(0, eq));
-    const std::string value = trimmed(line.substr(eq + 1));
-    if (key == "Exec") exec = value;
-    if (key == "Hidden" && value == "true") return "";
-  }
-  return exec;
-}
-
-std::optional<SpreadsheetProgram> default_application() {
-  const auto answer = output_of({"xdg-mime", "query", "default", xlsx_type}, 5000);
-  if (!answer) return std::nullopt;
-  const std::string id = trimmed(answer->substr(0, answer->find_first_of(";\n")));
-  if (id.empty() || id.find('/') != std::string::npos || id.find("..") != std::string::npos) return std::nullopt;
-  for (const std::string& dir : application_dirs()) {
-    const std::string file = dir + "/" + id;
-    if (!fs::is_regular_file(file)) continue;
-    auto program = parse_desktop_exec(unescape_value(desktop_exec(file)));
-    if (program && on_path(program->before[0])) return program;
-    return std::nullopt;  // the first entry of that name is the one that counts
-  }
-  return std::nullopt;
-}
 
 struct CellPlace {
   long row = 0, column = 0;  // from 0
@@ -455,78 +276,8 @@ class XlsxSpreadsheet : public SpreadsheetService {
 
 }  // namespace
 
-std::vector<std::string> SpreadsheetProgram::command_for(const std::string& file) const {
-  std::vector<std::string> argv = before;
-  argv.push_back(file);
-  argv.insert(argv.end(), after.begin(), after.end());
-  return argv;
-}
-
-std::optional<SpreadsheetProgram> parse_desktop_exec(const std::string& exec) {
-  std::vector<std::string> words;
-  std::vector<bool> quoted;
-  size_t i = 0;
-  while (i < exec.size()) {
-    if (exec[i] == ' ' || exec[i] == '\t') {
-      ++i;
-      continue;
-    }
-    std::string word;
-    bool was_quoted = false;
-    if (exec[i] == '"') {
-      was_quoted = true;
-      ++i;
-      bool closed = false;
-      while (i < exec.size()) {
-        const char ch = exec[i++];
-        if (ch == '"') {
-          closed = true;
-          break;
-        }
-        if (ch == '\\' && i < exec.size()) {
-          word += exec[i++];
-          continue;
-        }
-        word += ch;
-      }
-      if (!closed) return std::nullopt;
-    } else {
-      while (i < exec.size() && exec[i] != ' ' && exec[i] != '\t') word += exec[i++];
-    }
-    words.push_back(word);
-    quoted.push_back(was_quoted);
-  }
-
-  SpreadsheetProgram program;
-  bool file_placed = false;
-  for (size_t w = 0; w < words.size(); ++w) {
-    const std::string& word = words[w];
-    if (!quoted[w] && (word == "%f" || word == "%F" || word == "%u" || word == "%U")) {
-      file_placed = true;  // later file codes stand for the same one file: dropped
-      continue;
-    }
-    std::string out;
-    if (quoted[w]) {
-      out = word;
-    } else {
-      // %% is a percent sign; every other field code (%i %c %k and the old ones) goes.
-      for (size_t k = 0; k < word.size(); ++k) {
-        if (word[k] != '%') {
-          out += word[k];
-        } else if (k + 1 < word.size()) {
-          if (word[++k] == '%') out += '%';
-        }
-      }
-      if (out.empty()) continue;
-    }
-    (file_placed ? program.after : program.before).push_back(out);
-  }
-  if (program.before.empty()) return std::nullopt;
-  return program;
-}
-
 std::optional<SpreadsheetProgram> find_spreadsheet_program() {
-  if (auto program = default_application()) return program;
+  if (auto program = default_application(xlsx_type)) return program;
   if (on_path("localc")) return SpreadsheetProgram{{"localc"}, {}};
   if (on_path("libreoffice")) return SpreadsheetProgram{{"libreoffice", "--calc"}, {}};
   if (on_path("gnumeric")) return SpreadsheetProgram{{"gnumeric"}, {}};

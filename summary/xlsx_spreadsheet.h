@@ -11,16 +11,12 @@
 #include <string>
 #include <vector>
 
+#include "platform/desktop_entries.h"
 #include "platform/services.h"
 
 namespace kv {
 
-// How to open one file: program and arguments before the file, arguments after it.
-struct SpreadsheetProgram {
-  std::vector<std::string> before;  // before[0]: a program path or a name looked up on PATH
-  std::vector<std::string> after;
-  std::vector<std::string> command_for(const std::string& file) const;
-};
+using SpreadsheetProgram = DesktopCommand;
 
 struct XlsxOptions {
   // The program that opens .xlsx files; none means there is no spreadsheet program.
@@ -36,9 +32,6 @@ std::shared_ptr<SpreadsheetService> make_xlsx_spreadsheet(XlsxOptions options);
 // The default application for .xlsx (xdg-mime and its .desktop entry), else
 // LibreOffice Calc or Gnumeric on PATH.
 std::optional<SpreadsheetProgram> find_spreadsheet_program();
-// The command of a desktop entry's Exec value: quoting undone, %f %F %u %U mark the
-// file, the other field codes dropped. None when the value is empty or badly quoted.
-std::optional<SpreadsheetProgram> parse_desktop_exec(const std::string& exec);
 // posix_spawnp in a new session; the child is reaped in the background.
 bool launch_detached(const std::vector<std::string>& argv);
 // $XDG_DATA_HOME/kelvorin/exports, else ~/.local/share/kelvorin/exports; without

@@ -46,11 +46,16 @@ class ShellTest : public ::testing::Test {
   }
   std::filesystem::path settings_path() const { return data_dir_ / ".qzvset.ini"; }
 
-  void start() {
+  // The program on recording services; `spreadsheet` stands in for Excel when given.
+  void start(std::shared_ptr<SpreadsheetService> spreadsheet = nullptr) {
     sound = std::make_shared<RecordingSound>();
     processes = std::make_shared<RecordingProcesses>();
     messages = std::make_shared<RecordingMessages>();
-    reset_model({.processes = processes, .sound = sound, .messages = messages, .spreadsheet = nullptr});
+    reset_model({.processes = processes,
+                 .sound = sound,
+                 .messages = messages,
+                 .spreadsheet = std::move(spreadsheet),
+                 .clipboard = nullptr});
     user::start(start_program);
   }
 

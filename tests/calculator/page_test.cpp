@@ -1,7 +1,5 @@
 #include <gtest/gtest.h>
-#include <stdlib.h>
 
-#include <filesystem>
 #include <map>
 #include <memory>
 #include <string>
@@ -15,6 +13,7 @@
 #include "resources/resources.h"
 #include "shell/program.h"
 #include "shell/shell_controls.h"
+#include "tests/app/shell_fixture.h"
 
 namespace kv {
 namespace {
@@ -68,25 +67,13 @@ const KeyLook key_looks[] = {
     {"按钮_计算", "key_calculate.png", "key_calculate_down.png", "sound_key_calculate.wav"},
 };
 
-class MaterialPageTest : public ::testing::Test {
+class MaterialPageTest : public testing_shell::ShellTest {
  protected:
-  // The whole program, with its settings in a folder of its own and its sounds recorded.
+  // The whole program, its sounds recorded from here on.
   void SetUp() override {
-    static const bool defined = (define_layouts(), true);
-    (void)defined;
-    char pattern[] = "/tmp/kv-calculator-XXXXXX";
-    root_ = mkdtemp(pattern);
-    set_path_roots({(root_ / "program").string(), (root_ / "data").string()});
-    sound = std::make_shared<RecordingSound>();
-    Services services;
-    services.sound = sound;
-    reset_model(services);
-    user::start(start_program);
+    ShellTest::SetUp();
+    start();
     sound->played.clear();
-  }
-  void TearDown() override {
-    std::error_code ignored;
-    std::filesystem::remove_all(root_, ignored);
   }
 
   // Clicks the keys that carry these labels, one after the other.
@@ -103,9 +90,6 @@ class MaterialPageTest : public ::testing::Test {
   Text text(ControlRef c) { return get_control_text(c); }
   std::size_t sounds() { return sound->played.size(); }
   bool last_sound_is(const char* file) { return !sound->played.empty() && sound->played.back() == resource(file); }
-
-  std::shared_ptr<RecordingSound> sound;
-  std::filesystem::path root_;
 };
 
 TEST_F(MaterialPageTest, StartsEmptyInExpressionEntryAndTheFirstKeySounds) {

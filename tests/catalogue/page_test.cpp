@@ -12,6 +12,7 @@
 #include "resources/resources.h"
 #include "shell/program.h"
 #include "shell/shell_controls.h"
+#include "tests/app/shell_fixture.h"
 
 namespace kv {
 namespace {
@@ -36,50 +37,12 @@ WindowRef main_ref() { return window_ref(WindowId::main_window); }
 WindowRef rail_ref() { return window_ref(WindowId::rail_detail_window); }
 bool rail_loaded() { return is_loaded(WindowId::rail_detail_window); }
 
-// The copies as start-up makes them: the 工材 pair first, then the others in family order.
-void make_copies() {
-  const F order[] = {F::i_section, F::h_section,  F::angle,      F::t_section, F::square_tube,   F::rail,
-                     F::channel,   F::pipe,        F::steel_mesh, F::bolt,      F::checker_plate, F::threaded_bar};
-  for (F f : order) {
-    ControlRef model_list = copy_control(组合框_型号);
-    ControlRef size_list = copy_control(组合框_规格);
-    shell_state().catalogue_family_combos[static_cast<size_t>(f)] = {model_list, size_list};
-  }
-}
-
-// Opening page "型材" selects H材 afresh, as the shell's tab handler does.
-void on_tab_clicked() {
-  if (get_current_page(选择夹1) != 1) return;
-  on_h_section_picture_pressed(1, 1, 1);
-  on_h_section_picture_released(1, 1, 1);
-}
-
-void define_layouts() {
-  std::vector<ElementSpec> elements = {
-      {.kind = Kind::PageControl,
-       .name = "选择夹1",
-       .width = 400,
-       .height = 552,
-       .items = {"材料", "型材", "CNC备料", "螺栓", "围护", "密度", "单位", "风震"},
-       .on = {.click = handler<on_tab_clicked>}},
-      {.kind = Kind::EditBox, .name = "编辑框6", .left = 421, .top = 42, .width = 112, .height = 24, .flags = hidden},
-  };
-  for (ElementSpec& e : catalogue_page_elements()) elements.push_back(std::move(e));
-  define_window(WindowId::main_window, {.caption = "测试",
-                                        .width = 400,
-                                        .height = 575,
-                                        .elements = std::move(elements),
-                                        .on = {.created = handler<make_copies>}});
-  define_window(WindowId::rail_detail_window, rail_detail_window_spec());
-}
-
-class CataloguePage : public ::testing::Test {
+// The whole program on page "型材".
+class CataloguePage : public testing_shell::ShellTest {
  protected:
   void SetUp() override {
-    define_layouts();
-    set_resource_loader([](const char* name) { return resource(name); });
-    reset_model();
-    user::start([] { open_window(WindowId::main_window); });
+    ShellTest::SetUp();
+    start();
     user::choose_tab(选择夹1, 1);
   }
 

@@ -11,25 +11,27 @@
 #include "platform/user.h"
 #include "resources/resources.h"
 #include "shell/shell_controls.h"
+#include "tests/app/shell_fixture.h"
 
 namespace kv {
 namespace {
 
+// The shell's own page-tab handler, counted on its way.
 int page_tab_clicks = 0;
-void on_test_page_tab_clicked() { ++page_tab_clicks; }
+Handler shell_page_tab_click = nullptr;
+void count_page_tab_click(const Event& e) {
+  ++page_tab_clicks;
+  shell_page_tab_click(e);
+}
 
-// The pages inside a main window of their own: the page control and the hidden key box.
-void define_test_window() {
-  std::vector<ElementSpec> elements = {
-      {.kind = Kind::PageControl, .name = "选择夹1", .width = 400, .height = 552,
-       .items = {"材料", "型材", "CNC备料", "螺栓", "围护", "密度", "单位", "风震"},
-       .on = {.click = handler<on_test_page_tab_clicked>}},
-      {.kind = Kind::EditBox, .name = "编辑框6", .left = 421, .top = 42, .width = 112, .height = 24,
-       .flags = hidden},
-  };
-  for (ElementSpec& e : cnc_page_elements()) elements.push_back(std::move(e));
-  for (ElementSpec& e : bolt_page_elements()) elements.push_back(std::move(e));
-  define_window(WindowId::main_window, {.caption = "Kelvorin", .width = 850, .height = 575, .elements = elements});
+void count_page_tab_clicks() {
+  WindowSpec spec = window_spec(static_cast<int>(WindowId::main_window));
+  for (ElementSpec& e : spec.elements) {
+    if (std::string_view(e.name) != "选择夹1") continue;
+    shell_page_tab_click = e.on.click;
+    e.on.click = count_page_tab_click;
+  }
+  define_window(WindowId::main_window, std::move(spec));
 }
 
 Ctl control(const char* name) { return {WindowId::main_window, name}; }
@@ -73,13 +75,14 @@ std::string label_face(ControlRef label) {
   return shown.empty() ? "(none)" : "(unknown)";
 }
 
-class PagesTest : public ::testing::Test {
+// The whole program.
+class PagesTest : public testing_shell::ShellTest {
  protected:
   void SetUp() override {
-    define_test_window();
-    set_resource_loader([](const char* name) { return resource(name); });
-    reset_model();
-    user::start([] { open_window(WindowId::main_window); });
+    ShellTest::SetUp();
+    static const bool counted = (count_page_tab_clicks(), true);
+    (void)counted;
+    start();
     page_tab_clicks = 0;
   }
 };

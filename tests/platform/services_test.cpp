@@ -17,6 +17,7 @@
 #include <jpeglib.h>
 #include <zlib.h>
 
+#include "platform/desktop_entries.h"
 #include "platform/services.h"
 #include "platform/wav.h"
 
@@ -696,6 +697,30 @@ TEST_F(Launch, FalseWhenItCannotStart) {
     SCOPED_TRACE(path);
     EXPECT_FALSE(processes->launch(path));
   }
+}
+
+TEST(DesktopExec, CommandAroundTheFile) {
+  const struct {
+    const char* exec;
+    std::vector<std::string> before, after;
+  } cases[] = {
+      {"localc %U", {"localc"}, {}},
+      {"libreoffice --calc %U", {"libreoffice", "--calc"}, {}},
+      {"gnumeric %F --quiet", {"gnumeric"}, {"--quiet"}},
+      {"/opt/calc/bin/calc", {"/opt/calc/bin/calc"}, {}},
+      {"\"/opt/my calc/run\" --open %f", {"/opt/my calc/run", "--open"}, {}},
+      {"calc \"a \\\"b\\\" \\\\c\" %u %U", {"calc", "a \"b\" \\c"}, {}},
+      {"calc %i %c %k --rate=100%% %f", {"calc", "--rate=100%"}, {}},
+      {"flatpak run org.libreoffice.LibreOffice --calc @@u %U @@", {"flatpak", "run", "org.libreoffice.LibreOffice", "--calc", "@@u"}, {"@@"}},
+      {"\"%f\"", {"%f"}, {}},
+  };
+  for (const auto& c : cases) {
+    const auto program = parse_desktop_exec(c.exec);
+    ASSERT_TRUE(program.has_value()) << c.exec;
+    EXPECT_EQ(program->before, c.before) << c.exec;
+    EXPECT_EQ(program->after, c.after) << c.exec;
+  }
+  for (const char* bad : {"", "   ", "%U", "\"calc %U"}) EXPECT_FALSE(parse_desktop_exec(bad).has_value()) << bad;
 }
 
 Bytes wav(std::uint16_t tag, int channels, int rate, int bits, int align, std::uint32_t data_size,

@@ -1,7 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -13,6 +11,7 @@
 #include "regional/regional_controls.h"
 #include "resources/resources.h"
 #include "shell/shell_controls.h"
+#include "tests/app/shell_fixture.h"
 
 namespace kv {
 namespace {
@@ -39,29 +38,18 @@ std::vector<Text> shown_places() {
 }
 
 // The whole program, with its settings in a folder of its own, on page "风震".
-class RegionalPage : public ::testing::Test {
+class RegionalPage : public testing_shell::ShellTest {
  protected:
   void SetUp() override {
-    static const bool defined = (define_layouts(), true);
-    (void)defined;
-    char pattern[] = "/tmp/kv-regional-XXXXXX";
-    root_ = mkdtemp(pattern);
-    set_path_roots({(root_ / "program").string(), (root_ / "data").string()});
-    reset_model();
-    user::start(start_program);
+    ShellTest::SetUp();
+    start();
     user::choose_tab(选择夹1, 7);
-  }
-  void TearDown() override {
-    std::error_code ignored;
-    std::filesystem::remove_all(root_, ignored);
   }
 
   void choose(int province, int place) {
     user::pick(组合框_地区, province);
     user::pick(列表框_区域, place);
   }
-
-  std::filesystem::path root_;
 };
 
 TEST_F(RegionalPage, StartsWithThePromptNoPlacesAndEmptyBoxes) {

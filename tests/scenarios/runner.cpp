@@ -497,46 +497,6 @@ class Runner {
     return std::nullopt;
   }
 
-  // Expectations of the clipboard and the edit-box menu; nullopt: not one of them.
-  std::optional<bool> expect_edit(const Line& l) {
-    const auto& w = l.words;
-    if (w[1] == "clipboard" && w.size() == 3) {
-      check(clipboard_ && clipboard_->content == w[2], "clipboard \"" + w[2] + "\"",
-            clipboard_ ? "\"" + clipboard_->content + "\"" : "none");
-      return true;
-    }
-    if (w[1] == "edit-menu" && w.size() == 4) {
-      auto command = edit_command_named(w[2]);
-      if (!command || (w[3] != "enabled" && w[3] != "disabled")) return false;
-      std::optional<ControlRef> box = model().edit_menu;
-      if (!box) {
-        check(false, "an open edit-box menu", "none");
-        return true;
-      }
-      bool enabled = false;
-      for (const EditMenuItem& item : edit_menu_items(*box))
-        if (item.command == *command) enabled = item.enabled;
-      check(enabled == (w[3] == "enabled"), w[2] + " " + w[3], enabled ? "enabled" : "disabled");
-      return true;
-    }
-    if (w[1] == "selection" && w.size() == 4) {
-      auto c = control(w[2]);
-      if (!c || !is_loaded(*c)) return false;
-      const ControlState* s = control_state(*c);
-      Text got = s->text.substr(static_cast<size_t>(s->caret - s->selection), static_cast<size_t>(s->selection));
-      check(got == utf8_to_gbk(w[3]), "selection \"" + w[3] + "\"", show(got));
-      return true;
-    }
-    if (w[1] == "active" && w.size() == 3) {
-      auto win = window_named(w[2]);
-      if (!win) return false;
-      int active = model().active_window;
-      check(active == static_cast<int>(*win), "active " + w[2], std::to_string(active));
-      return true;
-    }
-    return std::nullopt;
-  }
-
   std::optional<ControlRef> menu_item(WindowId win, const Text& caption) {
     int w = static_cast<int>(win);
     for (int i = 0; i < control_count(w); ++i) {
@@ -559,115 +519,53 @@ class Runner {
     return true;
   }
 
+  // A verb of an `expect` line: its word, how many words the line has ("expect"
+  // included; 0: any) and the member that checks it, false when the line cannot be read.
+  template <class Checker>
+  struct Verb {
+    const char* word;
+    size_t words;
+    Checker checker;
+  };
+  using LineChecker = bool (Runner::*)(const Line&);
+  using WindowChecker = bool (Runner::*)(WindowId, const Line&);
+  using ControlChecker = bool (Runner::*)(ControlRef, const Line&);
+
+  template <class Checker, size_t N>
+  static const Verb<Checker>* verb_of(const Verb<Checker> (&verbs)[N], const std::string& word, size_t words) {
+    for (const Verb<Checker>& v : verbs)
+      if (word == v.word && (v.words == 0 || v.words == words)) return &v;
+    return nullptr;
+  }
+
   bool expect(const Line& l) {
     const auto& w = l.words;
     if (w.size() < 2) return false;
     const std::string& subject = w[1];
-    auto arg = [&](size_t i) -> std::string { return i < w.size() ? w[i] : std::string(); };
-    auto n = [&](size_t i) { return number(arg(i)); };
-    if (auto done = expect_edit(l)) return *done;
-
-    if (subject == "focus" && w.size() == 3) {
-      auto c = control(w[2]);
-      if (!c) return false;
-      ControlRef f = model().focus;
-      check(f == *c, "focus on " + w[2], describe(f));
-      return true;
-    }
-    if (subject == "page" && w.size() == 4) {
-      auto c = control(w[2]);
-      auto i = n(3);
-      if (!c || !i) return false;
-      check(get_current_page(*c) == *i, "page " + w[3], std::to_string(get_current_page(*c)));
-      return true;
-    }
-    if (subject == "menu" && w.size() == 5) {
-      auto win = window_named(w[2]);
-      if (!win) return false;
-      auto item = menu_item(*win, l.gbk[3]);
-      if (!item) return false;
-      bool want = w[4] == "checked";
-      if (!want && w[4] != "unchecked") return false;
-      check(is_checked(*item) == want, w[3] + " " + w[4], is_checked(*item) ? "checked" : "unchecked");
-      return true;
-    }
-    if (subject == "tray") {
-      const TrayState& t = window_state(static_cast<int>(WindowId::main_window)).tray;
-      if (arg(2) == "tip" && w.size() == 4) {
-        Text want = l.gbk[3];
-        check(t.shown && t.tip && *t.tip == want, "tray tip " + show(want), t.tip ? show(*t.tip) : "no tip");
-        return true;
-      }
-      if (arg(2) == "no-tip" && w.size() == 3) {
-        check(t.shown && !t.tip, "a tray icon without tip", t.shown ? show(t.tip.value_or("")) : "no icon");
-        return true;
-      }
-      return false;
-    }
-    if (subject == "message" && w.size() == 3) {
-      Text want = l.gbk[2];
-      bool shown = messages_ && messages_->shown.size() > messages_before_;
-      Text got = shown ? messages_->shown.back().first : Text();
-      check(shown && got == want, "message " + show(want), shown ? show(got) : "no message");
-      return true;
-    }
-    if (subject == "no-message" && w.size() == 2) {
-      bool shown = messages_ && messages_->shown.size() > messages_before_;
-      check(!shown, "no message", shown ? show(messages_->shown.back().first) : "");
-      return true;
-    }
-    if ((subject == "sound" || subject == "silence") && w.size() == 2) {
-      bool started = model().sounds_started > sounds_before_;
-      check(started == (subject == "sound"), subject, started ? "a sound started" : "no sound started");
-      return true;
-    }
-    if (subject == "settings" && w.size() == 5) {
-      Text got = ini_read(settings_path, l.gbk[2], l.gbk[3], "\x01");
-      check(got == l.gbk[4], "setting " + w[4], got == "\x01" ? "none" : show(got));
-      return true;
-    }
-    if (subject == "no-settings-file" && w.size() == 2) {
-      bool exists = fs::exists(native_path(settings_path));
-      check(!exists, "no settings file", "a settings file");
-      return true;
-    }
-    if ((subject == "file" || subject == "no-file") && w.size() == 3) {
-      fs::path p = root_ / "program" / w[2];
-      bool exists = fs::exists(p);
-      check(exists == (subject == "file"), subject + " " + w[2], exists ? "present" : "absent");
-      return true;
-    }
-    if (subject == "launched" && w.size() == 3) {
-      std::string want = (root_ / "program" / w[2]).string();
-      bool any = processes_ && processes_->launched.size() > launched_before_;
-      check(any && processes_->launched.back() == want, "launched " + want, any ? processes_->launched.back() : "none");
-      return true;
-    }
-    if (subject == "not-launched" && w.size() == 2) {
-      bool any = processes_ && processes_->launched.size() > launched_before_;
-      check(!any, "nothing launched", any ? processes_->launched.back() : "");
-      return true;
-    }
-    if (subject == "spreadsheet" && w.size() == 4) {
-      auto it = sheet_ ? sheet_->cells.find(cell_key(w[2])) : decltype(sheet_->cells.end()){};
-      bool found = sheet_ && it != sheet_->cells.end();
-      Text want = l.gbk[3];
-      check(found && it->second == want, w[2] + " " + show(want), found ? show(it->second) : "no cell");
-      return true;
-    }
-    if (subject == "no-spreadsheet-file" && w.size() == 2) {
-      bool written = sheet_ && (sheet_->released || !sheet_->cells.empty());
-      check(!written, "no spreadsheet file", "a workbook was written");
-      return true;
-    }
-    if (subject == "exit" && w.size() == 3) {
-      auto code = n(2);
-      if (!code) return false;
-      bool ended = model().ended;
-      check(ended && model().exit_code == *code, "exit " + w[2],
-            ended ? "exit " + std::to_string(model().exit_code) : "still running");
-      return true;
-    }
+    static const Verb<LineChecker> verbs[] = {
+        {"clipboard", 3, &Runner::expect_clipboard},
+        {"edit-menu", 4, &Runner::expect_edit_menu},
+        {"selection", 4, &Runner::expect_selection},
+        {"active", 3, &Runner::expect_active},
+        {"focus", 3, &Runner::expect_focus},
+        {"page", 4, &Runner::expect_page},
+        {"menu", 5, &Runner::expect_menu},
+        {"tray", 0, &Runner::expect_tray},
+        {"message", 3, &Runner::expect_message},
+        {"no-message", 2, &Runner::expect_no_message},
+        {"sound", 2, &Runner::expect_sound},
+        {"silence", 2, &Runner::expect_sound},
+        {"settings", 5, &Runner::expect_settings},
+        {"no-settings-file", 2, &Runner::expect_no_settings_file},
+        {"file", 3, &Runner::expect_file},
+        {"no-file", 3, &Runner::expect_file},
+        {"launched", 3, &Runner::expect_launched},
+        {"not-launched", 2, &Runner::expect_not_launched},
+        {"spreadsheet", 4, &Runner::expect_spreadsheet},
+        {"no-spreadsheet-file", 2, &Runner::expect_no_spreadsheet_file},
+        {"exit", 3, &Runner::expect_exit},
+    };
+    if (const auto* v = verb_of(verbs, subject, w.size())) return (this->*v->checker)(l);
 
     if (auto win = window_named(subject)) return expect_window(*win, l);
     auto c = control(subject);
@@ -675,157 +573,420 @@ class Runner {
     return expect_control(*c, l);
   }
 
-  bool expect_window(WindowId id, const Line& l) {
+  bool expect_clipboard(const Line& l) {
     const auto& w = l.words;
-    WindowRef ref = window_ref(id);
-    const std::string& what = w.size() > 2 ? w[2] : std::string();
-    const WindowState& ws = window_state(static_cast<int>(id));
-    if ((what == "loaded" || what == "unloaded") && w.size() == 3) {
-      check(ws.loaded == (what == "loaded"), what, ws.loaded ? "loaded" : "unloaded");
+    check(clipboard_ && clipboard_->content == w[2], "clipboard \"" + w[2] + "\"",
+          clipboard_ ? "\"" + clipboard_->content + "\"" : "none");
+    return true;
+  }
+
+  bool expect_edit_menu(const Line& l) {
+    const auto& w = l.words;
+    auto command = edit_command_named(w[2]);
+    if (!command || (w[3] != "enabled" && w[3] != "disabled")) return false;
+    std::optional<ControlRef> box = model().edit_menu;
+    if (!box) {
+      check(false, "an open edit-box menu", "none");
       return true;
     }
-    if ((what == "shown" || what == "hidden") && w.size() == 3) {
-      bool shown = ws.loaded && ws.visible;
-      check(shown == (what == "shown"), what, shown ? "shown" : "hidden");
+    bool enabled = false;
+    for (const EditMenuItem& item : edit_menu_items(*box))
+      if (item.command == *command) enabled = item.enabled;
+    check(enabled == (w[3] == "enabled"), w[2] + " " + w[3], enabled ? "enabled" : "disabled");
+    return true;
+  }
+
+  bool expect_selection(const Line& l) {
+    const auto& w = l.words;
+    auto c = control(w[2]);
+    if (!c || !is_loaded(*c)) return false;
+    const ControlState* s = control_state(*c);
+    Text got = s->text.substr(static_cast<size_t>(s->caret - s->selection), static_cast<size_t>(s->selection));
+    check(got == l.gbk[3], "selection \"" + w[3] + "\"", show(got));
+    return true;
+  }
+
+  bool expect_active(const Line& l) {
+    const auto& w = l.words;
+    auto win = window_named(w[2]);
+    if (!win) return false;
+    int active = model().active_window;
+    check(active == static_cast<int>(*win), "active " + w[2], std::to_string(active));
+    return true;
+  }
+
+  bool expect_focus(const Line& l) {
+    const auto& w = l.words;
+    auto c = control(w[2]);
+    if (!c) return false;
+    ControlRef f = model().focus;
+    check(f == *c, "focus on " + w[2], describe(f));
+    return true;
+  }
+
+  bool expect_page(const Line& l) {
+    const auto& w = l.words;
+    auto n = [&](size_t i) { return number(i < w.size() ? w[i] : std::string()); };
+    auto c = control(w[2]);
+    auto i = n(3);
+    if (!c || !i) return false;
+    check(get_current_page(*c) == *i, "page " + w[3], std::to_string(get_current_page(*c)));
+    return true;
+  }
+
+  bool expect_menu(const Line& l) {
+    const auto& w = l.words;
+    auto win = window_named(w[2]);
+    if (!win) return false;
+    auto item = menu_item(*win, l.gbk[3]);
+    if (!item) return false;
+    bool want = w[4] == "checked";
+    if (!want && w[4] != "unchecked") return false;
+    check(is_checked(*item) == want, w[3] + " " + w[4], is_checked(*item) ? "checked" : "unchecked");
+    return true;
+  }
+
+  bool expect_tray(const Line& l) {
+    const auto& w = l.words;
+    auto arg = [&](size_t i) -> std::string { return i < w.size() ? w[i] : std::string(); };
+    const TrayState& t = window_state(static_cast<int>(WindowId::main_window)).tray;
+    if (arg(2) == "tip" && w.size() == 4) {
+      Text want = l.gbk[3];
+      check(t.shown && t.tip && *t.tip == want, "tray tip " + show(want), t.tip ? show(*t.tip) : "no tip");
       return true;
     }
-    if ((what == "topmost" || what == "not-topmost") && w.size() == 3) {
-      check(ws.topmost == (what == "topmost"), what, ws.topmost ? "topmost" : "not topmost");
-      return true;
-    }
-    if (what == "rect" && w.size() == 7) {
-      int v[4];
-      for (int i = 0; i < 4; ++i) {
-        auto x = number(w[3 + static_cast<size_t>(i)]);
-        if (!x) return false;
-        v[i] = *x;
-      }
-      int a[4] = {get_left(ref), get_top(ref), get_width(ref), get_height(ref)};
-      std::ostringstream got;
-      got << a[0] << " " << a[1] << " " << a[2] << " " << a[3];
-      check(a[0] == v[0] && a[1] == v[1] && a[2] == v[2] && a[3] == v[3],
-            "rect " + w[3] + " " + w[4] + " " + w[5] + " " + w[6], got.str());
-      return true;
-    }
-    if (what == "text" && w.size() == 4) {
-      Text got = get_control_text(ref);
-      check(got == l.gbk[3], "caption " + w[3], show(got));
+    if (arg(2) == "no-tip" && w.size() == 3) {
+      check(t.shown && !t.tip, "a tray icon without tip", t.shown ? show(t.tip.value_or("")) : "no icon");
       return true;
     }
     return false;
   }
 
+  bool expect_message(const Line& l) {
+    const auto& w = l.words;
+    Text want = l.gbk[2];
+    bool shown = messages_ && messages_->shown.size() > messages_before_;
+    Text got = shown ? messages_->shown.back().first : Text();
+    check(shown && got == want, "message " + show(want), shown ? show(got) : "no message");
+    return true;
+  }
+
+  bool expect_no_message(const Line&) {
+    bool shown = messages_ && messages_->shown.size() > messages_before_;
+    check(!shown, "no message", shown ? show(messages_->shown.back().first) : "");
+    return true;
+  }
+
+  bool expect_sound(const Line& l) {
+    const auto& w = l.words;
+    const std::string& subject = w[1];
+    bool started = model().sounds_started > sounds_before_;
+    check(started == (subject == "sound"), subject, started ? "a sound started" : "no sound started");
+    return true;
+  }
+
+  bool expect_settings(const Line& l) {
+    const auto& w = l.words;
+    Text got = ini_read(settings_path, l.gbk[2], l.gbk[3], "\x01");
+    check(got == l.gbk[4], "setting " + w[4], got == "\x01" ? "none" : show(got));
+    return true;
+  }
+
+  bool expect_no_settings_file(const Line&) {
+    bool exists = fs::exists(native_path(settings_path));
+    check(!exists, "no settings file", "a settings file");
+    return true;
+  }
+
+  bool expect_file(const Line& l) {
+    const auto& w = l.words;
+    const std::string& subject = w[1];
+    fs::path p = root_ / "program" / w[2];
+    bool exists = fs::exists(p);
+    check(exists == (subject == "file"), subject + " " + w[2], exists ? "present" : "absent");
+    return true;
+  }
+
+  bool expect_launched(const Line& l) {
+    const auto& w = l.words;
+    std::string want = (root_ / "program" / w[2]).string();
+    bool any = processes_ && processes_->launched.size() > launched_before_;
+    check(any && processes_->launched.back() == want, "launched " + want, any ? processes_->launched.back() : "none");
+    return true;
+  }
+
+  bool expect_not_launched(const Line&) {
+    bool any = processes_ && processes_->launched.size() > launched_before_;
+    check(!any, "nothing launched", any ? processes_->launched.back() : "");
+    return true;
+  }
+
+  bool expect_spreadsheet(const Line& l) {
+    const auto& w = l.words;
+    auto it = sheet_ ? sheet_->cells.find(cell_key(w[2])) : decltype(sheet_->cells.end()){};
+    bool found = sheet_ && it != sheet_->cells.end();
+    Text want = l.gbk[3];
+    check(found && it->second == want, w[2] + " " + show(want), found ? show(it->second) : "no cell");
+    return true;
+  }
+
+  bool expect_no_spreadsheet_file(const Line&) {
+    bool written = sheet_ && (sheet_->released || !sheet_->cells.empty());
+    check(!written, "no spreadsheet file", "a workbook was written");
+    return true;
+  }
+
+  bool expect_exit(const Line& l) {
+    const auto& w = l.words;
+    auto n = [&](size_t i) { return number(i < w.size() ? w[i] : std::string()); };
+    auto code = n(2);
+    if (!code) return false;
+    bool ended = model().ended;
+    check(ended && model().exit_code == *code, "exit " + w[2],
+          ended ? "exit " + std::to_string(model().exit_code) : "still running");
+    return true;
+  }
+
+  bool expect_window(WindowId id, const Line& l) {
+    const auto& w = l.words;
+    if (w.size() < 3) return false;
+    static const Verb<WindowChecker> verbs[] = {
+        {"loaded", 3, &Runner::expect_window_loaded},
+        {"unloaded", 3, &Runner::expect_window_loaded},
+        {"shown", 3, &Runner::expect_window_shown},
+        {"hidden", 3, &Runner::expect_window_shown},
+        {"topmost", 3, &Runner::expect_window_topmost},
+        {"not-topmost", 3, &Runner::expect_window_topmost},
+        {"rect", 7, &Runner::expect_window_rect},
+        {"text", 4, &Runner::expect_window_text},
+    };
+    if (const auto* v = verb_of(verbs, w[2], w.size())) return (this->*v->checker)(id, l);
+    return false;
+  }
+
+  bool expect_window_loaded(WindowId id, const Line& l) {
+    const auto& w = l.words;
+    const std::string& what = w[2];
+    const WindowState& ws = window_state(static_cast<int>(id));
+    check(ws.loaded == (what == "loaded"), what, ws.loaded ? "loaded" : "unloaded");
+    return true;
+  }
+
+  bool expect_window_shown(WindowId id, const Line& l) {
+    const auto& w = l.words;
+    const std::string& what = w[2];
+    const WindowState& ws = window_state(static_cast<int>(id));
+    bool shown = ws.loaded && ws.visible;
+    check(shown == (what == "shown"), what, shown ? "shown" : "hidden");
+    return true;
+  }
+
+  bool expect_window_topmost(WindowId id, const Line& l) {
+    const auto& w = l.words;
+    const std::string& what = w[2];
+    const WindowState& ws = window_state(static_cast<int>(id));
+    check(ws.topmost == (what == "topmost"), what, ws.topmost ? "topmost" : "not topmost");
+    return true;
+  }
+
+  bool expect_window_rect(WindowId id, const Line& l) {
+    const auto& w = l.words;
+    WindowRef ref = window_ref(id);
+    int v[4];
+    for (int i = 0; i < 4; ++i) {
+      auto x = number(w[3 + static_cast<size_t>(i)]);
+      if (!x) return false;
+      v[i] = *x;
+    }
+    int a[4] = {get_left(ref), get_top(ref), get_width(ref), get_height(ref)};
+    std::ostringstream got;
+    got << a[0] << " " << a[1] << " " << a[2] << " " << a[3];
+    check(a[0] == v[0] && a[1] == v[1] && a[2] == v[2] && a[3] == v[3],
+          "rect " + w[3] + " " + w[4] + " " + w[5] + " " + w[6], got.str());
+    return true;
+  }
+
+  bool expect_window_text(WindowId id, const Line& l) {
+    const auto& w = l.words;
+    WindowRef ref = window_ref(id);
+    Text got = get_control_text(ref);
+    check(got == l.gbk[3], "caption " + w[3], show(got));
+    return true;
+  }
+
   bool expect_control(ControlRef c, const Line& l) {
     const auto& w = l.words;
     const std::string& what = w[2];
-    auto n = [&](size_t i) { return number(i < w.size() ? w[i] : std::string()); };
     if (!is_loaded(c)) {
       check(false, what, "a control that does not exist");
       return true;
     }
-    if (what == "text" && w.size() == 4) {
-      Text got = get_control_text(c);
-      check(got == l.gbk[3], "text \"" + w[3] + "\"", show(got));
-      return true;
-    }
-    if ((what == "shown" || what == "hidden") && w.size() == 3) {
-      bool shown = is_shown(c);
-      check(shown == (what == "shown"), what, shown ? "shown" : "hidden");
-      return true;
-    }
-    if ((what == "checked" || what == "unchecked") && w.size() == 3) {
-      check(is_checked(c) == (what == "checked"), what, is_checked(c) ? "checked" : "unchecked");
-      return true;
-    }
-    if ((what == "enabled" || what == "disabled") && w.size() == 3) {
-      check(is_disabled(c) == (what == "disabled"), what, is_disabled(c) ? "disabled" : "enabled");
-      return true;
-    }
-    if ((what == "selected" || what == "items" || what == "color" || what == "textcolor" || what == "rows" ||
-         what == "columns") &&
-        w.size() == 4) {
-      auto v = n(3);
-      if (!v) return false;
-      const ControlState* s = control_state(c);
-      int got = what == "selected"    ? get_selected_index(c)
-                : what == "items"     ? get_item_count(c)
-                : what == "color"     ? s->back
-                : what == "textcolor" ? s->fore
-                : what == "rows"      ? get_row_count(c)
-                                      : get_column_count(c);
-      check(got == *v, what + " " + w[3], std::to_string(got));
-      return true;
-    }
-    if (what == "size" && w.size() == 5) {
-      auto width = n(3), height = n(4);
-      if (!width || !height) return false;
-      check(get_width(c) == *width && get_height(c) == *height, "size " + w[3] + " " + w[4],
-            std::to_string(get_width(c)) + " " + std::to_string(get_height(c)));
-      return true;
-    }
-    if (what == "current-cell" && w.size() == 5) {
-      auto r = n(3), col = n(4);
-      if (!r || !col) return false;
-      const GridState& g = control_state(c)->grid;
-      check(g.current_row == *r && g.current_column == *col, "current cell " + w[3] + "," + w[4],
-            std::to_string(g.current_row) + "," + std::to_string(g.current_column));
-      return true;
-    }
-    if ((what == "editing" || what == "not-editing") && w.size() == 3) {
-      bool editing = control_state(c)->grid.editing;
-      check(editing == (what == "editing"), what, editing ? "editing " + show(control_state(c)->grid.edit_text) : "not editing");
-      return true;
-    }
-    if ((what == "dropped" || what == "closed") && w.size() == 3) {
-      bool dropped = control_state(c)->dropped;
-      check(dropped == (what == "dropped"), what, dropped ? "dropped" : "closed");
-      return true;
-    }
-    if ((what == "shows" || what == "not-shows") && w.size() == 4) {
-      // Rich text: the lines in view; list box: the items in view.
-      const ControlState* s = control_state(c);
-      std::string seen;
-      if (kind_of(c) == Kind::RichText) {
-        auto lines = detail::rich_text_lines(c);
-        int rows = detail::rich_text_rows_in_view(c);
-        for (int i = s->first_visible_item; i < static_cast<int>(lines.size()) && i < s->first_visible_item + rows; ++i)
-          seen += s->text.substr(static_cast<size_t>(lines[static_cast<size_t>(i)].begin),
-                                 static_cast<size_t>(lines[static_cast<size_t>(i)].end - lines[static_cast<size_t>(i)].begin)) + "\n";
-      } else {
-        int rows = detail::list_rows_in_view(c);
-        for (int i = s->first_visible_item; i < static_cast<int>(s->items.size()) && i < s->first_visible_item + rows; ++i)
-          seen += s->items[static_cast<size_t>(i)] + "\n";
-      }
-      bool found = seen.find(utf8_to_gbk(w[3])) != std::string::npos;
-      check(found == (what == "shows"), what + " \"" + w[3] + "\"", found ? "in view" : "not in view");
-      return true;
-    }
-    if (what == "item" && w.size() == 5) {
-      auto i = n(3);
-      if (!i) return false;
-      Text got = get_item_text(c, *i);
-      bool exists = *i >= 0 && *i < get_item_count(c);
-      check(exists && got == l.gbk[4], "item " + w[3] + " \"" + w[4] + "\"", exists ? show(got) : "no item");
-      return true;
-    }
-    if (what == "picture" && w.size() == 4) {
-      if (!has_resource(w[3])) return false;
-      const ByteBlock& want = resource(w[3]);
-      const ControlState* s = control_state(c);
-      const ByteBlock& got = kind_of(c) == Kind::Label ? s->back_picture : s->picture;
-      check(bytes_equal(got, want), "picture " + w[3], picture_name(got));
-      return true;
-    }
-    if (what == "cell" && w.size() == 6) {
-      auto r = n(3), col = n(4);
-      if (!r || !col) return false;
-      bool inside = *r >= 0 && *col >= 0 && *r < get_row_count(c) && *col < get_column_count(c);
-      Text got = get_cell_text(c, *r, *col);
-      check(inside && got == l.gbk[5], "cell " + w[3] + "," + w[4] + " \"" + w[5] + "\"",
-            inside ? show(got) : "no such cell");
-      return true;
-    }
+    static const Verb<ControlChecker> verbs[] = {
+        {"text", 4, &Runner::expect_control_text},
+        {"shown", 3, &Runner::expect_control_shown},
+        {"hidden", 3, &Runner::expect_control_shown},
+        {"checked", 3, &Runner::expect_checked},
+        {"unchecked", 3, &Runner::expect_checked},
+        {"enabled", 3, &Runner::expect_enabled},
+        {"disabled", 3, &Runner::expect_enabled},
+        {"selected", 4, &Runner::expect_number},
+        {"items", 4, &Runner::expect_number},
+        {"color", 4, &Runner::expect_number},
+        {"textcolor", 4, &Runner::expect_number},
+        {"rows", 4, &Runner::expect_number},
+        {"columns", 4, &Runner::expect_number},
+        {"size", 5, &Runner::expect_size},
+        {"current-cell", 5, &Runner::expect_current_cell},
+        {"editing", 3, &Runner::expect_editing},
+        {"not-editing", 3, &Runner::expect_editing},
+        {"dropped", 3, &Runner::expect_dropped},
+        {"closed", 3, &Runner::expect_dropped},
+        {"shows", 4, &Runner::expect_shows},
+        {"not-shows", 4, &Runner::expect_shows},
+        {"item", 5, &Runner::expect_item},
+        {"picture", 4, &Runner::expect_picture},
+        {"cell", 6, &Runner::expect_cell},
+    };
+    if (const auto* v = verb_of(verbs, what, w.size())) return (this->*v->checker)(c, l);
     return false;
+  }
+
+  bool expect_control_text(ControlRef c, const Line& l) {
+    const auto& w = l.words;
+    Text got = get_control_text(c);
+    check(got == l.gbk[3], "text \"" + w[3] + "\"", show(got));
+    return true;
+  }
+
+  bool expect_control_shown(ControlRef c, const Line& l) {
+    const auto& w = l.words;
+    const std::string& what = w[2];
+    bool shown = is_shown(c);
+    check(shown == (what == "shown"), what, shown ? "shown" : "hidden");
+    return true;
+  }
+
+  bool expect_checked(ControlRef c, const Line& l) {
+    const auto& w = l.words;
+    const std::string& what = w[2];
+    check(is_checked(c) == (what == "checked"), what, is_checked(c) ? "checked" : "unchecked");
+    return true;
+  }
+
+  bool expect_enabled(ControlRef c, const Line& l) {
+    const auto& w = l.words;
+    const std::string& what = w[2];
+    check(is_disabled(c) == (what == "disabled"), what, is_disabled(c) ? "disabled" : "enabled");
+    return true;
+  }
+
+  bool expect_number(ControlRef c, const Line& l) {
+    const auto& w = l.words;
+    const std::string& what = w[2];
+    auto n = [&](size_t i) { return number(i < w.size() ? w[i] : std::string()); };
+    auto v = n(3);
+    if (!v) return false;
+    const ControlState* s = control_state(c);
+    int got = what == "selected"    ? get_selected_index(c)
+              : what == "items"     ? get_item_count(c)
+              : what == "color"     ? s->back
+              : what == "textcolor" ? s->fore
+              : what == "rows"      ? get_row_count(c)
+                                    : get_column_count(c);
+    check(got == *v, what + " " + w[3], std::to_string(got));
+    return true;
+  }
+
+  bool expect_size(ControlRef c, const Line& l) {
+    const auto& w = l.words;
+    auto n = [&](size_t i) { return number(i < w.size() ? w[i] : std::string()); };
+    auto width = n(3), height = n(4);
+    if (!width || !height) return false;
+    check(get_width(c) == *width && get_height(c) == *height, "size " + w[3] + " " + w[4],
+          std::to_string(get_width(c)) + " " + std::to_string(get_height(c)));
+    return true;
+  }
+
+  bool expect_current_cell(ControlRef c, const Line& l) {
+    const auto& w = l.words;
+    auto n = [&](size_t i) { return number(i < w.size() ? w[i] : std::string()); };
+    auto r = n(3), col = n(4);
+    if (!r || !col) return false;
+    const GridState& g = control_state(c)->grid;
+    check(g.current_row == *r && g.current_column == *col, "current cell " + w[3] + "," + w[4],
+          std::to_string(g.current_row) + "," + std::to_string(g.current_column));
+    return true;
+  }
+
+  bool expect_editing(ControlRef c, const Line& l) {
+    const auto& w = l.words;
+    const std::string& what = w[2];
+    bool editing = control_state(c)->grid.editing;
+    check(editing == (what == "editing"), what, editing ? "editing " + show(control_state(c)->grid.edit_text) : "not editing");
+    return true;
+  }
+
+  bool expect_dropped(ControlRef c, const Line& l) {
+    const auto& w = l.words;
+    const std::string& what = w[2];
+    bool dropped = control_state(c)->dropped;
+    check(dropped == (what == "dropped"), what, dropped ? "dropped" : "closed");
+    return true;
+  }
+
+  bool expect_shows(ControlRef c, const Line& l) {
+    const auto& w = l.words;
+    const std::string& what = w[2];
+    // Rich text: the lines in view; list box: the items in view.
+    const ControlState* s = control_state(c);
+    std::string seen;
+    if (kind_of(c) == Kind::RichText) {
+      auto lines = detail::rich_text_lines(c);
+      int rows = detail::rich_text_rows_in_view(c);
+      for (int i = s->first_visible_item; i < static_cast<int>(lines.size()) && i < s->first_visible_item + rows; ++i)
+        seen += s->text.substr(static_cast<size_t>(lines[static_cast<size_t>(i)].begin),
+                               static_cast<size_t>(lines[static_cast<size_t>(i)].end - lines[static_cast<size_t>(i)].begin)) + "\n";
+    } else {
+      int rows = detail::list_rows_in_view(c);
+      for (int i = s->first_visible_item; i < static_cast<int>(s->items.size()) && i < s->first_visible_item + rows; ++i)
+        seen += s->items[static_cast<size_t>(i)] + "\n";
+    }
+    bool found = seen.find(l.gbk[3]) != std::string::npos;
+    check(found == (what == "shows"), what + " \"" + w[3] + "\"", found ? "in view" : "not in view");
+    return true;
+  }
+
+  bool expect_item(ControlRef c, const Line& l) {
+    const auto& w = l.words;
+    auto n = [&](size_t i) { return number(i < w.size() ? w[i] : std::string()); };
+    auto i = n(3);
+    if (!i) return false;
+    Text got = get_item_text(c, *i);
+    bool exists = *i >= 0 && *i < get_item_count(c);
+    check(exists && got == l.gbk[4], "item " + w[3] + " \"" + w[4] + "\"", exists ? show(got) : "no item");
+    return true;
+  }
+
+  bool expect_picture(ControlRef c, const Line& l) {
+    const auto& w = l.words;
+    if (!has_resource(w[3])) return false;
+    const ByteBlock& want = resource(w[3]);
+    const ControlState* s = control_state(c);
+    const ByteBlock& got = kind_of(c) == Kind::Label ? s->back_picture : s->picture;
+    check(bytes_equal(got, want), "picture " + w[3], picture_name(got));
+    return true;
+  }
+
+  bool expect_cell(ControlRef c, const Line& l) {
+    const auto& w = l.words;
+    auto n = [&](size_t i) { return number(i < w.size() ? w[i] : std::string()); };
+    auto r = n(3), col = n(4);
+    if (!r || !col) return false;
+    bool inside = *r >= 0 && *col >= 0 && *r < get_row_count(c) && *col < get_column_count(c);
+    Text got = get_cell_text(c, *r, *col);
+    check(inside && got == l.gbk[5], "cell " + w[3] + "," + w[4] + " \"" + w[5] + "\"",
+          inside ? show(got) : "no such cell");
+    return true;
   }
 
   static std::string picture_name(const ByteBlock& bytes) {

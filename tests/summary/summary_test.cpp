@@ -69,9 +69,12 @@ TEST(ExcelCellName, LetterForTheColumnAndRowFromOne) {
   for (const auto& c : cases) EXPECT_EQ(excel_cell_name(c.column, c.row), c.name) << c.column << "," << c.row;
 }
 
-class AddButton : public ::testing::Test {
+class AddButton : public PanelTest {
  protected:
-  void SetUp() override { start_panel(); }
+  void SetUp() override {
+    PanelTest::SetUp();
+    start_panel();
+  }
   static std::vector<Text> row(int r) {
     std::vector<Text> cells;
     for (int c = 0; c < get_column_count(高级表格1); ++c) cells.push_back(get_cell_text(高级表格1, r, c));
@@ -142,9 +145,11 @@ struct LoggingSpreadsheet : SpreadsheetService {
   void release() override { calls.push_back("release"); }
 };
 
-TEST(ExportButton, WritesEveryCellRowByRowBetweenStartAndRelease) {
+class ExportButton : public PanelTest {};
+
+TEST_F(ExportButton, WritesEveryCellRowByRowBetweenStartAndRelease) {
   auto sheet = std::make_shared<LoggingSpreadsheet>();
-  auto messages = start_panel(sheet);
+  start_panel(sheet);
   calculator_shows(0, "H", "500X200X6X8X1000", "47.916");
   user::click(按钮1);
   sheet->calls.clear();
@@ -167,10 +172,10 @@ TEST(ExportButton, WritesEveryCellRowByRowBetweenStartAndRelease) {
   EXPECT_EQ(get_row_count(高级表格1), 2);
 }
 
-TEST(ExportButton, WithoutASpreadsheetProgramOnlyTheMessageEachTime) {
+TEST_F(ExportButton, WithoutASpreadsheetProgramOnlyTheMessageEachTime) {
   auto sheet = std::make_shared<LoggingSpreadsheet>();
   sheet->available = false;
-  auto messages = start_panel(sheet);
+  start_panel(sheet);
   user::click(按钮5);
   user::click(按钮5);
   EXPECT_EQ(sheet->calls, (std::vector<std::string>{"start", "start"}));
@@ -180,7 +185,9 @@ TEST(ExportButton, WithoutASpreadsheetProgramOnlyTheMessageEachTime) {
   EXPECT_EQ(get_row_count(高级表格1), 1);
 }
 
-TEST(WriteExcelCell, AnEmptyEndMeansTheStartCellAlone) {
+class WriteExcelCell : public PanelTest {};
+
+TEST_F(WriteExcelCell, AnEmptyEndMeansTheStartCellAlone) {
   auto sheet = std::make_shared<LoggingSpreadsheet>();
   start_panel(sheet);
   const ControlRef workbook = find_control(WindowId::main_window, "Excel工作簿1");

@@ -95,14 +95,12 @@ std::vector<std::string> files_in(const fs::path& folder) {
   return files;
 }
 
-class XlsxExport : public ::testing::Test {
+class XlsxExport : public PanelTest {
  protected:
   void SetUp() override {
-    char pattern[] = "/tmp/kv-summary-XXXXXX";
-    root_ = ::mkdtemp(pattern);
+    PanelTest::SetUp();
     folder_ = root_ / "exports";
   }
-  void TearDown() override { fs::remove_all(root_); }
 
   void start(bool with_program) {
     XlsxOptions options{
@@ -143,7 +141,7 @@ class XlsxExport : public ::testing::Test {
     }
   }
 
-  fs::path root_, folder_;
+  fs::path folder_;
   std::vector<std::vector<std::string>> launched_;
   std::shared_ptr<RecordingMessages> messages_;
 };
@@ -520,30 +518,6 @@ TEST(ExportsFolder, WithoutHomeTheHomeFolderComesFromThePasswordDatabase) {
     EXPECT_EQ(exports_folder(), c.folder);
   }
   for (const auto& [name, value] : saved) value ? ::setenv(name.c_str(), value->c_str(), 1) : ::unsetenv(name.c_str());
-}
-
-TEST(DesktopExec, CommandAroundTheFile) {
-  const struct {
-    const char* exec;
-    std::vector<std::string> before, after;
-  } cases[] = {
-      {"localc %U", {"localc"}, {}},
-      {"libreoffice --calc %U", {"libreoffice", "--calc"}, {}},
-      {"gnumeric %F --quiet", {"gnumeric"}, {"--quiet"}},
-      {"/opt/calc/bin/calc", {"/opt/calc/bin/calc"}, {}},
-      {"\"/opt/my calc/run\" --open %f", {"/opt/my calc/run", "--open"}, {}},
-      {"calc \"a \\\"b\\\" \\\\c\" %u %U", {"calc", "a \"b\" \\c"}, {}},
-      {"calc %i %c %k --rate=100%% %f", {"calc", "--rate=100%"}, {}},
-      {"flatpak run org.libreoffice.LibreOffice --calc @@u %U @@", {"flatpak", "run", "org.libreoffice.LibreOffice", "--calc", "@@u"}, {"@@"}},
-      {"\"%f\"", {"%f"}, {}},
-  };
-  for (const auto& c : cases) {
-    const auto program = parse_desktop_exec(c.exec);
-    ASSERT_TRUE(program.has_value()) << c.exec;
-    EXPECT_EQ(program->before, c.before) << c.exec;
-    EXPECT_EQ(program->after, c.after) << c.exec;
-  }
-  for (const char* bad : {"", "   ", "%U", "\"calc %U"}) EXPECT_FALSE(parse_desktop_exec(bad).has_value()) << bad;
 }
 
 // A fake desktop: its own PATH, data folders and programs, put back afterwards.

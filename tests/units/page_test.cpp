@@ -1,8 +1,6 @@
 #include <gtest/gtest.h>
-#include <stdlib.h>
 
 #include <algorithm>
-#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -13,6 +11,7 @@
 #include "resources/resources.h"
 #include "shell/program.h"
 #include "shell/shell_controls.h"
+#include "tests/app/shell_fixture.h"
 #include "units/conversion.h"
 #include "units/size_tables.h"
 #include "units/unit_lists.h"
@@ -83,22 +82,12 @@ int visible_category() {
   return found;
 }
 
-class UnitsPage : public ::testing::Test {
+class UnitsPage : public testing_shell::ShellTest {
  protected:
-  // The whole program, with its settings in a folder of its own.
   void SetUp() override {
-    static const bool defined = (define_layouts(), true);
-    (void)defined;
-    char pattern[] = "/tmp/kv-units-XXXXXX";
-    root_ = mkdtemp(pattern);
-    set_path_roots({(root_ / "program").string(), (root_ / "data").string()});
-    reset_model();
-    user::start(start_program);
+    ShellTest::SetUp();
+    start();
     open_page();
-  }
-  void TearDown() override {
-    std::error_code ignored;
-    std::filesystem::remove_all(root_, ignored);
   }
   void open_page() { user::choose_tab(选择夹1, units_page); }
   void press(ControlRef c) {
@@ -125,8 +114,6 @@ class UnitsPage : public ::testing::Test {
     }
   }
   Text row(int r) { return get_cell_text(高级表格_换算, r, 0); }
-
-  std::filesystem::path root_;
 };
 
 TEST_F(UnitsPage, OpeningSelectsGroupBasicAndLength) {
