@@ -3,20 +3,27 @@ PACKAGES := build-essential cmake ninja-build pkg-config python3 \
             libpng-dev libjpeg-dev zlib1g-dev libxlsxwriter-dev libgtest-dev libgmock-dev \
             qt6-base-dev libasound2-dev fonts-wqy-microhei \
             xvfb xauth xdotool x11-apps x11-utils libx11-dev openbox xclip python3-openpyxl \
-            desktop-file-utils
+            desktop-file-utils clang-tidy
 BUILD := build
 SUDO := $(shell [ "$$(id -u)" = 0 ] || echo sudo)
 PREFIX ?= $(HOME)/.local
 # sudo only for a place the user cannot write (a system-wide prefix): the nearest existing folder decides.
 sudo_for = $$(d="$(1)"; while [ ! -e "$$d" ]; do d=$$(dirname "$$d"); done; [ -w "$$d" ] || echo $(SUDO))
 
-.PHONY: run test setup build install uninstall
+.PHONY: run test tidy setup build install uninstall
 
 run: build
 	./$(BUILD)/kelvorin
 
 test: build
 	cd $(BUILD) && ctest --output-on-failure -j$$(nproc)
+
+# Too slow for every test run. clang knows no GBK execution charset, so it
+# reads a copy of the build commands without that option.
+tidy: build
+	mkdir -p $(BUILD)/tidy
+	sed 's/-fexec-charset=GBK//g' $(BUILD)/compile_commands.json > $(BUILD)/tidy/compile_commands.json
+	run-clang-tidy -p $(BUILD)/tidy -quiet -j$$(nproc)
 
 setup:
 	@missing=$$(for p in $(PACKAGES); do dpkg-query -W -f='$${Status}' $$p 2>/dev/null | grep -q 'ok installed' || echo $$p; done); \

@@ -152,6 +152,81 @@ Image decode_jpeg(const std::uint8_t* p, std::size_t n) {
   return ok ? image : Image{};
 }
 
+// One channel of a 32-bit pixel under its bit mask, scaled to 0..255.
+std::uint8_t masked_channel(std::uint32_t value, std::uint32_t mask) {
+  if (mask == 0) return 0;
+  int shift = 0;
+  while (!(mask & 1)) mask >>= 1, value >>= 1, ++shift;
+  const std::uint32_t v = value & mask;
+  return static_cast<std::uint8_t>(mask >= 255 ? v >> (std::bit_width(mask) - 8) : v * 255 / mask);
+}
+
+// The red, green, blue and alpha masks of a 32-bit bitmap. BI_BITFIELDS puts
+// them after a 40-byte header, which moves the palette on; false for any other
+// compression.
+bool read_colour_masks(const std::uint8_t* dib, std::size_t n, std::uint32_t header, std::uint32_t compression,
+                       std::uint32_t bits, std::uint32_t (&masks)[4], std::uint64_t& palette_at) {
+  if (compression == 0) return true;
+  if (compression != 3 || bits != 32) return false;  // 3: BI_BITFIELDS
+  if (header < 52) {
+    if (palette_at + 12 > n) return false;
+    palette_at += 12;
+    masks[0] = le32(dib + 40), masks[1] = le32(dib + 44), masks[2] = le32(dib + 48), masks[3] = 0;
+  } else {
+    masks[0] = le32(dib + 40), masks[1] = le32(dib + 44), masks[2] = le32(dib + 48);
+    masks[3] = header >= 56 ? le32(dib + 52) : 0;
+  }
+  return true;
+}
+
+// The colours of a 1-, 4- or 8-bit bitmap as BGR triples; false when they run
+// past the data.
+bool read_palette(const std::uint8_t* dib, std::size_t n, std::uint64_t palette_at, std::uint32_t bits,
+                  std::uint32_t colours_used, std::vector<std::uint8_t>& palette) {
+  const std::uint32_t most = 1u << bits;
+  if (colours_used == 0 || colours_used > most) colours_used = most;
+  if (palette_at + std::uint64_t{colours_used} * 4 > n) return false;
+  for (std::uint32_t i = 0; i < colours_used; ++i) {
+    const std::uint8_t* c = dib + palette_at + i * 4;
+    palette.insert(palette.end(), {c[0], c[1], c[2]});
+  }
+  return true;
+}
+
+// One row of pixels into BGRA; notes any nonzero alpha of a 32-bit row. False
+// when a palette index has no colour.
+bool decode_dib_row(const std::uint8_t* row, std::int32_t width, std::uint32_t bits, const std::uint32_t (&masks)[4],
+                    const std::vector<std::uint8_t>& palette, std::uint8_t* out, bool& any_alpha) {
+  for (std::int32_t x = 0; x < width; ++x, out += 4) {
+    if (bits == 24) {
+      out[0] = row[x * 3], out[1] = row[x * 3 + 1], out[2] = row[x * 3 + 2], out[3] = 255;
+    } else if (bits == 32) {
+      const std::uint32_t v = le32(row + x * 4);
+      out[0] = masked_channel(v, masks[2]), out[1] = masked_channel(v, masks[1]), out[2] = masked_channel(v, masks[0]);
+      out[3] = masked_channel(v, masks[3]);
+      any_alpha = any_alpha || out[3] != 0;
+    } else {
+      const std::uint64_t bit = std::uint64_t{static_cast<std::uint32_t>(x)} * bits;
+      const unsigned index = (row[bit / 8] >> (8 - bits - bit % 8)) & ((1u << bits) - 1);
+      if (index * 3 >= palette.size()) return false;
+      out[0] = palette[index * 3], out[1] = palette[index * 3 + 1], out[2] = palette[index * 3 + 2];
+      out[3] = 255;
+    }
+  }
+  return true;
+}
+
+// An icon's AND mask, bottom row first: a set bit makes its pixel transparent.
+void apply_and_mask(Image& image, const std::uint8_t* mask, std::uint64_t rows, std::uint64_t mask_stride) {
+  const std::int32_t width = image.width;
+  for (std::uint64_t y = 0; y < rows; ++y) {
+    const std::uint8_t* row = mask + (rows - 1 - y) * mask_stride;
+    std::uint8_t* out = image.bgra.data() + y * width * 4;
+    for (std::int32_t x = 0; x < width; ++x)
+      if (row[x / 8] & (0x80 >> (x % 8))) out[x * 4 + 3] = 0;
+  }
+}
+
 // A device-independent bitmap: the info header at dib[0], pixel rows at
 // dib[pixels]. Icons store twice the height and an AND mask after the colours.
 Image decode_dib(const std::uint8_t* dib, std::size_t n, std::uint64_t pixels, bool icon) {
@@ -161,7 +236,7 @@ Image decode_dib(const std::uint8_t* dib, std::size_t n, std::uint64_t pixels, b
   const std::int32_t width = static_cast<std::int32_t>(le32(dib + 4));
   std::int32_t height = static_cast<std::int32_t>(le32(dib + 8));
   const std::uint32_t planes = le16(dib + 12), bits = le16(dib + 14), compression = le32(dib + 16);
-  std::uint32_t colours_used = le32(dib + 32);
+  const std::uint32_t colours_used = le32(dib + 32);
   if (planes != 1 || width <= 0 || height == 0 || height == INT32_MIN) return {};
   const bool top_down = height < 0;
   std::uint64_t rows = top_down ? -static_cast<std::int64_t>(height) : height;
@@ -173,30 +248,12 @@ Image decode_dib(const std::uint8_t* dib, std::size_t n, std::uint64_t pixels, b
 
   std::uint32_t masks[4] = {0x00FF0000, 0x0000FF00, 0x000000FF, 0xFF000000};
   std::uint64_t palette_at = header;
-  if (compression == 3) {  // BI_BITFIELDS
-    if (bits != 32) return {};
-    if (header < 52) {
-      if (palette_at + 12 > n) return {};
-      palette_at += 12;
-      masks[0] = le32(dib + 40), masks[1] = le32(dib + 44), masks[2] = le32(dib + 48), masks[3] = 0;
-    } else {
-      masks[0] = le32(dib + 40), masks[1] = le32(dib + 44), masks[2] = le32(dib + 48);
-      masks[3] = header >= 56 ? le32(dib + 52) : 0;
-    }
-  } else if (compression != 0) {
-    return {};
-  }
+  if (!read_colour_masks(dib, n, header, compression, bits, masks, palette_at)) return {};
 
   std::vector<std::uint8_t> palette;  // BGR triples
   if (bits == 1 || bits == 4 || bits == 8) {
-    const std::uint32_t most = 1u << bits;
-    if (colours_used == 0 || colours_used > most) colours_used = most;
-    if (palette_at + std::uint64_t{colours_used} * 4 > n) return {};
-    for (std::uint32_t i = 0; i < colours_used; ++i) {
-      const std::uint8_t* c = dib + palette_at + i * 4;
-      palette.insert(palette.end(), {c[0], c[1], c[2]});
-    }
-    if (icon) pixels = palette_at + std::uint64_t{colours_used} * 4;
+    if (!read_palette(dib, n, palette_at, bits, colours_used, palette)) return {};
+    if (icon) pixels = palette_at + std::uint64_t{palette.size() / 3} * 4;
   } else if (bits == 24 || bits == 32) {
     if (icon) pixels = palette_at;
   } else {
@@ -209,50 +266,20 @@ Image decode_dib(const std::uint8_t* dib, std::size_t n, std::uint64_t pixels, b
   if (pixels < palette_at || mask_at > n) return {};
   if (icon && mask_at + mask_stride * rows > n) return {};
 
-  auto channel = [](std::uint32_t value, std::uint32_t mask) -> std::uint8_t {
-    if (mask == 0) return 0;
-    int shift = 0;
-    while (!(mask & 1)) mask >>= 1, value >>= 1, ++shift;
-    const std::uint32_t v = value & mask;
-    return static_cast<std::uint8_t>(mask >= 255 ? v >> (std::bit_width(mask) - 8) : v * 255 / mask);
-  };
-
   Image image = blank(width, rows);
   bool any_alpha = false;
   for (std::uint64_t y = 0; y < rows; ++y) {
     const std::uint64_t source_row = top_down ? y : rows - 1 - y;
     const std::uint8_t* row = dib + pixels + source_row * stride;
     std::uint8_t* out = image.bgra.data() + y * width * 4;
-    for (std::int32_t x = 0; x < width; ++x, out += 4) {
-      if (bits == 24) {
-        out[0] = row[x * 3], out[1] = row[x * 3 + 1], out[2] = row[x * 3 + 2], out[3] = 255;
-      } else if (bits == 32) {
-        const std::uint32_t v = le32(row + x * 4);
-        out[0] = channel(v, masks[2]), out[1] = channel(v, masks[1]), out[2] = channel(v, masks[0]);
-        out[3] = channel(v, masks[3]);
-        any_alpha = any_alpha || out[3] != 0;
-      } else {
-        const std::uint64_t bit = std::uint64_t{static_cast<std::uint32_t>(x)} * bits;
-        const unsigned index = (row[bit / 8] >> (8 - bits - bit % 8)) & ((1u << bits) - 1);
-        if (index * 3 >= palette.size()) return {};
-        out[0] = palette[index * 3], out[1] = palette[index * 3 + 1], out[2] = palette[index * 3 + 2];
-        out[3] = 255;
-      }
-    }
+    if (!decode_dib_row(row, width, bits, masks, palette, out, any_alpha)) return {};
   }
   // A 32-bit bitmap whose fourth byte is all zero has no alpha; an icon then
   // takes its transparency from the AND mask.
   const bool use_mask = icon && !(bits == 32 && any_alpha);
   if (bits == 32 && !any_alpha)
     for (std::size_t i = 3; i < image.bgra.size(); i += 4) image.bgra[i] = 255;
-  if (use_mask) {
-    for (std::uint64_t y = 0; y < rows; ++y) {
-      const std::uint8_t* row = dib + mask_at + (rows - 1 - y) * mask_stride;
-      std::uint8_t* out = image.bgra.data() + y * width * 4;
-      for (std::int32_t x = 0; x < width; ++x)
-        if (row[x / 8] & (0x80 >> (x % 8))) out[x * 4 + 3] = 0;
-    }
-  }
+  if (use_mask) apply_and_mask(image, dib + mask_at, rows, mask_stride);
   return image;
 }
 

@@ -97,11 +97,11 @@ class ClipboardService {
 };
 
 struct Services {
-  std::shared_ptr<ProcessService> processes;
-  std::shared_ptr<SoundService> sound;
-  std::shared_ptr<MessageService> messages;
-  std::shared_ptr<SpreadsheetService> spreadsheet;
-  std::shared_ptr<ClipboardService> clipboard;
+  std::shared_ptr<ProcessService> processes{};
+  std::shared_ptr<SoundService> sound{};
+  std::shared_ptr<MessageService> messages{};
+  std::shared_ptr<SpreadsheetService> spreadsheet{};
+  std::shared_ptr<ClipboardService> clipboard{};
 };
 
 // Recording fakes for the headless front end and tests.

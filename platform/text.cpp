@@ -65,6 +65,61 @@ Text fold_full_width(std::string_view text) {
   return out;
 }
 
+namespace {
+
+// The exponent after a number's digits at text[i]: taken, and i moved past it,
+// only when digits follow the letter (and optional sign); otherwise 0.
+long long read_exponent(const Text& text, std::size_t& i) {
+  const std::size_t n = text.size();
+  long long exponent = 0;
+  if (i < n && (text[i] == 'e' || text[i] == 'E' || text[i] == 'd' || text[i] == 'D')) {
+    std::size_t j = i + 1;
+    bool exp_negative = false;
+    if (j < n && (text[j] == '+' || text[j] == '-')) {
+      exp_negative = text[j] == '-';
+      ++j;
+    }
+    if (j < n && is_digit(text[j])) {
+      while (j < n && is_digit(text[j])) {
+        // Clamp: anything this large already over- or underflows.
+        if (exponent < 100000000) exponent = exponent * 10 + (text[j] - '0');
+        ++j;
+      }
+      if (exp_negative) exponent = -exponent;
+      i = j;
+    }
+  }
+  return exponent;
+}
+
+// A number too large or too small for a double: infinity on overflow (as
+// strtod gives HUGE_VAL), zero on underflow, decided from the decimal exponent
+// of the first nonzero digit.
+double out_of_range_value(std::string_view int_digits, std::string_view frac_digits, long long exponent) {
+  long long first = 0;  // position exponent of the leading significant digit
+  bool found = false;
+  for (std::size_t k = 0; k < int_digits.size(); ++k) {
+    if (int_digits[k] != '0') {
+      first = static_cast<long long>(int_digits.size() - k - 1);
+      found = true;
+      break;
+    }
+  }
+  if (!found) {
+    for (std::size_t k = 0; k < frac_digits.size(); ++k) {
+      if (frac_digits[k] != '0') {
+        first = -static_cast<long long>(k + 1);
+        found = true;
+        break;
+      }
+    }
+  }
+  if (!found) return 0.0;
+  return (first + exponent > 0) ? std::numeric_limits<double>::infinity() : 0.0;
+}
+
+}  // namespace
+
 double text_to_number(std::string_view input) {
   const Text text = fold_full_width(input);
   std::size_t i = 0;
@@ -90,26 +145,7 @@ double text_to_number(std::string_view input) {
     if (!int_digits.empty() || !frac_digits.empty()) i = j;
   }
   if (int_digits.empty() && frac_digits.empty()) return 0.0;
-
-  // Exponent: taken only when digits follow the letter (and optional sign).
-  long long exponent = 0;
-  if (i < n && (text[i] == 'e' || text[i] == 'E' || text[i] == 'd' || text[i] == 'D')) {
-    std::size_t j = i + 1;
-    bool exp_negative = false;
-    if (j < n && (text[j] == '+' || text[j] == '-')) {
-      exp_negative = text[j] == '-';
-      ++j;
-    }
-    if (j < n && is_digit(text[j])) {
-      while (j < n && is_digit(text[j])) {
-        // Clamp: anything this large already over- or underflows.
-        if (exponent < 100000000) exponent = exponent * 10 + (text[j] - '0');
-        ++j;
-      }
-      if (exp_negative) exponent = -exponent;
-      i = j;
-    }
-  }
+  const long long exponent = read_exponent(text, i);
 
   // Build a plain number text and convert it independently of the locale.
   std::string number;
@@ -124,31 +160,7 @@ double text_to_number(std::string_view input) {
   const auto result = std::from_chars(number.data(), number.data() + number.size(), value,
                                       std::chars_format::general);
   if (result.ec == std::errc::result_out_of_range) {
-    // Decide between overflow (infinity, as strtod gives HUGE_VAL) and
-    // underflow (zero) from the decimal exponent of the first nonzero digit.
-    long long first = 0;  // position exponent of the leading significant digit
-    bool found = false;
-    for (std::size_t k = 0; k < int_digits.size(); ++k) {
-      if (int_digits[k] != '0') {
-        first = static_cast<long long>(int_digits.size() - k - 1);
-        found = true;
-        break;
-      }
-    }
-    if (!found) {
-      for (std::size_t k = 0; k < frac_digits.size(); ++k) {
-        if (frac_digits[k] != '0') {
-          first = -static_cast<long long>(k + 1);
-          found = true;
-          break;
-        }
-      }
-    }
-    if (!found) {
-      value = 0.0;
-    } else {
-      value = (first + exponent > 0) ? std::numeric_limits<double>::infinity() : 0.0;
-    }
+    value = out_of_range_value(int_digits, frac_digits, exponent);
   } else if (result.ec != std::errc()) {
     value = 0.0;
   }

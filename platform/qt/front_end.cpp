@@ -121,6 +121,9 @@ struct FrontEnd::Impl {
 
   // A person's actions.
   void press(int w, QPoint point, QPoint global);
+  void press_list_box(ControlRef c, QPoint point);
+  void press_grid(ControlRef c, QPoint point);
+  void press_rich_text(ControlRef c, QPoint point);
   void release(int w, QPoint point, QPoint global);
   void drag(int w, QPoint point);
   bool grab_thumb(ControlRef c, QPoint point);
@@ -567,54 +570,67 @@ void FrontEnd::Impl::press(int w, QPoint point, QPoint global) {
       sync();
       if (is_loaded(c) && is_shown(c)) open_dropdown(c);
       break;
-    case Kind::ListBox: {
-      int hit = list_hit(c, point);
-      if (hit == -2 || hit == -3) {
-        int page = visible_list_items(c);
-        user::scroll(c, control_state(c)->first_visible_item + (hit == -2 ? -page : page));
-        skip_release = true;
-      } else {
-        user::press(c);
-        if (hit >= 0) user::pick(c, hit);
-      }
+    case Kind::ListBox:
+      press_list_box(c, point);
       break;
-    }
-    case Kind::Grid: {
-      QRect r = rect_of(c);
-      const GridState& g = control_state(c)->grid;
-      int page = visible_grid_rows(c);
-      if (g.rows - g.fixed_rows > page && point.x() > r.right() - scroll_bar_width) {
-        int first = g.first_visible_row + (point.y() < r.center().y() ? -page : page);
-        user::scroll(c, std::clamp(first, 0, std::max(0, g.rows - g.fixed_rows - page)));
-        skip_release = true;
-      } else if (auto cell = cell_at(c, point)) {
-        user::click_cell(c, cell->first, cell->second);
-        skip_release = true;
-      } else {
-        user::press(c);
-      }
+    case Kind::Grid:
+      press_grid(c, point);
       break;
-    }
     case Kind::RichText:
-      if (std::optional<ScrollBar> bar = scroll_bar_of(c); bar && bar->bar.contains(point)) {
-        int page = std::max(1, bar->shown - 1);
-        int first = control_state(c)->first_visible_item;
-        bool up = point.y() < bar->thumb.top();
-        if (!bar->thumb.contains(point)) user::scroll(c, first + (up ? -page : page));
-        skip_release = true;
-      } else {
-        user::press(c);
-        if (is_loaded(c) && model().focus == c) {
-          drag_anchor = rich_text_caret_at(c, point);
-          user::set_caret(c, *drag_anchor);
-        }
-      }
+      press_rich_text(c, point);
       break;
     default:
       user::press(c);
       break;
   }
   sync();
+}
+
+// A press on the scroll bar's track pages the list; one on an item picks it.
+void FrontEnd::Impl::press_list_box(ControlRef c, QPoint point) {
+  int hit = list_hit(c, point);
+  if (hit == -2 || hit == -3) {
+    int page = visible_list_items(c);
+    user::scroll(c, control_state(c)->first_visible_item + (hit == -2 ? -page : page));
+    skip_release = true;
+  } else {
+    user::press(c);
+    if (hit >= 0) user::pick(c, hit);
+  }
+}
+
+// A press on the scroll bar pages the rows; one on a cell is a whole click of its own.
+void FrontEnd::Impl::press_grid(ControlRef c, QPoint point) {
+  QRect r = rect_of(c);
+  const GridState& g = control_state(c)->grid;
+  int page = visible_grid_rows(c);
+  if (g.rows - g.fixed_rows > page && point.x() > r.right() - scroll_bar_width) {
+    int first = g.first_visible_row + (point.y() < r.center().y() ? -page : page);
+    user::scroll(c, std::clamp(first, 0, std::max(0, g.rows - g.fixed_rows - page)));
+    skip_release = true;
+  } else if (auto cell = cell_at(c, point)) {
+    user::click_cell(c, cell->first, cell->second);
+    skip_release = true;
+  } else {
+    user::press(c);
+  }
+}
+
+// A press on the scroll bar's track pages the text; elsewhere it places the caret.
+void FrontEnd::Impl::press_rich_text(ControlRef c, QPoint point) {
+  if (std::optional<ScrollBar> bar = scroll_bar_of(c); bar && bar->bar.contains(point)) {
+    int page = std::max(1, bar->shown - 1);
+    int first = control_state(c)->first_visible_item;
+    bool up = point.y() < bar->thumb.top();
+    if (!bar->thumb.contains(point)) user::scroll(c, first + (up ? -page : page));
+    skip_release = true;
+  } else {
+    user::press(c);
+    if (is_loaded(c) && model().focus == c) {
+      drag_anchor = rich_text_caret_at(c, point);
+      user::set_caret(c, *drag_anchor);
+    }
+  }
 }
 
 void FrontEnd::Impl::release(int w, QPoint point, QPoint global) {

@@ -397,9 +397,9 @@ void grid(QPainter& p, ControlRef c, QRect r) {
       // The edit is typed left to right, its caret after the last character.
       p.drawText(room, (editing ? Qt::AlignLeft : h) | Qt::AlignVCenter, text);
       if (editing) {
-        int x = std::min(room.right(), room.left() + QFontMetrics(p.font()).horizontalAdvance(text) + 1);
+        int caret_x = std::min(room.right(), room.left() + QFontMetrics(p.font()).horizontalAdvance(text) + 1);
         p.setPen(Qt::black);
-        p.drawLine(x, cell.top() + 3, x, cell.bottom() - 3);
+        p.drawLine(caret_x, cell.top() + 3, caret_x, cell.bottom() - 3);
       }
       if (current) {
         p.setPen(QPen(model().focus == c ? Qt::black : shadow, editing ? 1 : 2));

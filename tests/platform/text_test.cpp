@@ -36,6 +36,7 @@ struct Group {
   std::vector<Row> rows;
 };
 
+// NOLINTNEXTLINE(readability-function-size): a table of worked examples, one line each.
 std::vector<Group> worked_example_groups() {
   std::vector<Group> g;
 

@@ -21,12 +21,10 @@ KV_CONTROL(main_window, picture_1);
 KV_CONTROL(main_window, picture_2);
 KV_CONTROL(main_window, grid);
 KV_CONTROL(main_window, pages);
-KV_CONTROL(main_window, label_page_2);
 KV_CONTROL(main_window, button_top);
 KV_CONTROL(main_window, button_under);
 KV_CONTROL(main_window, edit_text);
 KV_CONTROL(main_window, edit_centred);
-KV_CONTROL(main_window, label_wrapped);
 
 // A solid 10 x 10 picture of one colour, PNG-encoded as a layout would carry it.
 ByteBlock solid_png(QColor colour) {

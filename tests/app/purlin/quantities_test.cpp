@@ -8,7 +8,7 @@ namespace {
 
 constexpr Field first = Field::slope_length;
 
-Inputs roof(std::string slope, std::string spacing, std::string slopes, std::string building) {
+Inputs roof(const std::string& slope, const std::string& spacing, const std::string& slopes, const std::string& building) {
   return {slope, spacing, slopes, building, "160", "60", "20", "2.5"};
 }
 
