@@ -663,7 +663,6 @@ class Runner {
   }
 
   bool expect_message(const Line& l) {
-    const auto& w = l.words;
     Text want = l.gbk[2];
     bool shown = messages_ && messages_->shown.size() > messages_before_;
     Text got = shown ? messages_->shown.back().first : Text();
