@@ -45,6 +45,7 @@ ElementSpec side_tab(Kind kind, const char* name, const char* parent, int page, 
           .on = {.left_button_down = pressed}};
 }
 
+// clang-format off
 ElementSpec side_button(const char* name, int left, const char* caption, Handler click) {
   return {.kind = Kind::Button,
           .name = name,
@@ -55,8 +56,10 @@ ElementSpec side_button(const char* name, int left, const char* caption, Handler
           .text = caption,
           .on = {.click = click}};
 }
+// clang-format on
 
 std::vector<ElementSpec> shell_elements() {
+  // clang-format off
   return {
       {.kind = Kind::PageControl,
        .name = "选择夹1",
@@ -91,6 +94,7 @@ std::vector<ElementSpec> shell_elements() {
       {.kind = Kind::MenuItem, .name = "关闭", .parent = "托盘菜单", .text = "关闭",
        .on = {.menu_command = handler<on_tray_close_selected>}},
   };
+  // clang-format on
 }
 
 // The skin of page "材料": above its group box, beneath the page's displays and keys.
@@ -106,7 +110,12 @@ std::vector<ElementSpec> skin_elements() {
        .picture = "theme_1.png",
        .display_mode = picture_mode::stretch,
        .on = {.left_button_down = handler<on_skin_picture_pressed>}},
-      {.kind = Kind::Frame, .name = "外形框16", .parent = "图片框3", .left = 32, .top = 32, .width = 329,
+      {.kind = Kind::Frame,
+       .name = "外形框16",
+       .parent = "图片框3",
+       .left = 32,
+       .top = 32,
+       .width = 329,
        .height = 104},
   };
 }
@@ -134,18 +143,49 @@ std::vector<ElementSpec> page_controls() {
        .height = 14,
        .flags = checked,
        .on = {.left_button_down = handler<on_topmost_box_pressed>}},
-      {.kind = Kind::TransparentLabel, .name = "透明标签_置顶", .parent = "图片框3", .left = 337, .top = 4,
-       .width = 30, .height = 16, .text = "置顶", .fore = color::white},
-      {.kind = Kind::Button, .name = "按钮_其它", .parent = "选择夹1", .page = 0, .left = 97, .top = 472,
-       .width = 55, .height = 40, .text = "其它", .picture = "key_tools.png",
+      {.kind = Kind::TransparentLabel,
+       .name = "透明标签_置顶",
+       .parent = "图片框3",
+       .left = 337,
+       .top = 4,
+       .width = 30,
+       .height = 16,
+       .text = "置顶",
+       .fore = color::white},
+      {.kind = Kind::Button,
+       .name = "按钮_其它",
+       .parent = "选择夹1",
+       .page = 0,
+       .left = 97,
+       .top = 472,
+       .width = 55,
+       .height = 40,
+       .text = "其它",
+       .picture = "key_tools.png",
        .on = {.click = handler<on_tools_button_clicked>}},
-      {.kind = Kind::Button, .name = "按钮_设置", .parent = "选择夹1", .page = 0, .left = 167, .top = 472,
-       .width = 55, .height = 40, .text = "设置", .picture = "key_settings.png",
+      {.kind = Kind::Button,
+       .name = "按钮_设置",
+       .parent = "选择夹1",
+       .page = 0,
+       .left = 167,
+       .top = 472,
+       .width = 55,
+       .height = 40,
+       .text = "设置",
+       .picture = "key_settings.png",
        .on = {.click = handler<on_settings_button_clicked>,
               .left_button_down = handler<on_settings_button_pressed>,
               .left_button_up = handler<on_settings_button_released>}},
-      {.kind = Kind::Button, .name = "按钮_工具", .parent = "选择夹1", .page = 0, .left = 305, .top = 472,
-       .width = 55, .height = 40, .text = "帮助", .picture = "key_help.png",
+      {.kind = Kind::Button,
+       .name = "按钮_工具",
+       .parent = "选择夹1",
+       .page = 0,
+       .left = 305,
+       .top = 472,
+       .width = 55,
+       .height = 40,
+       .text = "帮助",
+       .picture = "key_help.png",
        .on = {.click = handler<on_help_button_clicked>,
               .left_button_down = handler<on_help_button_pressed>,
               .left_button_up = handler<on_help_button_released>}},
@@ -215,9 +255,9 @@ void set_up_units_page() {
 
 WindowSpec main_window_spec() {
   std::vector<ElementSpec> elements = shell_elements();
-  for (auto fragment : {material_page_elements(), catalogue_page_elements(), cnc_page_elements(),
-                        bolt_page_elements(), cladding_page_elements(), density_page_elements(),
-                        units_page_elements(), regional_page_elements()})
+  for (auto fragment :
+       {material_page_elements(), catalogue_page_elements(), cnc_page_elements(), bolt_page_elements(),
+        cladding_page_elements(), density_page_elements(), units_page_elements(), regional_page_elements()})
     elements.insert(elements.end(), fragment.begin(), fragment.end());
   auto group = std::find_if(elements.begin(), elements.end(),
                             [](const ElementSpec& e) { return std::string_view(e.name) == "分组框1"; });
@@ -294,12 +334,8 @@ void on_page_tab_clicked() {
       on_h_section_picture_pressed(1, 1, 1);
       on_h_section_picture_released(1, 1, 1);
       break;
-    case 2:
-      set_focus(编辑框规格);
-      break;
-    case 6:
-      set_up_units_page();
-      break;
+    case 2: set_focus(编辑框规格); break;
+    case 6: set_up_units_page(); break;
   }
 }
 
@@ -320,7 +356,9 @@ void on_catalogue_panel_toggle_pressed(int, int, int) {
 
 void on_cnc_panel_toggle_pressed(int, int, int) { set_control_text(标签_展收1, toggle_side_panel()); }
 
-void on_topmost_box_pressed(int, int, int) { set_z_order(main_ref(), is_checked(选择框1) ? z_order::not_topmost : z_order::topmost); }
+void on_topmost_box_pressed(int, int, int) {
+  set_z_order(main_ref(), is_checked(选择框1) ? z_order::not_topmost : z_order::topmost);
+}
 
 void on_skin_picture_pressed(int, int, int) { focus_key_box(); }
 

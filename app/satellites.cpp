@@ -31,27 +31,30 @@ void dock_satellite_windows() {
 }
 
 WindowSpec help_window_spec() {
-  return {.caption = "使用说明",
-          .width = 400,
-          .height = 575,
-          .elements = {{.kind = Kind::PageControl, .name = "选择夹1", .width = 392, .height = 548,
-                        .items = {"帮助说明"}},
-                       {.kind = Kind::RichText,
-                        .name = "超级编辑框1",
-                        .parent = "选择夹1",
-                        .page = 0,
-                        .left = 8,
-                        .top = 24,
-                        .width = 384,
-                        .height = 542,
-                        .text = help_text,
-                        .flags = word_wrap,
-                        .on = {.content_changed = handler<on_help_text_changed>}}}};
+  return {
+      .caption = "使用说明",
+      .width = 400,
+      .height = 575,
+      .elements = {{.kind = Kind::PageControl, .name = "选择夹1", .width = 392, .height = 548, .items = {"帮助说明"}},
+                   {.kind = Kind::RichText,
+                    .name = "超级编辑框1",
+                    .parent = "选择夹1",
+                    .page = 0,
+                    .left = 8,
+                    .top = 24,
+                    .width = 384,
+                    .height = 542,
+                    .text = help_text,
+                    .flags = word_wrap,
+                    .on = {.content_changed = handler<on_help_text_changed>}}}};
 }
 
 WindowSpec tools_window_spec() {
   std::vector<ElementSpec> e;
-  e.push_back({.kind = Kind::PageControl, .name = "选择夹1", .width = 392, .height = 548,
+  e.push_back({.kind = Kind::PageControl,
+               .name = "选择夹1",
+               .width = 392,
+               .height = 548,
                .items = {"材料计算", "五金手册", "CNC备料", "实用工具", "关于说明"}});
   const struct {
     const char* name;
@@ -72,10 +75,26 @@ WindowSpec tools_window_spec() {
       {"按钮_次构件计算", "次构件计算", 224, 56, nullptr},
   };
   for (const auto& t : tools)
-    e.push_back({.kind = Kind::Button, .name = t.name, .parent = "选择夹1", .page = 0, .left = t.left, .top = t.top,
-                 .width = 80, .height = 32, .text = t.caption, .on = {.click = t.click}});
-  e.push_back({.kind = Kind::Button, .name = "按钮1_返回", .parent = "选择夹1", .page = 0, .left = 312, .top = 496,
-               .width = 72, .height = 32, .text = "返回", .on = {.click = handler<on_tools_back_clicked>}});
+    e.push_back({.kind = Kind::Button,
+                 .name = t.name,
+                 .parent = "选择夹1",
+                 .page = 0,
+                 .left = t.left,
+                 .top = t.top,
+                 .width = 80,
+                 .height = 32,
+                 .text = t.caption,
+                 .on = {.click = t.click}});
+  e.push_back({.kind = Kind::Button,
+               .name = "按钮1_返回",
+               .parent = "选择夹1",
+               .page = 0,
+               .left = 312,
+               .top = 496,
+               .width = 72,
+               .height = 32,
+               .text = "返回",
+               .on = {.click = handler<on_tools_back_clicked>}});
   return {.caption = "型材查询计算",
           .width = 400,
           .height = 575,

@@ -13,13 +13,26 @@ class Form {
   explicit Form(const char* parent) : parent_(parent) {}
 
   void caption(int left, int top, int width, const char* text) {
-    add({.kind = Kind::Label, .name = name("标签围护", labels_), .left = left, .top = top + 1, .width = width,
-         .height = 14, .text = text, .font_size = 12});
+    add({.kind = Kind::Label,
+         .name = name("标签围护", labels_),
+         .left = left,
+         .top = top + 1,
+         .width = width,
+         .height = 14,
+         .text = text,
+         .font_size = 12});
   }
   // Results are shown in disabled boxes; inputs are plain boxes.
   void box(int left, int top, int width, unsigned flags = disabled, const char* text = "") {
-    add({.kind = Kind::EditBox, .name = name("编辑框围护", boxes_), .left = left, .top = top, .width = width,
-         .height = 15, .text = text, .flags = flags, .font_size = 12});
+    add({.kind = Kind::EditBox,
+         .name = name("编辑框围护", boxes_),
+         .left = left,
+         .top = top,
+         .width = width,
+         .height = 15,
+         .text = text,
+         .flags = flags,
+         .font_size = 12});
   }
   void rule(int top) {
     add({.kind = Kind::Frame, .name = name("外形框围护", rules_), .left = 2, .top = top, .width = 380, .height = 1});
@@ -58,8 +71,14 @@ void result_line(Form& f, int y, const char* band, const char* item, std::initia
 
 std::vector<ElementSpec> cladding_page_elements() {
   Form f("外形框3");
-  f.elements.push_back({.kind = Kind::Frame, .name = "外形框3", .parent = "选择夹1", .page = 4, .left = 4, .top = 24,
-                        .width = 384, .height = 512});
+  f.elements.push_back({.kind = Kind::Frame,
+                        .name = "外形框3",
+                        .parent = "选择夹1",
+                        .page = 4,
+                        .left = 4,
+                        .top = 24,
+                        .width = 384,
+                        .height = 512});
   const int input = 0;
   f.caption(6, 4, 74, "屋面斜长(m)");
   f.box(82, 4, 100, input);
@@ -72,7 +91,12 @@ std::vector<ElementSpec> cladding_page_elements() {
   f.caption(6, 44, 40, "围护：");
   f.caption(50, 44, 76, "屋面面积(m2)");
   f.box(128, 44, 120);
-  f.add({.kind = Kind::Button, .name = "按钮围护_计算", .left = 272, .top = 42, .width = 104, .height = 20,
+  f.add({.kind = Kind::Button,
+         .name = "按钮围护_计算",
+         .left = 272,
+         .top = 42,
+         .width = 104,
+         .height = 20,
          .text = "计算"});
   f.caption(6, 66, 80, "外板厚度(mm)");
   f.box(90, 66, 286, input);
@@ -183,25 +207,63 @@ std::vector<ElementSpec> density_page_elements() {
            .height = 512,
            .items =
                {
-                   "序号", "材料名称", "密度(g/cm3)",
-           "1", "灰铸铁(<=HT200)", "7.2g",
-           "2", "灰铸铁(>=HT250)", "7.35",
-           "3", "白口铸铁", "7.4~7.7",
-           "4", "可锻铸铁", "7.2~7.4",
-           "5", "工业纯铁", "7.87",
-           "6", "铸铁", "7.8",
-           "7", "钢铁", "7.85",
-           "8", "低碳钢(含碳0.1%)", "7.85",
-           "9", "中碳钢(含碳0.4%)", "7.82",
-           "10", "高碳钢(含碳1%)", "7.81",
-           "11", "高速钢(含钨9%)", "8.3",
-           "12", "高速钢(含钨18%)", "8.7",
-           "13", "不锈钢(316L)", "7.98",
-           "14", "不锈钢(1Cr18Ni9)", "7.93",
-           "15", "不锈钢(1Cr13)", "7.75",
-           "16", "不锈钢(1Cr17)", "7.7",
-           "17", "纯铜(紫铜)", "8.92",
-           "18", "黄铜", "8.50",
+                   "序号",
+                   "材料名称",
+                   "密度(g/cm3)",
+                   "1",
+                   "灰铸铁(<=HT200)",
+                   "7.2g",
+                   "2",
+                   "灰铸铁(>=HT250)",
+                   "7.35",
+                   "3",
+                   "白口铸铁",
+                   "7.4~7.7",
+                   "4",
+                   "可锻铸铁",
+                   "7.2~7.4",
+                   "5",
+                   "工业纯铁",
+                   "7.87",
+                   "6",
+                   "铸铁",
+                   "7.8",
+                   "7",
+                   "钢铁",
+                   "7.85",
+                   "8",
+                   "低碳钢(含碳0.1%)",
+                   "7.85",
+                   "9",
+                   "中碳钢(含碳0.4%)",
+                   "7.82",
+                   "10",
+                   "高碳钢(含碳1%)",
+                   "7.81",
+                   "11",
+                   "高速钢(含钨9%)",
+                   "8.3",
+                   "12",
+                   "高速钢(含钨18%)",
+                   "8.7",
+                   "13",
+                   "不锈钢(316L)",
+                   "7.98",
+                   "14",
+                   "不锈钢(1Cr18Ni9)",
+                   "7.93",
+                   "15",
+                   "不锈钢(1Cr13)",
+                   "7.75",
+                   "16",
+                   "不锈钢(1Cr17)",
+                   "7.7",
+                   "17",
+                   "纯铜(紫铜)",
+                   "8.92",
+                   "18",
+                   "黄铜",
+                   "8.50",
                },
            .grid = {.rows = 19, .columns = 3, .fixed_rows = 1, .column_widths = {60, 220, 100}}}};
 }

@@ -47,7 +47,10 @@ WindowSpec theme_window_spec() {
                  .flags = &t == &themes[0] ? checked : 0u,
                  .on = {.menu_command = t.chosen}});
   e.push_back({.kind = Kind::Menu, .name = "关闭", .text = "关闭"});
-  e.push_back({.kind = Kind::MenuItem, .name = "关闭设置", .parent = "关闭", .text = "关闭设置",
+  e.push_back({.kind = Kind::MenuItem,
+               .name = "关闭设置",
+               .parent = "关闭",
+               .text = "关闭设置",
                .on = {.menu_command = handler<on_close_settings_selected>}});
   e.push_back({.kind = Kind::PictureBox, .name = "图片框_皮肤", .left = -5, .top = -2, .width = 400, .height = 550});
   return {.caption = "", .width = 400, .height = 575, .back = color::white, .elements = std::move(e)};

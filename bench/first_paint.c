@@ -44,8 +44,10 @@ static Window find(Display* d, Window parent, const char* title, int depth) {
   for (unsigned i = n; i-- > 0 && !hit;) {
     XWindowAttributes a;
     if (!XGetWindowAttributes(d, children[i], &a) || a.map_state != IsViewable) continue;
-    if (titled(d, children[i], title)) hit = children[i];
-    else if (depth > 0) hit = find(d, children[i], title, depth - 1);
+    if (titled(d, children[i], title))
+      hit = children[i];
+    else if (depth > 0)
+      hit = find(d, children[i], title, depth - 1);
   }
   if (children) XFree(children);
   return hit;
@@ -64,7 +66,10 @@ static int painted(Display* d, Window w) {
   return lit > points / 2;
 }
 
-static int ignore_errors(Display* d, XErrorEvent* e) { (void)d, (void)e; return 0; }
+static int ignore_errors(Display* d, XErrorEvent* e) {
+  (void)d, (void)e;
+  return 0;
+}
 
 int main(int argc, char** argv) {
   if (argc < 4) {
@@ -73,7 +78,7 @@ int main(int argc, char** argv) {
   }
   Display* d = XOpenDisplay(NULL);
   if (!d) return 2;
-  XSetErrorHandler(ignore_errors);  /* windows come and go while we look */
+  XSetErrorHandler(ignore_errors); /* windows come and go while we look */
   const long start = now_us();
   const pid_t child = fork();
   if (child == 0) {

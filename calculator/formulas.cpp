@@ -37,9 +37,8 @@ SectionResult tapered_h_section(const Items& item) {
   const double Ls = std::sqrt(square(L) + square(h1 - h2));  // the sloped flange
   const double weight =
       (((((L * (((h1 - t * 2) + h2) - t * 2)) / 2) * s) + ((L * b) * t) + ((Ls * b) * t)) * 7.85) / 1000000;
-  const double area = ((L * (((h1 - t * 2) + h2) - t * 2)) + ((L * (b + t)) * 2) - (L * s) +
-                       ((Ls * (b + t)) * 2) - (Ls * s)) /
-                      1000000;
+  const double area =
+      ((L * (((h1 - t * 2) + h2) - t * 2)) + ((L * (b + t)) * 2) - (L * s) + ((Ls * (b + t)) * 2) - (Ls * s)) / 1000000;
   return {weight, area};
 }
 

@@ -33,6 +33,7 @@ struct KeypadKey {
 constexpr const char* digit_down = "key_digit_down.png";
 
 // Layout order. The shell places 其它, 设置 and 帮助 between 按钮_D and 按钮_计算 and after it.
+// clang-format off
 constexpr KeypadKey keypad[] = {
     {"按钮_H", 25, 226, "H型", Action::section, "H", "", vk::h, "key_h.png", "key_h_down.png", "sound_key_h.wav", "sketch_h.png"},
     {"按钮_L", 94, 226, "T檩", Action::section, "L", "", vk::l, "key_l.png", "key_l_down.png", "sound_key_l.wav", "sketch_l.png"},
@@ -62,6 +63,7 @@ constexpr KeypadKey keypad[] = {
     {"按钮_D", 26, 472, "D钢", Action::section, "D", "", vk::d, "key_d.png", "key_d_down.png", "sound_key_d.wav", "sketch_d.png"},
     {"按钮_计算", 236, 472, "计算", Action::calculate, "", "", vk::none, "key_calculate.png", "key_calculate_down.png", "sound_key_calculate.wav", nullptr},
 };
+// clang-format on
 constexpr std::size_t keypad_size = std::size(keypad);
 static_assert(keypad_size == 27);
 
@@ -156,29 +158,14 @@ void choose_section(const KeypadKey& key) {
 // The action of a key other than a section key, for its press, its click and the key box.
 void run_action(const KeypadKey& key) {
   switch (key.action) {
-    case Action::section:
-      break;
-    case Action::digit:
-      on_digit_key_clicked(key.symbol);
-      break;
-    case Action::operator_key:
-      on_operator_key_clicked(key.symbol, key.word);
-      break;
-    case Action::times:
-      on_times_key_clicked();
-      break;
-    case Action::backspace:
-      on_backspace_key_clicked();
-      break;
-    case Action::clear:
-      on_clear_key_clicked();
-      break;
-    case Action::calculate:
-      on_calculate_clicked();
-      break;
-    case Action::equals:
-      on_equals_clicked();
-      break;
+    case Action::section: break;
+    case Action::digit: on_digit_key_clicked(key.symbol); break;
+    case Action::operator_key: on_operator_key_clicked(key.symbol, key.word); break;
+    case Action::times: on_times_key_clicked(); break;
+    case Action::backspace: on_backspace_key_clicked(); break;
+    case Action::clear: on_clear_key_clicked(); break;
+    case Action::calculate: on_calculate_clicked(); break;
+    case Action::equals: on_equals_clicked(); break;
   }
 }
 
@@ -315,6 +302,7 @@ std::vector<ElementSpec> material_page_elements() {
                        .flags = flags,
                        .on = {.focus_gained = handler<on_hidden_box_focus_gained>}};
   };
+  // clang-format off
   std::vector<ElementSpec> elements = {
       {.kind = Kind::GroupBox, .name = "分组框1", .parent = "选择夹1", .page = 0, .left = 0, .top = 24,
        .width = 392, .height = 520},
@@ -342,6 +330,7 @@ std::vector<ElementSpec> material_page_elements() {
       {.kind = Kind::PictureBox, .name = "图片框1", .parent = "分组框1", .left = 283, .top = 34, .width = 75,
        .height = 100, .flags = disabled, .back = color::white, .display_mode = picture_mode::stretch},
   };
+  // clang-format on
   for (const KeypadKey& key : keypad) elements.push_back(key_element(key));
   return elements;
 }

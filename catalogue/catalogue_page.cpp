@@ -88,7 +88,8 @@ void press_family(SectionFamily family) {
   set_control_text(标签8, rails ? "参  数：" : "表面积：");
   set_control_text(标签14, rails ? "..." : "m2");
   set_disabled(标签14, !rails);
-  set_control_text(标签2, rails ? "注：参数栏中所有未注明轨道规格单位匀为(mm)" : "注：型材中带‘*’号的规格为市场不常用规格");
+  set_control_text(标签2,
+                   rails ? "注：参数栏中所有未注明轨道规格单位匀为(mm)" : "注：型材中带‘*’号的规格为市场不常用规格");
   set_control_picture(picture_box(family), resource(pressed_picture));
 
   set_visible(组合框_型号, false);
@@ -161,9 +162,8 @@ void on_spec_selected() {
 }
 
 void on_calculate_weight_clicked() {
-  MemberWeightTexts totals =
-      calculate_member_weight(get_control_text(编辑框_型单重), get_control_text(编辑框8),
-                              get_control_text(编辑框_型长度), get_control_text(编辑框_型单价));
+  MemberWeightTexts totals = calculate_member_weight(get_control_text(编辑框_型单重), get_control_text(编辑框8),
+                                                     get_control_text(编辑框_型长度), get_control_text(编辑框_型单价));
   set_control_text(编辑框_型总重, totals.total_weight);
   set_control_text(编辑框_型表面积, totals.total_surface);
   set_control_text(编辑框_型总价, totals.total_price);
@@ -206,8 +206,14 @@ void on_h_section_picture_released(int, int, int) { release_family(SectionFamily
 
 std::vector<ElementSpec> catalogue_page_elements() {
   std::vector<ElementSpec> e;
-  e.push_back({.kind = Kind::GroupBox, .name = "分组框2", .parent = "选择夹1", .page = 1, .left = 7, .top = 24,
-               .width = 384, .height = 520});
+  e.push_back({.kind = Kind::GroupBox,
+               .name = "分组框2",
+               .parent = "选择夹1",
+               .page = 1,
+               .left = 7,
+               .top = 24,
+               .width = 384,
+               .height = 520});
   e.push_back(in_group(Kind::Frame, "外形框2", 3, 9, 376, 127));
   for (const FamilyPicture& p : family_pictures) {
     const bool h_section = &p == &picture_of(SectionFamily::h_section);
@@ -220,8 +226,8 @@ std::vector<ElementSpec> catalogue_page_elements() {
                     .height = p.size_y,
                     .picture = p.picture,
                     .display_mode = picture_mode::fit_centred,
-                    .on = {.left_button_down = h_section ? handler<on_h_section_picture_pressed>
-                                                         : handler<on_family_picture_pressed>,
+                    .on = {.left_button_down =
+                               h_section ? handler<on_h_section_picture_pressed> : handler<on_family_picture_pressed>,
                            .left_button_up = h_section ? handler<on_h_section_picture_released>
                                                        : handler<on_family_picture_released>}};
     if (box.parent == std::string_view("选择夹1")) box.page = 1;
@@ -276,10 +282,22 @@ std::vector<ElementSpec> catalogue_page_elements() {
 
 WindowSpec rail_detail_window_spec() {
   std::vector<ElementSpec> e;
-  e.push_back({.kind = Kind::PictureBox, .name = "图片框_钢轨", .left = 8, .top = 12, .width = 264, .height = 164,
-               .picture = "rail.jpg", .display_mode = picture_mode::fit_centred});
-  e.push_back({.kind = Kind::Label, .name = "标签_钢轨规格", .left = 288, .top = 16, .width = 88, .height = 24,
-               .text = "钢轨规格表", .flags = bold});
+  e.push_back({.kind = Kind::PictureBox,
+               .name = "图片框_钢轨",
+               .left = 8,
+               .top = 12,
+               .width = 264,
+               .height = 164,
+               .picture = "rail.jpg",
+               .display_mode = picture_mode::fit_centred});
+  e.push_back({.kind = Kind::Label,
+               .name = "标签_钢轨规格",
+               .left = 288,
+               .top = 16,
+               .width = 88,
+               .height = 24,
+               .text = "钢轨规格表",
+               .flags = bold});
   const struct {
     const char* name;
     int top;
@@ -289,12 +307,24 @@ WindowSpec rail_detail_window_spec() {
                 {"标签_钢轨头", 112, "C--轨头宽度"},
                 {"标签_钢轨腰", 144, "D--轨腰厚度"}};
   for (const auto& l : legend)
-    e.push_back({.kind = Kind::Label, .name = l.name, .left = 288, .top = l.top, .width = 88, .height = 24,
-                 .text = l.text});
-  e.push_back({.kind = Kind::Grid, .name = "高级表格_钢轨规格", .left = 9, .top = 220, .width = 380, .height = 288,
+    e.push_back(
+        {.kind = Kind::Label, .name = l.name, .left = 288, .top = l.top, .width = 88, .height = 24, .text = l.text});
+  e.push_back({.kind = Kind::Grid,
+               .name = "高级表格_钢轨规格",
+               .left = 9,
+               .top = 220,
+               .width = 380,
+               .height = 288,
                .grid = {.rows = 9, .columns = 2, .row_height = 30, .column_width = 188}});
-  e.push_back({.kind = Kind::Label, .name = "标签_关闭", .left = 325, .top = 502, .width = 48, .height = 32,
-               .text = "关闭", .flags = bold, .on = {.left_button_down = handler<on_rail_window_close_pressed>}});
+  e.push_back({.kind = Kind::Label,
+               .name = "标签_关闭",
+               .left = 325,
+               .top = 502,
+               .width = 48,
+               .height = 32,
+               .text = "关闭",
+               .flags = bold,
+               .on = {.left_button_down = handler<on_rail_window_close_pressed>}});
   return {.caption = "钢轨规格详情", .width = 400, .height = 575, .back = color::white, .elements = std::move(e)};
 }
 

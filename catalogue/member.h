@@ -17,10 +17,8 @@ struct MemberWeightTexts {
 };
 
 // "计算重量": from 编辑框_型单重, 编辑框8, 编辑框_型长度 and 编辑框_型单价.
-MemberWeightTexts calculate_member_weight(std::string_view unit_weight,
-                                          std::string_view surface_per_metre,
-                                          std::string_view length,
-                                          std::string_view price_per_tonne);
+MemberWeightTexts calculate_member_weight(std::string_view unit_weight, std::string_view surface_per_metre,
+                                          std::string_view length, std::string_view price_per_tonne);
 
 // "计算长度": the new 编辑框_型长度 from 编辑框_型总重 and 编辑框_型单重.
 Text calculate_member_length(std::string_view total_weight, std::string_view unit_weight);

@@ -36,15 +36,14 @@ inline constexpr int section_family_count = 12;
 
 // Every family in SectionFamily order (the order in which a model choice rebuilds size lists).
 inline constexpr std::array<SectionFamily, section_family_count> all_section_families = {
-    SectionFamily::h_section,  SectionFamily::i_section,   SectionFamily::angle,
-    SectionFamily::t_section,  SectionFamily::square_tube, SectionFamily::rail,
-    SectionFamily::channel,    SectionFamily::pipe,        SectionFamily::steel_mesh,
-    SectionFamily::bolt,       SectionFamily::checker_plate, SectionFamily::threaded_bar};
+    SectionFamily::h_section,   SectionFamily::i_section, SectionFamily::angle,         SectionFamily::t_section,
+    SectionFamily::square_tube, SectionFamily::rail,      SectionFamily::channel,       SectionFamily::pipe,
+    SectionFamily::steel_mesh,  SectionFamily::bolt,      SectionFamily::checker_plate, SectionFamily::threaded_bar};
 
 // The six families that have rows. on_spec_selected looks only at the family on show.
-inline constexpr std::array<SectionFamily, 6> spec_lookup_order = {
-    SectionFamily::h_section, SectionFamily::angle,     SectionFamily::i_section,
-    SectionFamily::channel,   SectionFamily::t_section, SectionFamily::rail};
+inline constexpr std::array<SectionFamily, 6> spec_lookup_order = {SectionFamily::h_section, SectionFamily::angle,
+                                                                   SectionFamily::i_section, SectionFamily::channel,
+                                                                   SectionFamily::t_section, SectionFamily::rail};
 
 // Column 1 of 高级表格_钢轨规格, rows 0..8: category, designation, head width, height,
 // base width, web thickness, unit weight, material, length range.

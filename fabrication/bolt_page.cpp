@@ -79,6 +79,7 @@ std::vector<const char*> layout_size_items() {
 
 // One input row: its caption, its box and the unit after it.
 void add_row(std::vector<ElementSpec>& elements, const char* label, const char* box, const char* unit, int label_top,
+             // clang-format off
              int box_top, int unit_left, int unit_top, const char* caption) {
   elements.push_back({.kind = Kind::Label, .name = label, .parent = page_frame, .left = 18, .top = label_top,
                       .width = 48, .height = 24, .text = caption});
@@ -87,10 +88,12 @@ void add_row(std::vector<ElementSpec>& elements, const char* label, const char* 
   elements.push_back({.kind = Kind::Label, .name = unit, .parent = page_frame, .left = unit_left, .top = unit_top,
                       .width = 16, .height = 16, .text = "mm"});
 }
+// clang-format on
 
 }  // namespace
 
 std::vector<ElementSpec> bolt_page_elements() {
+  // clang-format off
   std::vector<ElementSpec> elements = {
       {.kind = Kind::GroupBox, .name = page_frame, .parent = "选择夹1", .page = 3, .left = 5, .top = 24,
        .width = 384, .height = 512},
@@ -116,20 +119,43 @@ std::vector<ElementSpec> bolt_page_elements() {
        .height = 20, .text = "请选择螺栓规格", .items = layout_size_items(),
        .on = {.selection_changed = handler<on_bolt_spec_selected>}},
   };
+  // clang-format on
   add_row(elements, "标签_螺距", "编辑框13", "标签_单位1", 161, 163, 346, 163, "螺  距：");
   add_row(elements, "标签_螺母厚", "编辑框14", "标签_单位2", 207, 208, 346, 207, "螺母厚：");
   add_row(elements, "标签_垫圈厚", "编辑框15", "标签_单位3", 252, 254, 346, 254, "垫圈厚：");
   add_row(elements, "标签_垫圈厚1", "编辑框16", "标签_单位4", 297, 298, 346, 298, "板总厚：");
   add_row(elements, "标签_垫圈厚2", "编辑框17", "标签_单位5", 340, 343, 346, 343, "理论长：");
   add_row(elements, "标签_实际长", "编辑框18", "标签_单位6", 386, 389, 347, 388, "实际长：");
-  elements.push_back({.kind = Kind::RadioBox, .name = "单选框3", .parent = page_frame, .left = 29, .top = 419,
-                      .width = 80, .height = 24, .text = "大六角", .flags = hidden,
+  elements.push_back({.kind = Kind::RadioBox,
+                      .name = "单选框3",
+                      .parent = page_frame,
+                      .left = 29,
+                      .top = 419,
+                      .width = 80,
+                      .height = 24,
+                      .text = "大六角",
+                      .flags = hidden,
                       .on = {.click = handler<on_hex_head_bolt_clicked>}});
-  elements.push_back({.kind = Kind::RadioBox, .name = "单选框4", .parent = page_frame, .left = 290, .top = 421,
-                      .width = 61, .height = 24, .text = "扭剪型", .flags = hidden,
+  elements.push_back({.kind = Kind::RadioBox,
+                      .name = "单选框4",
+                      .parent = page_frame,
+                      .left = 290,
+                      .top = 421,
+                      .width = 61,
+                      .height = 24,
+                      .text = "扭剪型",
+                      .flags = hidden,
                       .on = {.click = handler<on_torshear_bolt_clicked>}});
-  elements.push_back({.kind = Kind::Button, .name = "按钮_螺栓计算", .parent = page_frame, .left = 14, .top = 463,
-                      .width = 354, .height = 35, .text = "计   算", .picture = button_face, .flags = bold,
+  elements.push_back({.kind = Kind::Button,
+                      .name = "按钮_螺栓计算",
+                      .parent = page_frame,
+                      .left = 14,
+                      .top = 463,
+                      .width = 354,
+                      .height = 35,
+                      .text = "计   算",
+                      .picture = button_face,
+                      .flags = bold,
                       .font_size = 16,
                       .on = {.left_button_down = handler<on_bolt_calculate_pressed>,
                              .left_button_up = handler<on_bolt_calculate_released>}});

@@ -24,8 +24,7 @@ int bolt_washer_count(BoltKind kind, bool hex_head_checked, bool torshear_checke
 }
 
 double bolt_theoretical_length(double pitch, double nut, double washer, double plates, int washers) {
-  const double x = washers == 2 ? ((pitch * 3 + nut) + washer * 2) + plates
-                                : ((pitch * 3 + nut) + washer) + plates;
+  const double x = washers == 2 ? ((pitch * 3 + nut) + washer * 2) + plates : ((pitch * 3 + nut) + washer) + plates;
   return round_half_away(x, 0);
 }
 
@@ -39,9 +38,9 @@ Text bolt_order_length_text(std::string_view theoretical) {
 
 std::optional<BoltLengthTexts> bolt_length_texts(const BoltInputTexts& inputs, int washers) {
   if (inputs.plates.empty()) return std::nullopt;
-  Text theoretical = number_to_text(bolt_theoretical_length(
-      text_to_number(inputs.pitch), text_to_number(inputs.nut), text_to_number(inputs.washer),
-      text_to_number(inputs.plates), washers));
+  Text theoretical =
+      number_to_text(bolt_theoretical_length(text_to_number(inputs.pitch), text_to_number(inputs.nut),
+                                             text_to_number(inputs.washer), text_to_number(inputs.plates), washers));
   Text order = bolt_order_length_text(theoretical);
   return BoltLengthTexts{std::move(theoretical), std::move(order)};
 }

@@ -201,19 +201,24 @@ ElementSpec key_element(const CncKey& k) {
           .on = {.left_button_down = handler<on_cnc_key_pressed>, .left_button_up = handler<on_cnc_key_released>}};
 }
 
+// clang-format off
 ElementSpec caption(const char* name, int left, int top, int width, const char* text) {
   return {.kind = Kind::Label, .name = name, .parent = page_frame, .left = left, .top = top, .width = width,
           .height = 32, .text = text, .back = color::white};
 }
+// clang-format on
 
+// clang-format off
 ElementSpec input_box(const char* name, int left, int top, const char* text) {
   return {.kind = Kind::EditBox, .name = name, .parent = page_frame, .left = left, .top = top, .width = 98,
           .height = 30, .text = text, .back = color::white, .fore = color::black};
 }
+// clang-format on
 
 }  // namespace
 
 std::vector<ElementSpec> cnc_page_elements() {
+  // clang-format off
   std::vector<ElementSpec> elements = {
       {.kind = Kind::GroupBox, .name = page_frame, .parent = "选择夹1", .page = 2, .left = 4, .top = 24,
        .width = 386, .height = 520},
@@ -244,6 +249,7 @@ std::vector<ElementSpec> cnc_page_elements() {
       {.kind = Kind::GroupBox, .name = "分组框21", .parent = page_frame, .left = 4, .top = 277, .width = 376,
        .height = 238},
   };
+  // clang-format on
   for (const CncKey& k : cnc_keys) elements.push_back(key_element(k));
   return elements;
 }

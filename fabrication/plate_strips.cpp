@@ -62,19 +62,14 @@ std::optional<Text> with_member(const PlateStripInputs& in, Compute compute) {
   return compute(read_member(in, kind), kind == Kind::tapered_h);
 }
 
-bool flanges_alike(const Member& m) {
-  return decimal_equal(m.l2, m.l3) || decimal_equal(m.l3, 0);
-}
+bool flanges_alike(const Member& m) { return decimal_equal(m.l2, m.l3) || decimal_equal(m.l3, 0); }
 
 // An empty lower flange length means a lower flange as long as the upper one,
 // in the plates bought as in the member, since the plate count counts it.
-double lower_flange_length(const Member& m) {
-  return decimal_equal(m.l3, 0) ? m.l2 : m.l3;
-}
+double lower_flange_length(const Member& m) { return decimal_equal(m.l3, 0) ? m.l2 : m.l3; }
 
 double web_pieces(const Member& m, bool tapered) {
-  return tapered ? tapered_web_pieces_per_plate(m.b1, m.h1, m.h2, m.t)
-                 : web_pieces_per_plate(m.b1, m.h1, m.t);
+  return tapered ? tapered_web_pieces_per_plate(m.b1, m.h1, m.h2, m.t) : web_pieces_per_plate(m.b1, m.h1, m.t);
 }
 
 Text both_flanges_line(const Text& web, const Text& flanges, std::string_view unit) {
@@ -87,9 +82,7 @@ Text each_flange_line(const Text& web, const Text& upper, const Text& lower, std
 
 }  // namespace
 
-Text pad_cnc_spec(std::string_view spec) {
-  return spec.empty() ? Text(empty_spec) : concat_texts({spec, padding});
-}
+Text pad_cnc_spec(std::string_view spec) { return spec.empty() ? Text(empty_spec) : concat_texts({spec, padding}); }
 
 std::vector<double> cnc_spec_items(std::string_view padded) {
   std::vector<double> items;
@@ -156,7 +149,8 @@ std::optional<Text> member_weight_text(const PlateStripInputs& inputs) {
     if (tapered) {
       if (decimal_equal(m.l1, 0)) return Text(missing_input_marker);
       w = steel_kg(((((m.l1 * (((m.h1 - m.t * 2) + m.h2) - m.t * 2)) / 2) * m.s) + ((m.l2 * m.b) * m.t)) +
-                   ((l3 * m.b) * m.t)) * m.n;
+                   ((l3 * m.b) * m.t)) *
+          m.n;
     } else if (decimal_equal(m.l2, l3)) {
       w = steel_kg(((m.l1 * (m.h1 - m.t * 2)) * m.s) + (((m.l2 * m.b) * m.t) * 2)) * m.n;
     } else {

@@ -21,7 +21,8 @@ void* opened() {
     library = ::dlopen(ASOUND_SONAME, RTLD_NOW | RTLD_LOCAL);
     // A handler set before the library was needed takes effect now.
     if (library && error_handler)
-      if (auto* set = reinterpret_cast<decltype(snd_lib_error_set_handler)*>(::dlsym(library, "snd_lib_error_set_handler")))
+      if (auto* set =
+              reinterpret_cast<decltype(snd_lib_error_set_handler)*>(::dlsym(library, "snd_lib_error_set_handler")))
         set(error_handler);
   }
   return library;

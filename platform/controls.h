@@ -82,7 +82,7 @@ enum : unsigned {
   checked = 1u << 4,
   word_wrap = 1u << 5,
   bold = 1u << 6,
-  centred = 1u << 7,    // text centred (labels); window: opened centred on the screen
+  centred = 1u << 7,  // text centred (labels); window: opened centred on the screen
   right_aligned = 1u << 8,
   no_border = 1u << 9,
   vertical_text = 1u << 10,  // one character per line (the side tabs)
@@ -153,7 +153,7 @@ struct ElementSpec {
   const char* parent = nullptr;  // element name; nullptr: the window's client area
   int page = -1;                 // page of a page-control parent
   int left = 0, top = 0, width = 0, height = 0;
-  const char* text = "";  // caption or content (GBK)
+  const char* text = "";                // caption or content (GBK)
   std::vector<const char*> items = {};  // list items, page captions, list-view cells
   const char* picture = nullptr;        // built-in resource name
   unsigned flags = 0;
@@ -194,7 +194,8 @@ struct Ctl {
   const char* name;
   operator ControlRef() const;  // NOLINT: stands for its ControlRef
 };
-#define KV_CONTROL(window, name) constexpr ::kv::Ctl name{::kv::WindowId::window, #name}
+#define KV_CONTROL(window, name) \
+  constexpr ::kv::Ctl name { ::kv::WindowId::window, #name }
 
 ControlRef find_control(WindowId window, std::string_view name);
 std::optional<ControlRef> try_find_control(WindowId window, std::string_view name);
@@ -283,7 +284,8 @@ bool launch_program(const Text& command_line);
 bool set_cell_text(ControlRef grid, int row, int column, const Text& value);
 bool set_cell_text(ControlRef grid, int row, int column, double value);
 Text get_cell_text(ControlRef grid, int row, int column);
-bool align_cells(ControlRef grid, int first_row, int first_column, int last_row, int last_column, CellAlignment alignment);
+bool align_cells(ControlRef grid, int first_row, int first_column, int last_row, int last_column,
+                 CellAlignment alignment);
 void insert_row(ControlRef grid, int row);
 void clear_grid(ControlRef grid);
 int get_row_count(ControlRef grid);

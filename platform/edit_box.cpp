@@ -55,8 +55,8 @@ Text pastable(ControlRef c, const Text& gbk) {
     size_t n = gbk_char_length(gbk, i);
     auto ch = static_cast<unsigned char>(gbk[i]);
     if (ch == '\r' || ch == '\n') break;
-    bool keep = n > 1 ? !decimal
-                      : ch >= 0x20 && ch != 0x7F && (!decimal || (ch >= '0' && ch <= '9') || ch == '-' || ch == '.');
+    bool keep =
+        n > 1 ? !decimal : ch >= 0x20 && ch != 0x7F && (!decimal || (ch >= '0' && ch <= '9') || ch == '-' || ch == '.');
     if (keep) out.append(gbk, i, n);
     i += n;
   }
@@ -81,10 +81,10 @@ void move_caret(ControlRef c, int vk, bool extend) {
   int lo = s.caret - s.selection, hi = s.caret;
   bool left = s.caret_left && s.selection > 0;
   int at = left ? lo : hi, anchor = left ? hi : lo;
-  int to = vk == vk::left ? char_before(s.text, at)
+  int to = vk == vk::left    ? char_before(s.text, at)
            : vk == vk::right ? char_after(s.text, at)
-           : vk == vk::home ? 0
-                      : static_cast<int>(s.text.size());
+           : vk == vk::home  ? 0
+                             : static_cast<int>(s.text.size());
   if (!extend) anchor = to;
   s.caret = std::max(to, anchor);
   s.selection = s.caret - std::min(to, anchor);
@@ -154,18 +154,14 @@ bool run_edit_command(ControlRef c, EditCommand command) {
       clipboard()->set_text(gbk_to_utf8(selected_text(s)));
       replace_selection(c, "");
       break;
-    case EditCommand::copy:
-      clipboard()->set_text(gbk_to_utf8(selected_text(s)));
-      break;
+    case EditCommand::copy: clipboard()->set_text(gbk_to_utf8(selected_text(s))); break;
     case EditCommand::paste: {
       Text text = pastable(c, clipboard_to_gbk(clipboard()->text()));
       if (text.empty()) return false;
       replace_selection(c, text);
       break;
     }
-    case EditCommand::clear:
-      replace_selection(c, "");
-      break;
+    case EditCommand::clear: replace_selection(c, ""); break;
     case EditCommand::select_all:
       s.caret = static_cast<int>(s.text.size());
       s.selection = s.caret;

@@ -95,21 +95,36 @@ bool grid_key(ControlRef c, int vk, std::string_view typed) {
         mark_changed(c.window);
       }
       return true;
-    case vk::left: case vk::up: case vk::right: case vk::down: case vk::home: case vk::end: case vk::page_up: case vk::page_down: {
+    case vk::left:
+    case vk::up:
+    case vk::right:
+    case vk::down:
+    case vk::home:
+    case vk::end:
+    case vk::page_up:
+    case vk::page_down: {
       if (!inside(*g, r, col)) {
-        if (g->rows > g->fixed_rows && g->columns > g->fixed_columns) make_current(c, *g, g->fixed_rows, g->fixed_columns);
+        if (g->rows > g->fixed_rows && g->columns > g->fixed_columns)
+          make_current(c, *g, g->fixed_rows, g->fixed_columns);
         return true;
       }
       grid_end_edit(c, true);
       int page = rows_in_view(c, *g);
       int last_row = g->rows - 1, last_col = g->columns - 1;
-      int nr = vk == vk::up ? r - 1 : vk == vk::down ? r + 1 : vk == vk::page_up ? r - page : vk == vk::page_down ? r + page : r;
-      int nc = vk == vk::left ? col - 1 : vk == vk::right ? col + 1 : vk == vk::home ? g->fixed_columns : vk == vk::end ? last_col : col;
+      int nr = vk == vk::up          ? r - 1
+               : vk == vk::down      ? r + 1
+               : vk == vk::page_up   ? r - page
+               : vk == vk::page_down ? r + page
+                                     : r;
+      int nc = vk == vk::left    ? col - 1
+               : vk == vk::right ? col + 1
+               : vk == vk::home  ? g->fixed_columns
+               : vk == vk::end   ? last_col
+                                 : col;
       make_current(c, *g, std::clamp(nr, g->fixed_rows, last_row), std::clamp(nc, g->fixed_columns, last_col));
       return true;
     }
-    default:
-      return grid_type(c, typed);
+    default: return grid_type(c, typed);
   }
 }
 

@@ -130,8 +130,10 @@ bool scan_lines(int fd, Each each) {
       }
       if (c == '\r' || c == '\n') {
         end = at;
-        if (c == '\r') after_cr = true;
-        else if (!finish(at + 1, "\n")) return true;
+        if (c == '\r')
+          after_cr = true;
+        else if (!finish(at + 1, "\n"))
+          return true;
         continue;
       }
       if (kept.size() < longest_kept_line) kept += c;
@@ -266,31 +268,31 @@ void ini_write(const Text& path, const Text& section, const Text& key, const Tex
   std::string first_lf_break;
   bool any_cr = false, ends_with_break = true;
   const bool read = fd < 0 || scan_lines(fd, [&](const Line& line) {
-    size = line.next;
-    ends_with_break = !line.line_break.empty();
-    if (first_lf_break.empty() && ends_with_break && line.line_break.back() == '\n')
-      first_lf_break = line.line_break;
-    if (ends_with_break && line.line_break.front() == '\r') any_cr = true;
-    if (where == after) return first_lf_break.empty();  // only the line break style is still wanted
-    if (line.kind == Line::section) {
-      if (where == inside) {
-        where = after;
-        return first_lf_break.empty();
-      }
-      if (same_name(line.name, section)) {
-        where = inside;
-        last_filled_end = line.end, last_filled_next = line.next;
-      }
-    } else if (where == inside) {
-      if (line.kind == Line::entry && same_name(line.name, key)) {
-        from = line.begin, to = line.end;
-        replaced = std::string(line.name) + "=" + value;
-        return false;
-      }
-      if (line.filled) last_filled_end = line.end, last_filled_next = line.next;
-    }
-    return true;
-  });
+                      size = line.next;
+                      ends_with_break = !line.line_break.empty();
+                      if (first_lf_break.empty() && ends_with_break && line.line_break.back() == '\n')
+                        first_lf_break = line.line_break;
+                      if (ends_with_break && line.line_break.front() == '\r') any_cr = true;
+                      if (where == after) return first_lf_break.empty();  // only the line break style is still wanted
+                      if (line.kind == Line::section) {
+                        if (where == inside) {
+                          where = after;
+                          return first_lf_break.empty();
+                        }
+                        if (same_name(line.name, section)) {
+                          where = inside;
+                          last_filled_end = line.end, last_filled_next = line.next;
+                        }
+                      } else if (where == inside) {
+                        if (line.kind == Line::entry && same_name(line.name, key)) {
+                          from = line.begin, to = line.end;
+                          replaced = std::string(line.name) + "=" + value;
+                          return false;
+                        }
+                        if (line.filled) last_filled_end = line.end, last_filled_next = line.next;
+                      }
+                      return true;
+                    });
   if (!read) {
     ::close(fd);
     return;

@@ -27,8 +27,8 @@ inline constexpr int del = 46;
 // Digit and letter keys are their character: '0' to '9', 'A' to 'Z'.
 inline constexpr int digit_0 = '0', digit_1 = '1', digit_2 = '2', digit_3 = '3', digit_4 = '4', digit_5 = '5',
                      digit_6 = '6', digit_7 = '7', digit_8 = '8', digit_9 = '9';
-inline constexpr int a = 'A', b = 'B', c = 'C', d = 'D', h = 'H', i = 'I', l = 'L', o = 'O', q = 'Q',
-                     v = 'V', w = 'W', x = 'X', z = 'Z';
+inline constexpr int a = 'A', b = 'B', c = 'C', d = 'D', h = 'H', i = 'I', l = 'L', o = 'O', q = 'Q', v = 'V', w = 'W',
+                     x = 'X', z = 'Z';
 
 // The numeric keypad.
 inline constexpr int numpad_0 = 96;

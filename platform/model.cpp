@@ -379,7 +379,10 @@ void set_top(ControlRef c, int top) {
 void set_height(ControlRef c, int height) {
   if (c.is_window()) {
     WindowState& w = win(c.window);
-    if (!w.loaded) { w.kept_height = height; return; }
+    if (!w.loaded) {
+      w.kept_height = height;
+      return;
+    }
     if (w.height == height) return;
     w.height = height;
     mark_changed(c.window);
@@ -391,7 +394,10 @@ void set_height(ControlRef c, int height) {
 void set_width(ControlRef c, int width) {
   if (c.is_window()) {
     WindowState& w = win(c.window);
-    if (!w.loaded) { w.kept_width = width; return; }
+    if (!w.loaded) {
+      w.kept_width = width;
+      return;
+    }
     if (w.width == width) return;
     w.width = width;
     mark_changed(c.window);
@@ -842,7 +848,8 @@ void set_default_column_width(ControlRef c, int pixels) {
 }
 void set_column_width(ControlRef c, int column, int pixels) {
   GridState* g = grid(c);
-  if (g && column >= 0 && column < g->columns) g->column_widths[static_cast<size_t>(column)] = pixels, mark_changed(c.window);
+  if (g && column >= 0 && column < g->columns)
+    g->column_widths[static_cast<size_t>(column)] = pixels, mark_changed(c.window);
 }
 void set_fixed_row_count(ControlRef c, int n) {
   if (GridState* g = grid(c)) {

@@ -46,15 +46,15 @@ struct ControlState {
   ByteBlock back_picture;  // label background picture
   ColorValue back = no_color;
   ColorValue fore = no_color;
-  int caret = 0;      // edit box: byte offset
-  int selection = 0;  // bytes selected before the caret (caret - selection .. caret)
-  bool caret_left = false;  // a selection extended leftward: the caret shows at its start
-  Text undo_text;           // edit box: the text Ctrl+Z brings back
-  int undo_caret = -1;      // -1: nothing to undo
-  bool undo_typing = false;  // the undo record began with typing, which further typing joins
+  int caret = 0;               // edit box: byte offset
+  int selection = 0;           // bytes selected before the caret (caret - selection .. caret)
+  bool caret_left = false;     // a selection extended leftward: the caret shows at its start
+  Text undo_text;              // edit box: the text Ctrl+Z brings back
+  int undo_caret = -1;         // -1: nothing to undo
+  bool undo_typing = false;    // the undo record began with typing, which further typing joins
   int first_visible_item = 0;  // rich text: first line in view
-  bool dropped = false;  // combo box: its drop-down list is open
-  int highlight = -1;    // combo box: the item marked in the open list
+  bool dropped = false;        // combo box: its drop-down list is open
+  int highlight = -1;          // combo box: the item marked in the open list
   GridState grid;
 };
 
@@ -77,7 +77,7 @@ struct WindowState {
   int normal_left = 0, normal_top = 0, normal_width = 0, normal_height = 0;
   bool topmost = false;
   int owner = -1;
-  std::uint64_t z = 0;  // larger is nearer the top among windows of the same band
+  std::uint64_t z = 0;                 // larger is nearer the top among windows of the same band
   std::vector<ControlState> controls;  // layout elements, then copies
   std::vector<ControlState> kept;      // the layout, with what was written while unloaded
   bool pictures_due = false;           // the layout's pictures are copied in on first use
@@ -130,7 +130,7 @@ const ControlState* control_state(ControlRef c);
 const WindowState& window_state(int window);
 const ElementSpec& element_spec(ControlRef c);  // the source's layout entry
 Kind kind_of(ControlRef c);
-bool is_shown(ControlRef c);  // its flag, its parents, its page and its window
+bool is_shown(ControlRef c);    // its flag, its parents, its page and its window
 bool is_enabled(ControlRef c);  // neither it nor a parent disabled
 // Rectangle in the window's client area, parents' offsets applied.
 struct Rect {

@@ -11,6 +11,7 @@
 #include <png.h>
 // jpeglib.h needs FILE and size_t declared first.
 #include <jpeglib.h>
+// jerror.h reads what jpeglib.h defines.
 #include <jerror.h>
 
 #include "platform/services.h"
@@ -81,9 +82,7 @@ struct JpegErrors {
   bool damaged = false;
 };
 
-[[noreturn]] void jpeg_fail(j_common_ptr info) {
-  std::longjmp(reinterpret_cast<JpegErrors*>(info->err)->escape, 1);
-}
+[[noreturn]] void jpeg_fail(j_common_ptr info) { std::longjmp(reinterpret_cast<JpegErrors*>(info->err)->escape, 1); }
 
 // libjpeg only warns about a truncated or damaged stream and pads it with
 // grey; for us such a picture is corrupt.
@@ -95,11 +94,8 @@ void jpeg_warn(j_common_ptr info, int level) {
     case JWRN_MUST_RESYNC:
     case JWRN_HUFF_BAD_CODE:
     case JWRN_ARITH_BAD_CODE:
-    case JWRN_NOT_SEQUENTIAL:
-      reinterpret_cast<JpegErrors*>(info->err)->damaged = true;
-      break;
-    default:
-      break;
+    case JWRN_NOT_SEQUENTIAL: reinterpret_cast<JpegErrors*>(info->err)->damaged = true; break;
+    default: break;
   }
 }
 
@@ -115,8 +111,7 @@ bool run_jpeg(jpeg_decompress_struct& info, JpegErrors& errors, const std::uint8
   const bool cmyk = info.jpeg_color_space == JCS_CMYK || info.jpeg_color_space == JCS_YCCK;
   info.out_color_space = cmyk ? JCS_CMYK : JCS_EXT_BGRA;
   jpeg_start_decompress(&info);
-  if (info.output_width != info.image_width || info.output_height != info.image_height ||
-      info.output_components != 4)
+  if (info.output_width != info.image_width || info.output_height != info.image_height || info.output_components != 4)
     return false;
   out = blank(info.output_width, info.output_height);
   const std::size_t stride = static_cast<std::size_t>(out.width) * 4;
@@ -354,8 +349,9 @@ const Image& cached_picture(const ByteBlock& bytes) {
   static std::mutex lock;
   static std::unordered_map<Key, Entry, KeyHash> cache;
   static std::uint64_t clock = 0;
-  const Key key{std::hash<std::string_view>{}(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size())),
-                bytes.size()};
+  const Key key{
+      std::hash<std::string_view>{}(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size())),
+      bytes.size()};
   std::lock_guard guard(lock);
   auto found = cache.find(key);
   if (found == cache.end()) {

@@ -71,11 +71,9 @@ bool spawn_detached(std::vector<std::string> words) {
   // would break anyone else's waitpid.
   try {
     std::thread([child] {
-      while (::waitpid(child, nullptr, 0) < 0 && errno == EINTR) {
-      }
+      while (::waitpid(child, nullptr, 0) < 0 && errno == EINTR) {}
     }).detach();
-  } catch (...) {
-  }
+  } catch (...) {}
   return true;
 }
 
@@ -87,7 +85,7 @@ bool is_executable_file(const std::string& path) {
 namespace {
 
 long milliseconds_now() {
-  timespec now {};
+  timespec now{};
   clock_gettime(CLOCK_MONOTONIC, &now);
   return now.tv_sec * 1000L + now.tv_nsec / 1000000L;
 }
@@ -133,8 +131,7 @@ std::optional<std::string> output_of(std::vector<std::string> words, int timeout
   ::close(pipe_ends[0]);
   if (!finished) ::kill(child, SIGKILL);
   int status = 0;
-  while (::waitpid(child, &status, 0) < 0 && errno == EINTR) {
-  }
+  while (::waitpid(child, &status, 0) < 0 && errno == EINTR) {}
   if (!finished || !WIFEXITED(status) || WEXITSTATUS(status) != 0) return std::nullopt;
   return text;
 }

@@ -50,7 +50,8 @@ std::vector<TextLine> rich_text_lines(ControlRef c) {
       int cut = (n == 1 && t[i] != ' ' && soft > begin) ? soft : static_cast<int>(i);
       lines.push_back({begin, cut});
       begin = cut, width = 0, soft = -1;
-      for (size_t k = static_cast<size_t>(cut); k < i; k += gbk_char_length(t, k)) width += advance(c, gbk_char_length(t, k));
+      for (size_t k = static_cast<size_t>(cut); k < i; k += gbk_char_length(t, k))
+        width += advance(c, gbk_char_length(t, k));
     }
     width += w;
     i += n;

@@ -107,14 +107,23 @@ struct Services {
 // Recording fakes for the headless front end and tests.
 struct RecordingProcesses : ProcessService {
   std::vector<std::string> launched;
-  bool launch(const std::string& path) override { launched.push_back(path); return true; }
+  bool launch(const std::string& path) override {
+    launched.push_back(path);
+    return true;
+  }
 };
 struct RecordingSound : SoundService {
   std::vector<ByteBlock> played;
   int stops = 0;
   bool playing = false;
-  void play(const ByteBlock& wav) override { played.push_back(wav); playing = true; }
-  void stop() override { ++stops; playing = false; }
+  void play(const ByteBlock& wav) override {
+    played.push_back(wav);
+    playing = true;
+  }
+  void stop() override {
+    ++stops;
+    playing = false;
+  }
 };
 struct RecordingMessages : MessageService {
   std::vector<std::pair<Text, Text>> shown;
@@ -124,7 +133,10 @@ struct RecordingMessages : MessageService {
 struct RecordingClipboard : ClipboardService {
   std::string content;
   int writes = 0;
-  void set_text(const std::string& utf8) override { content = utf8; ++writes; }
+  void set_text(const std::string& utf8) override {
+    content = utf8;
+    ++writes;
+  }
   std::string text() override { return content; }
 };
 

@@ -76,8 +76,7 @@ class AlsaSound : public SoundService {
     stopping_ = std::make_shared<std::atomic<bool>>(false);
     try {
       worker_ = std::thread(play_samples, *sound, std::move(samples), stopping_);
-    } catch (...) {
-    }
+    } catch (...) {}
   }
 
   void stop() override {
@@ -114,8 +113,8 @@ std::optional<PcmSound> parse_wav(const ByteBlock& wav) {
       // WAVE_FORMAT_EXTENSIBLE names its real format in the subformat GUID.
       if (tag == 0xFFFE && size >= 40 && body + 40 <= n) tag = le16(f + 24);
       const std::uint32_t channels = le16(f + 2), rate = le32(f + 4), align = le16(f + 12), bits = le16(f + 14);
-      if (tag != 1 || (channels != 1 && channels != 2) || (bits != 8 && bits != 16) || rate == 0 ||
-          rate > 768000 || align != channels * bits / 8)
+      if (tag != 1 || (channels != 1 && channels != 2) || (bits != 8 && bits != 16) || rate == 0 || rate > 768000 ||
+          align != channels * bits / 8)
         return std::nullopt;
       format = PcmSound{static_cast<int>(channels), static_cast<int>(rate), static_cast<int>(bits), 0, 0};
     } else if (is_id(p + at, "data")) {

@@ -16,9 +16,7 @@ namespace {
 
 constexpr bool is_gbk_lead(unsigned char c) { return c >= 0x81 && c <= 0xFE; }
 
-constexpr bool is_space(char c) {
-  return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
-}
+constexpr bool is_space(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r'; }
 constexpr bool is_digit(char c) { return c >= '0' && c <= '9'; }
 
 }  // namespace
@@ -150,15 +148,20 @@ double text_to_number(std::string_view input) {
   // Build a plain number text and convert it independently of the locale.
   std::string number;
   number.reserve(int_digits.size() + frac_digits.size() + 16);
-  if (int_digits.empty()) number += '0'; else number += int_digits;
+  if (int_digits.empty())
+    number += '0';
+  else
+    number += int_digits;
   number += '.';
-  if (frac_digits.empty()) number += '0'; else number += frac_digits;
+  if (frac_digits.empty())
+    number += '0';
+  else
+    number += frac_digits;
   number += 'e';
   number += std::to_string(exponent);
 
   double value = 0.0;
-  const auto result = std::from_chars(number.data(), number.data() + number.size(), value,
-                                      std::chars_format::general);
+  const auto result = std::from_chars(number.data(), number.data() + number.size(), value, std::chars_format::general);
   if (result.ec == std::errc::result_out_of_range) {
     value = out_of_range_value(int_digits, frac_digits, exponent);
   } else if (result.ec != std::errc()) {
@@ -301,9 +304,7 @@ std::int32_t floor_with_snap(double x) {
 
 // Toward zero; NaN, infinities and values beyond the 64-bit range give 0,
 // others the low 32 bits of the truncated 64-bit value.
-std::int32_t truncate_to_int(double x) {
-  return low_32_bits(to_int64_or_indefinite(std::trunc(x)));
-}
+std::int32_t truncate_to_int(double x) { return low_32_bits(to_int64_or_indefinite(std::trunc(x))); }
 
 bool decimal_equal(double a, double b) { return std::fabs(a - b) <= decimal_tolerance; }
 bool decimal_greater(double a, double b) { return a - b > decimal_tolerance; }
@@ -409,14 +410,17 @@ namespace {
 
 // Converts one whole input with iconv; on a sequence that cannot be converted
 // the replacement is written and `skip` input bytes are passed over.
-std::string convert(std::string_view input, const char* to, const char* from,
-                    std::string_view replacement, bool from_gbk) {
+std::string convert(std::string_view input, const char* to, const char* from, std::string_view replacement,
+                    bool from_gbk) {
   std::string out;
   iconv_t cd = iconv_open(to, from);
   if (cd == reinterpret_cast<iconv_t>(-1)) {
     // No converter: keep ASCII bytes, replace the rest.
     for (char c : input) {
-      if (static_cast<unsigned char>(c) < 0x80) out += c; else out.append(replacement);
+      if (static_cast<unsigned char>(c) < 0x80)
+        out += c;
+      else
+        out.append(replacement);
     }
     return out;
   }
@@ -449,13 +453,14 @@ std::string convert(std::string_view input, const char* to, const char* from,
       // Skip one whole UTF-8 character when its form is well made.
       const auto lead = static_cast<unsigned char>(input[pos]);
       std::size_t len = 1;
-      if (lead >= 0xC2 && lead <= 0xDF) len = 2;
-      else if (lead >= 0xE0 && lead <= 0xEF) len = 3;
-      else if (lead >= 0xF0 && lead <= 0xF4) len = 4;
+      if (lead >= 0xC2 && lead <= 0xDF)
+        len = 2;
+      else if (lead >= 0xE0 && lead <= 0xEF)
+        len = 3;
+      else if (lead >= 0xF0 && lead <= 0xF4)
+        len = 4;
       bool ok = pos + len <= input.size();
-      for (std::size_t j = 1; ok && j < len; ++j) {
-        ok = (static_cast<unsigned char>(input[pos + j]) & 0xC0) == 0x80;
-      }
+      for (std::size_t j = 1; ok && j < len; ++j) { ok = (static_cast<unsigned char>(input[pos + j]) & 0xC0) == 0x80; }
       skip = ok ? len : 1;
     }
     pos += skip;
@@ -467,12 +472,8 @@ std::string convert(std::string_view input, const char* to, const char* from,
 
 }  // namespace
 
-std::string gbk_to_utf8(std::string_view gbk) {
-  return convert(gbk, "UTF-8", "GBK", "\xEF\xBF\xBD", true);
-}
+std::string gbk_to_utf8(std::string_view gbk) { return convert(gbk, "UTF-8", "GBK", "\xEF\xBF\xBD", true); }
 
-Text utf8_to_gbk(std::string_view utf8) {
-  return convert(utf8, "GBK", "UTF-8", "?", false);
-}
+Text utf8_to_gbk(std::string_view utf8) { return convert(utf8, "GBK", "UTF-8", "?", false); }
 
 }  // namespace kv

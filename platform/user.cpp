@@ -19,8 +19,7 @@ void act(F&& f) {
   if (!program_running()) return;
   try {
     f();
-  } catch (const ProgramExit&) {
-  }
+  } catch (const ProgramExit&) {}
   end_if_no_window();
 }
 
@@ -34,10 +33,8 @@ bool takes_focus(Kind k) {
     case Kind::RadioBox:
     case Kind::PageControl:
     case Kind::Grid:
-    case Kind::RichText:
-      return true;
-    default:
-      return false;
+    case Kind::RichText: return true;
+    default: return false;
   }
 }
 
@@ -57,9 +54,7 @@ int next_char_end(const Text& t, int pos) {
   return pos + static_cast<int>(gbk_char_length(t, static_cast<size_t>(pos)));
 }
 
-bool editable_by_user(ControlRef c) {
-  return kind_of(c) == Kind::EditBox && !(element_spec(c).flags & read_only);
-}
+bool editable_by_user(ControlRef c) { return kind_of(c) == Kind::EditBox && !(element_spec(c).flags & read_only); }
 
 void erase_range(ControlState& s, int from, int to) {
   s.text.erase(static_cast<size_t>(from), static_cast<size_t>(to - from));
@@ -193,9 +188,7 @@ void release(ControlRef c) {
     raise_event(c, &Handlers::left_button_up, Event{1, 1, 0});
     if (!pressed || !(*pressed == c) || rebuilt || !reachable(c)) return;
     switch (kind_of(c)) {
-      case Kind::Button:
-        raise_event(c, &Handlers::click);
-        break;
+      case Kind::Button: raise_event(c, &Handlers::click); break;
       case Kind::CheckBox:
         mut(c)->checked = !mut(c)->checked;
         touch(c);
@@ -213,8 +206,7 @@ void release(ControlRef c) {
         raise_event(c, &Handlers::click);
         break;
       }
-      default:
-        break;
+      default: break;
     }
   });
 }
@@ -347,7 +339,8 @@ void dismiss_menu() {
 
 void tray(WindowRef w, TrayCode code) {
   act([&] {
-    if (window_state(w.window).tray.shown) raise_window_event(w.window, &WindowHandlers::tray_notify, Event{0, 0, 0, 0, code});
+    if (window_state(w.window).tray.shown)
+      raise_window_event(w.window, &WindowHandlers::tray_notify, Event{0, 0, 0, 0, code});
   });
 }
 
@@ -384,7 +377,8 @@ void restore(WindowRef w) {
 void maximise(WindowRef w) {
   act([&] {
     // Only a title bar with a maximise button offers it.
-    if (window_state(w.window).loaded && window_spec(w.window).maximise_box) set_window_placement(w, placement::maximised);
+    if (window_state(w.window).loaded && window_spec(w.window).maximise_box)
+      set_window_placement(w, placement::maximised);
   });
 }
 
@@ -460,8 +454,7 @@ void start(const std::function<void()>& fn) {
   m.ended = false;
   try {
     fn();
-  } catch (const ProgramExit&) {
-  }
+  } catch (const ProgramExit&) {}
   end_if_no_window();
 }
 

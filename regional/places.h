@@ -23,25 +23,25 @@ inline constexpr int places_with_values_count = 40;
 
 // Index of each text in PlaceDesignValues::boxes, in the page's box order.
 enum DesignValueBox : int {
-    box_altitude = 0,        // 编辑框_海拨
-    box_zone,                // 编辑框_系数分区
-    box_wind_10,             // 编辑框_风10
-    box_wind_50,             // 编辑框_风50
-    box_wind_100,            // 编辑框_风100
-    box_snow_10,             // 编辑框_雪10
-    box_snow_50,             // 编辑框_雪50
-    box_snow_100,            // 编辑框_雪100
-    box_intensity,           // 编辑框_抗震烈度
-    box_acceleration,        // 编辑框_加速度
-    box_group,               // 编辑框_地震分组
-    box_grade_up_to_50m,     // 编辑框_抗震等级1
-    box_grade_above_50m,     // 编辑框_抗震等级2
+  box_altitude = 0,     // 编辑框_海拨
+  box_zone,             // 编辑框_系数分区
+  box_wind_10,          // 编辑框_风10
+  box_wind_50,          // 编辑框_风50
+  box_wind_100,         // 编辑框_风100
+  box_snow_10,          // 编辑框_雪10
+  box_snow_50,          // 编辑框_雪50
+  box_snow_100,         // 编辑框_雪100
+  box_intensity,        // 编辑框_抗震烈度
+  box_acceleration,     // 编辑框_加速度
+  box_group,            // 编辑框_地震分组
+  box_grade_up_to_50m,  // 编辑框_抗震等级1
+  box_grade_above_50m,  // 编辑框_抗震等级2
 };
 
 // One entry of place_design_values: the 13 box texts in box order and the remark.
 struct PlaceDesignValues {
-    std::array<Text, design_value_box_count> boxes;
-    Text remark;
+  std::array<Text, design_value_box_count> boxes;
+  Text remark;
 };
 
 // Control names (GBK) of the page "风震". design_value_controls[k] is the edit box

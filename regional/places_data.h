@@ -16,11 +16,11 @@ inline constexpr int kDesignValueBoxCount = 13;
 // One entry of place_design_values: keyed on (province index, place index);
 // place_name is the table's own name column, kept to check the keys against the lists.
 struct DesignValueRow {
-    int province;
-    int place;
-    std::string_view place_name;
-    std::array<std::string_view, kDesignValueBoxCount> texts;  // in box order
-    int remark;  // index into remark_texts (0 is R1)
+  int province;
+  int place;
+  std::string_view place_name;
+  std::array<std::string_view, kDesignValueBoxCount> texts;  // in box order
+  int remark;                                                // index into remark_texts (0 is R1)
 };
 
 extern const std::array<std::string_view, kProvinceCount> province_names;

@@ -56,16 +56,23 @@ ElementSpec on_page(ElementSpec e) {
   return e;
 }
 
-ElementSpec label(const char* name, int left, int top, int width, int height, const char* text,
-                  unsigned flags = 0) {
-  return on_page({.kind = Kind::Label, .name = name, .left = left, .top = top, .width = width, .height = height,
-                  .text = text, .flags = flags});
+ElementSpec label(const char* name, int left, int top, int width, int height, const char* text, unsigned flags = 0) {
+  return on_page({.kind = Kind::Label,
+                  .name = name,
+                  .left = left,
+                  .top = top,
+                  .width = width,
+                  .height = height,
+                  .text = text,
+                  .flags = flags});
 }
 
+// clang-format off
 ElementSpec value_box(const char* name, int left, int top, int width, unsigned flags = centred) {
   return on_page({.kind = Kind::EditBox, .name = name, .left = left, .top = top, .width = width, .height = 25,
                   .flags = flags});
 }
+// clang-format on
 
 WindowSpec reference_window(const char* picture, int picture_left, bool sizable, Handler resized) {
   return {.caption = "",
@@ -75,8 +82,14 @@ WindowSpec reference_window(const char* picture, int picture_left, bool sizable,
           .sizable = sizable,
           .minimise_box = true,
           .maximise_box = true,
-          .elements = {{.kind = Kind::PictureBox, .name = "图片框1", .left = picture_left, .top = -3,
-                        .width = sizable ? 615 : 620, .height = 800, .picture = picture, .flags = no_border,
+          .elements = {{.kind = Kind::PictureBox,
+                        .name = "图片框1",
+                        .left = picture_left,
+                        .top = -3,
+                        .width = sizable ? 615 : 620,
+                        .height = 800,
+                        .picture = picture,
+                        .flags = no_border,
                         .display_mode = picture_mode::stretch}},
           .on = {.resized = resized}};
 }
@@ -84,6 +97,7 @@ WindowSpec reference_window(const char* picture, int picture_left, bool sizable,
 }  // namespace
 
 std::vector<ElementSpec> regional_page_elements() {
+  // clang-format off
   return {
       on_page({.kind = Kind::Frame, .name = "外形框14", .left = 2, .top = 24, .width = 388, .height = 520}),
       {.kind = Kind::PictureBox, .name = "图片框4", .parent = "外形框14", .left = 0, .top = 434, .width = 390,
@@ -143,6 +157,7 @@ std::vector<ElementSpec> regional_page_elements() {
                .text = "备注", .flags = bold | centred | word_wrap, .font_size = 15}),
       label("标签_备注", 34, 467, 350, 75, "", word_wrap),
   };
+  // clang-format on
 }
 
 WindowSpec seismic_grade_window_spec() {

@@ -11,8 +11,8 @@ WindowRef main_ref() { return window_ref(WindowId::main_window); }
 
 // A main window moved to the edge of the int range must not wrap its satellites around.
 int clamped_sum(std::int64_t a, std::int64_t b) {
-  return static_cast<int>(std::clamp<std::int64_t>(a + b, std::numeric_limits<int>::min(),
-                                                   std::numeric_limits<int>::max()));
+  return static_cast<int>(
+      std::clamp<std::int64_t>(a + b, std::numeric_limits<int>::min(), std::numeric_limits<int>::max()));
 }
 }  // namespace
 
@@ -21,14 +21,10 @@ std::optional<DockPlace> dock_position(WindowId window) {
   switch (window) {
     case WindowId::help_window:
     case WindowId::size_formula_window:
-    case WindowId::rail_detail_window:
-      return DockPlace{clamped_sum(left, std::int64_t{width} - 2), top};
-    case WindowId::theme_window:
-      return DockPlace{clamped_sum(left, width), top};
-    case WindowId::tools_window:
-      return DockPlace{left, top};
-    default:
-      return std::nullopt;
+    case WindowId::rail_detail_window: return DockPlace{clamped_sum(left, std::int64_t{width} - 2), top};
+    case WindowId::theme_window: return DockPlace{clamped_sum(left, width), top};
+    case WindowId::tools_window: return DockPlace{left, top};
+    default: return std::nullopt;
   }
 }
 

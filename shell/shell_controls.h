@@ -6,11 +6,11 @@
 
 namespace kv {
 
-KV_CONTROL(main_window, 选择夹1);  // the page control that holds every page
-KV_CONTROL(main_window, 编辑框6);  // hidden key box: takes the focus back and feeds the calculator's keyboard
-KV_CONTROL(main_window, 图片框3);  // the colour theme's skin of page "材料"
+KV_CONTROL(main_window, 选择夹1);        // the page control that holds every page
+KV_CONTROL(main_window, 编辑框6);        // hidden key box: takes the focus back and feeds the calculator's keyboard
+KV_CONTROL(main_window, 图片框3);        // the colour theme's skin of page "材料"
 KV_CONTROL(main_window, 图片框_小喇叭);  // the key sounds' on/off switch
-KV_CONTROL(main_window, 选择框1);       // always on top
+KV_CONTROL(main_window, 选择框1);        // always on top
 // Side tabs that open and close the summary panel, on pages "材料", "型材" and "CNC备料".
 KV_CONTROL(main_window, 标签1);
 KV_CONTROL(main_window, 标签4);

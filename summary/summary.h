@@ -9,8 +9,8 @@ namespace kv {
 
 // What the add button puts into the new row 1 of 高级表格1.
 struct SummaryEntry {
-  bool blank = false;  // an empty row
-  Text spec_cell;      // column 2, 规格
+  bool blank = false;   // an empty row
+  Text spec_cell;       // column 2, 规格
   double length_m = 0;  // column 4, 长度(m)
   double weight_t = 0;  // column 5, 重量(T)
 };

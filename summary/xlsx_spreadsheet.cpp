@@ -128,17 +128,13 @@ Text failure_reason(int error) {
   switch (error) {
     case EACCES:
     case EPERM:
-    case EROFS:
-      return "没有权限在导出文件夹中建立文件。";
+    case EROFS: return "没有权限在导出文件夹中建立文件。";
     case ENOSPC:
     case EDQUOT:
-    case EFBIG:
-      return "磁盘已满，无法建立电子表格文件。";
+    case EFBIG: return "磁盘已满，无法建立电子表格文件。";
     case ENOTDIR:
-    case EEXIST:
-      return "导出文件夹的位置上是一个同名文件。";
-    default:
-      return "无法在导出文件夹中建立电子表格文件。";
+    case EEXIST: return "导出文件夹的位置上是一个同名文件。";
+    default: return "无法在导出文件夹中建立电子表格文件。";
   }
 }
 
@@ -152,7 +148,7 @@ Written claim_new_file(const std::string& folder, const std::string& title) {
   std::error_code ec;
   fs::create_directories(folder, ec);
   const std::time_t now = std::time(nullptr);
-  std::tm local {};
+  std::tm local{};
   localtime_r(&now, &local);
   char stamp[32];
   std::strftime(stamp, sizeof stamp, "%Y%m%d-%H%M%S", &local);
@@ -186,7 +182,7 @@ Written write_workbook(const std::string& folder, const std::string& title_gbk, 
     ::unlink(claimed.path.c_str());
     return failed;
   }
-  lxw_doc_properties properties {};
+  lxw_doc_properties properties{};
   properties.title = title.data();
   workbook_set_properties(book, &properties);
   lxw_worksheet* sheet = workbook_add_worksheet(book, nullptr);

@@ -7,13 +7,12 @@
 
 namespace kv {
 
+using conversion_detail::conversion_tables;
 using conversion_detail::ConversionCell;
 using conversion_detail::ConversionTable;
-using conversion_detail::conversion_tables;
 using conversion_detail::StepOp;
 
-const std::string_view dms_hint_caption =
-    "说明：为了输入方便，度分秒输入匀以‘/’分隔；如：105°47'24\"输入：105/47/24";
+const std::string_view dms_hint_caption = "说明：为了输入方便，度分秒输入匀以‘/’分隔；如：105°47'24\"输入：105/47/24";
 const std::string_view dms_input_filler = "/0/0/0/0/0";
 
 namespace {
@@ -73,15 +72,21 @@ std::vector<Text> dms_input_rows(const ConversionTable& table, std::string_view 
   // The degree value goes through its 13-digit text, as the grid would show it.
   const double p = text_to_number(number_to_text(d + m / 60 + s / 3600));
   const double values[] = {
-      p / 360, p / 90, p / 0.9, p, d * 60 + m + s / 60, d * 3600 + m * 60 + s,
+      p / 360,
+      p / 90,
+      p / 0.9,
+      p,
+      d * 60 + m + s / 60,
+      d * 3600 + m * 60 + s,
       0,  // the parts text
-      p * 0.017453293, p * 17.45329252,
+      p * 0.017453293,
+      p * 17.45329252,
   };
   std::vector<Text> rows;
   for (std::size_t b = 0; b < table.labels.size(); ++b) {
     if (b == dms_unit) {
-      rows.push_back(concat_texts({number_to_text(d), degree_mark, parts.minutes, minute_mark,
-                                   parts.seconds, dms_tail}));
+      rows.push_back(
+          concat_texts({number_to_text(d), degree_mark, parts.minutes, minute_mark, parts.seconds, dms_tail}));
     } else {
       rows.push_back(concat_texts({number_to_text(values[b]), table.labels[b]}));
     }
@@ -96,9 +101,7 @@ int conversion_unit_count(int quantity) {
   return table ? static_cast<int>(table->labels.size()) : 0;
 }
 
-bool reads_dms_input(int quantity, int from_unit) {
-  return quantity == angle_quantity && from_unit == dms_unit;
-}
+bool reads_dms_input(int quantity, int from_unit) { return quantity == angle_quantity && from_unit == dms_unit; }
 
 std::vector<Text> conversion_rows(int quantity, int from_unit, std::string_view value_text) {
   const ConversionTable* table = table_of(quantity);
@@ -129,9 +132,7 @@ Text dms_row_text(double degrees) {
   const double value = text_to_number(t);
   if (!dms_steps_read(t, value)) return wide_dms_row_text(t, value);
   const std::int32_t whole = text_to_int(t);
-  if (decimal_equal(whole, value)) {
-    return concat_texts({number_to_text(floor_with_snap(value)), dms_whole_tail});
-  }
+  if (decimal_equal(whole, value)) { return concat_texts({number_to_text(floor_with_snap(value)), dms_whole_tail}); }
   const double minutes = (value - whole) * 60;
   const Text m = number_to_text(floor_with_snap(minutes));
   const Text s = number_to_text(round_half_away((minutes - text_to_number(m)) * 60, 4));

@@ -1,5 +1,6 @@
 // Generated: every grid label and cell transcribed mechanically from the conversion
 // tables of page "单位", constants as written. Regenerate rather than edit.
+// clang-format off
 #include "units/conversion_tables.h"
 
 namespace kv::conversion_detail {

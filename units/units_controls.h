@@ -20,8 +20,8 @@ KV_CONTROL(main_window, 透明标签_右);  // ">>": the next round
 // Templates of the unit lists and value boxes copied at start-up.
 KV_CONTROL(main_window, 组合框_单位);
 KV_CONTROL(main_window, 编辑框_单位);
-KV_CONTROL(main_window, 按钮_尺码换算公式);  // in the value box's place for the size tables
-KV_CONTROL(main_window, 高级表格_换算);      // the conversion rows
+KV_CONTROL(main_window, 按钮_尺码换算公式);    // in the value box's place for the size tables
+KV_CONTROL(main_window, 高级表格_换算);        // the conversion rows
 KV_CONTROL(main_window, 透明标签_度分秒说明);  // hint for a 度分秒 input
 KV_CONTROL(main_window, 编辑框_度分秒);        // hidden: the 度分秒 input with its filler
 

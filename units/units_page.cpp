@@ -27,9 +27,9 @@ constexpr int category_at[group_count][slot_count] = {{0, 1, 2, 3}, {4, 5, 6, 15
 constexpr int copy_tile_left[slot_count] = {-3, 94, 191, 288};
 constexpr int copy_tile_top = 40;
 
-constexpr const char* tile_stems[unit_list_count] = {
-    "length", "area", "mass",  "volume", "temperature", "time", "speed", "pressure",
-    "force",  "energy", "power", "angle",  "data",        "fuel", "cooking", "sizes"};
+constexpr const char* tile_stems[unit_list_count] = {"length", "area",     "mass",    "volume", "temperature", "time",
+                                                     "speed",  "pressure", "force",   "energy", "power",       "angle",
+                                                     "data",   "fuel",     "cooking", "sizes"};
 
 const ByteBlock& tile_picture(int category, bool selected) {
   return resource(std::string("tile_") + tile_stems[category] + (selected ? "_on.png" : ".png"));
@@ -110,7 +110,8 @@ void select_size_tables() {
 void press_group(int group) {
   set_control_text(透明标签_右, ">>");
   if (group == 0) set_control_text(透明标签_左, "");
-  for (int g = 0; g < group_count; ++g) set_background_color(group_label(g), g == group ? selected_group_color : group_color);
+  for (int g = 0; g < group_count; ++g)
+    set_background_color(group_label(g), g == group ? selected_group_color : group_color);
   for (int g = 0; g < group_count; ++g)
     for (int slot = 0; slot < slot_count; ++slot) show(tile_label(g, slot), g == group);
   if (group != 0) {
@@ -234,6 +235,7 @@ void on_unit_value_changed() {
 std::vector<ElementSpec> units_page_elements() {
   constexpr unsigned group_flags = bold | centred;
   const GridSpec conversion_grid = {.rows = 18, .columns = 1, .row_height = 20, .column_width = 380};
+  // clang-format off
   return {
       {.kind = Kind::Frame, .name = "外形框4", .parent = "选择夹1", .page = 6, .left = 5, .top = 24, .width = 384, .height = 88},
       {.kind = Kind::Label, .name = "标签_基本", .parent = "外形框4", .left = -2, .top = 0, .width = 96, .height = 40,
@@ -278,6 +280,7 @@ std::vector<ElementSpec> units_page_elements() {
       {.kind = Kind::EditBox, .name = "编辑框_度分秒", .parent = "分组框5", .left = 264, .top = 80, .width = 88,
        .height = 24, .flags = hidden},
   };
+  // clang-format on
 }
 
 WindowSpec size_formula_window_spec() {
@@ -288,10 +291,24 @@ WindowSpec size_formula_window_spec() {
           .minimise_box = false,
           .maximise_box = false,
           .elements = {
-              {.kind = Kind::RichText, .name = "超级编辑框_尺码公式", .left = 0, .top = 0, .width = 395, .height = 256,
-               .text = size_formula_text().c_str(), .flags = no_border | word_wrap},
-              {.kind = Kind::PictureBox, .name = "图片框_衣帽示图", .left = -3, .top = 240, .width = 400, .height = 312,
-               .picture = "foot_measure.png", .flags = no_border, .back = color::white, .display_mode = picture_mode::stretch},
+              {.kind = Kind::RichText,
+               .name = "超级编辑框_尺码公式",
+               .left = 0,
+               .top = 0,
+               .width = 395,
+               .height = 256,
+               .text = size_formula_text().c_str(),
+               .flags = no_border | word_wrap},
+              {.kind = Kind::PictureBox,
+               .name = "图片框_衣帽示图",
+               .left = -3,
+               .top = 240,
+               .width = 400,
+               .height = 312,
+               .picture = "foot_measure.png",
+               .flags = no_border,
+               .back = color::white,
+               .display_mode = picture_mode::stretch},
           }};
 }
 

@@ -87,10 +87,10 @@ int main(int argc, char** argv) {
   QLabel* weight = result(QStringLiteral("总重(kg)"));
 
   const auto update = [=] {
-    const purlin::Results r = purlin::purlin_quantities(
-        {slope->text().toStdString(), spacing->text().toStdString(), slopes->text().toStdString(),
-         building->text().toStdString(), h->text().toStdString(), b->text().toStdString(),
-         c->text().toStdString(), t->text().toStdString()});
+    const purlin::Results r = purlin::purlin_quantities({slope->text().toStdString(), spacing->text().toStdString(),
+                                                         slopes->text().toStdString(), building->text().toStdString(),
+                                                         h->text().toStdString(), b->text().toStdString(),
+                                                         c->text().toStdString(), t->text().toStdString()});
     per_slope->setText(shown(r.per_slope, 0));
     count->setText(shown(r.count, 0));
     length->setText(shown(r.total_length, 2));

@@ -58,7 +58,8 @@ Results purlin_quantities(const Inputs& in) {
   const Quantity slope = read(in.slope_length, Field::slope_length);
   const Quantity spacing = read(in.spacing, Field::spacing);
   Quantity slopes = read(in.slopes, Field::slopes);
-  if (!slopes.problem && slopes.value != std::floor(slopes.value)) slopes = {0, Problem{Field::slopes, Fault::not_whole}};
+  if (!slopes.problem && slopes.value != std::floor(slopes.value))
+    slopes = {0, Problem{Field::slopes, Fault::not_whole}};
   const Quantity building = read(in.building_length, Field::building_length);
   const Quantity h = read(in.height, Field::height), b = read(in.width, Field::width);
   const Quantity c = read(in.lip, Field::lip), t = read(in.thickness, Field::thickness);
@@ -70,7 +71,8 @@ Results purlin_quantities(const Inputs& in) {
   // The calculator's lipped-channel weight (code "L") for a length of 1000 mm, rounded as it shows it.
   const double kg_per_m = (((1000 * ((h.value + b.value * 2) + c.value * 2)) * t.value) * 7.85) / 1000000;
   r.unit_weight = combine(three_decimals(kg_per_m), Field::height, h, b, c, t);
-  r.total_weight = combine(r.unit_weight.value * r.total_length.value, Field::slope_length, r.total_length, r.unit_weight);
+  r.total_weight =
+      combine(r.unit_weight.value * r.total_length.value, Field::slope_length, r.total_length, r.unit_weight);
   return r;
 }
 

@@ -6,8 +6,8 @@
 #include <QContextMenuEvent>
 #include <QCursor>
 #include <QDateTime>
-#include <QKeyEvent>
 #include <QGuiApplication>
+#include <QKeyEvent>
 #include <QListWidget>
 #include <QMenu>
 #include <QMenuBar>
@@ -53,9 +53,7 @@ struct Shown {
 
 bool tray_available() { return QSystemTrayIcon::isSystemTrayAvailable(); }
 
-QMargins frame_margins(QWidget* top) {
-  return top->windowHandle() ? top->windowHandle()->frameMargins() : QMargins();
-}
+QMargins frame_margins(QWidget* top) { return top->windowHandle() ? top->windowHandle()->frameMargins() : QMargins(); }
 
 // A menu item as the model holds it; `chosen` runs when a person picks it.
 template <class Chosen>
@@ -79,8 +77,8 @@ class DropDown : public QListWidget {
     if (closed) closed();
   }
   bool event(QEvent* e) override {
-    bool outside = e->type() == QEvent::MouseButtonPress &&
-                   !rect().contains(static_cast<QMouseEvent*>(e)->position().toPoint());
+    bool outside =
+        e->type() == QEvent::MouseButtonPress && !rect().contains(static_cast<QMouseEvent*>(e)->position().toPoint());
     bool escape = e->type() == QEvent::KeyPress && static_cast<QKeyEvent*>(e)->key() == Qt::Key_Escape;
     if (outside || escape) {
       hide();
@@ -274,8 +272,8 @@ void FrontEnd::Impl::ensure_widget(int w) {
   // An owned window is a dialog to Qt: only dialogs tell the window manager
   // whose they are (WM_TRANSIENT_FOR), which keeps them above their owner
   // even when the owner is always on top.
-  Qt::WindowFlags flags = (owned ? Qt::Dialog : Qt::Window) | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
-                          Qt::WindowCloseButtonHint;
+  Qt::WindowFlags flags = (owned ? Qt::Dialog : Qt::Window) | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                          Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint;
   if (spec.minimise_box) flags |= Qt::WindowMinimizeButtonHint;
   if (spec.maximise_box) flags |= Qt::WindowMaximizeButtonHint;
   if (ws.topmost) flags |= Qt::WindowStaysOnTopHint;
@@ -328,7 +326,8 @@ void FrontEnd::Impl::sync_menus(int w) {
   for (ControlRef m : menus) {
     signature += from_gbk(get_control_text(m)) + '\1';
     for (ControlRef item : menu_items(m))
-      signature += from_gbk(get_control_text(item)) + (is_checked(item) ? "+" : "-") + (is_disabled(item) ? "x" : "") + '\2';
+      signature +=
+          from_gbk(get_control_text(item)) + (is_checked(item) ? "+" : "-") + (is_disabled(item) ? "x" : "") + '\2';
   }
   if (signature == s.menus) return;
   s.menus = signature;
@@ -471,8 +470,7 @@ void FrontEnd::Impl::show_popup() {
   menu->setAttribute(Qt::WA_DeleteOnClose);
   menu->setFont(font_of(ElementSpec{}));
   auto picked = std::make_shared<ControlRef>(ControlRef{-1, -1});
-  for (ControlRef item : menu_items(popup.menu))
-    add_menu_item(menu, item, menu, [picked, item] { *picked = item; });
+  for (ControlRef item : menu_items(popup.menu)) add_menu_item(menu, item, menu, [picked, item] { *picked = item; });
   // The menu hides before its item reports the choice: decide once both are in.
   QObject::connect(menu, &QMenu::aboutToHide, [this, picked] {
     QTimer::singleShot(0, [this, picked] {
@@ -570,18 +568,10 @@ void FrontEnd::Impl::press(int w, QPoint point, QPoint global) {
       sync();
       if (is_loaded(c) && is_shown(c)) open_dropdown(c);
       break;
-    case Kind::ListBox:
-      press_list_box(c, point);
-      break;
-    case Kind::Grid:
-      press_grid(c, point);
-      break;
-    case Kind::RichText:
-      press_rich_text(c, point);
-      break;
-    default:
-      user::press(c);
-      break;
+    case Kind::ListBox: press_list_box(c, point); break;
+    case Kind::Grid: press_grid(c, point); break;
+    case Kind::RichText: press_rich_text(c, point); break;
+    default: user::press(c); break;
   }
   sync();
 }
@@ -765,7 +755,8 @@ void FrontEnd::Impl::sync_dropdown() {
   ControlRef f = model().focus;
   if (f.window < 0 || f.is_window() || !is_loaded(f) || kind_of(f) != Kind::ComboBox) return;
   bool open = dropdown && dropdown->isVisible() && dropdown_for == f;
-  if (control_state(f)->dropped && !open && is_shown(f)) QTimer::singleShot(0, [this, f] {
+  if (control_state(f)->dropped && !open && is_shown(f))
+    QTimer::singleShot(0, [this, f] {
       if (is_loaded(f) && control_state(f)->dropped) open_dropdown(f);
     });
 }
@@ -856,7 +847,8 @@ void FrontEnd::Impl::resized(int w) {
   if (!window_spec(w).sizable) {
     // Only maximising sizes a fixed border: a drag of it snaps back.
     const WindowState& ws = window_state(w);
-    if (!s.widget->isMaximized() && ws.placement != placement::maximised && s.widget->frameGeometry().size() != QSize(ws.width, ws.height))
+    if (!s.widget->isMaximized() && ws.placement != placement::maximised &&
+        s.widget->frameGeometry().size() != QSize(ws.width, ws.height))
       QTimer::singleShot(0, [this, w] {
         Shown& again = shown[static_cast<size_t>(w)];
         if (again.widget && !again.widget->isMaximized() && window_state(w).loaded) apply_geometry(w);

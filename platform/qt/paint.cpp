@@ -208,17 +208,21 @@ void edit_box(QPainter& p, ControlRef c, QRect r) {
   int baseline = inner.top() + (inner.height() - fm.height()) / 2 + fm.ascent();
   int sel_from = std::clamp(s.caret - s.selection, 0, static_cast<int>(s.text.size()));
   int caret = std::clamp(s.caret, 0, static_cast<int>(s.text.size()));
-  auto x_of = [&](int byte) { return x0 + fm.horizontalAdvance(shown_text(s.text.substr(0, static_cast<size_t>(byte)))); };
+  auto x_of = [&](int byte) {
+    return x0 + fm.horizontalAdvance(shown_text(s.text.substr(0, static_cast<size_t>(byte))));
+  };
   bool focused = model().focus == c;
   if (s.selection > 0 && focused) {
-    QRect sel(x_of(sel_from), inner.top() + (inner.height() - fm.height()) / 2, x_of(caret) - x_of(sel_from), fm.height());
+    QRect sel(x_of(sel_from), inner.top() + (inner.height() - fm.height()) / 2, x_of(caret) - x_of(sel_from),
+              fm.height());
     p.fillRect(sel, selection_back);
   }
   p.setPen(text_color(c));
   p.drawText(x0, baseline, whole);
   if (s.selection > 0 && focused) {
     p.setPen(Qt::white);
-    p.drawText(x_of(sel_from), baseline, shown_text(s.text.substr(static_cast<size_t>(sel_from), static_cast<size_t>(caret - sel_from))));
+    p.drawText(x_of(sel_from), baseline,
+               shown_text(s.text.substr(static_cast<size_t>(sel_from), static_cast<size_t>(caret - sel_from))));
   }
   if (focused) {
     int x = x_of(s.caret_left && s.selection > 0 ? sel_from : caret);
@@ -273,7 +277,8 @@ void check_or_radio(QPainter& p, ControlRef c, QRect r, bool radio) {
     p.drawRect(box.adjusted(0, 0, -1, -1));
     if (s.checked) {
       p.setPen(QPen(Qt::black, 2));
-      p.drawPolyline(QPolygon({box.topLeft() + QPoint(3, 6), box.topLeft() + QPoint(5, 9), box.topLeft() + QPoint(10, 3)}));
+      p.drawPolyline(
+          QPolygon({box.topLeft() + QPoint(3, 6), box.topLeft() + QPoint(5, 9), box.topLeft() + QPoint(10, 3)}));
     }
   }
   p.restore();
@@ -293,7 +298,9 @@ void combo_box(QPainter& p, ControlRef c, QRect r) {
   QPoint m = arrow.center();
   p.drawPolygon(QPolygon({m + QPoint(-3, -1), m + QPoint(4, -1), m + QPoint(0, 3)}));
   bool field = spec(c).flags & editable_text;
-  Text shown = !field && s.current >= 0 && s.current < static_cast<int>(s.items.size()) ? s.items[static_cast<size_t>(s.current)] : s.text;
+  Text shown = !field && s.current >= 0 && s.current < static_cast<int>(s.items.size())
+                   ? s.items[static_cast<size_t>(s.current)]
+                   : s.text;
   bool focused = model().focus == c;
   QRect text = r.adjusted(3, 2, -19, -2);
   // A text field shows its caret, highlighted only while all its text is selected.
@@ -303,7 +310,9 @@ void combo_box(QPainter& p, ControlRef c, QRect r) {
   p.drawText(text.adjusted(1, 0, 0, 0), Qt::AlignLeft | Qt::AlignVCenter, shown_text(shown));
   if (focused && field && !marked) {
     QFontMetrics fm(p.font());
-    int x = text.left() + 1 + fm.horizontalAdvance(shown_text(s.text.substr(0, static_cast<size_t>(std::clamp(s.caret, 0, static_cast<int>(s.text.size()))))));
+    int x = text.left() + 1 +
+            fm.horizontalAdvance(shown_text(
+                s.text.substr(0, static_cast<size_t>(std::clamp(s.caret, 0, static_cast<int>(s.text.size()))))));
     p.setPen(Qt::black);
     p.drawLine(x, text.top() + 1, x, text.bottom() - 1);
   }
@@ -375,7 +384,8 @@ void grid(QPainter& p, ControlRef c, QRect r) {
     if (y > inner.bottom()) break;
     int x = inner.left();
     for (int col = 0; col < g.columns && x <= inner.right(); ++col) {
-      int w = col < static_cast<int>(g.column_widths.size()) ? g.column_widths[static_cast<size_t>(col)] : g.column_width;
+      int w =
+          col < static_cast<int>(g.column_widths.size()) ? g.column_widths[static_cast<size_t>(col)] : g.column_width;
       QRect cell(x, y, w, g.row_height);
       bool fixed = row < g.fixed_rows || col < g.fixed_columns;
       if (fixed) {
@@ -387,7 +397,10 @@ void grid(QPainter& p, ControlRef c, QRect r) {
         p.drawLine(cell.bottomLeft(), cell.bottomRight());
       }
       int a = g.alignment[static_cast<size_t>(row) * g.columns + col];
-      int h = fixed ? Qt::AlignHCenter : a == cell_align::centre ? Qt::AlignHCenter : a == cell_align::right ? Qt::AlignRight : Qt::AlignLeft;
+      int h = fixed                     ? Qt::AlignHCenter
+              : a == cell_align::centre ? Qt::AlignHCenter
+              : a == cell_align::right  ? Qt::AlignRight
+                                        : Qt::AlignLeft;
       bool current = row == g.current_row && col == g.current_column;
       bool editing = current && g.editing;
       p.setPen(text_color(c));
@@ -486,7 +499,8 @@ void rich_text(QPainter& p, ControlRef c, QRect r) {
   p.save();
   p.setClipRect(inner, Qt::IntersectClip);
   int y = inner.top();
-  for (size_t i = static_cast<size_t>(std::max(0, s.first_visible_item)); i < lines.size() && y < inner.bottom(); ++i, y += height) {
+  for (size_t i = static_cast<size_t>(std::max(0, s.first_visible_item)); i < lines.size() && y < inner.bottom();
+       ++i, y += height) {
     const detail::TextLine& l = lines[i];
     QString text = shown_text(s.text.substr(static_cast<size_t>(l.begin), static_cast<size_t>(l.end - l.begin)));
     QFont f = fitted(p.font(), text, inner.width());
@@ -495,7 +509,10 @@ void rich_text(QPainter& p, ControlRef c, QRect r) {
     int baseline = y + (height - fm.height()) / 2 + fm.ascent();
     int a = std::clamp(sel_from, l.begin, l.end), b = std::clamp(sel_to, l.begin, l.end);
     if (show_selection && a < b) {
-      auto x_of = [&](int byte) { return inner.left() + fm.horizontalAdvance(shown_text(s.text.substr(static_cast<size_t>(l.begin), static_cast<size_t>(byte - l.begin)))); };
+      auto x_of = [&](int byte) {
+        return inner.left() + fm.horizontalAdvance(shown_text(
+                                  s.text.substr(static_cast<size_t>(l.begin), static_cast<size_t>(byte - l.begin))));
+      };
       p.fillRect(QRect(x_of(a), y, x_of(b) - x_of(a), height), selection_back);
       p.setPen(text_color(c));
       p.drawText(inner.left(), baseline, text);
@@ -562,7 +579,9 @@ QString from_gbk(const Text& gbk) { return QString::fromStdString(gbk_to_utf8(gb
 
 QString shown_text(const Text& gbk) {
   // Our CJK font holds these two signs as blank glyphs, so no other font stands in for them.
-  return from_gbk(gbk).replace(QChar(0x2103), QStringLiteral("\u00B0C")).replace(QChar(0x2109), QStringLiteral("\u00B0F"));
+  return from_gbk(gbk)
+      .replace(QChar(0x2103), QStringLiteral("\u00B0C"))
+      .replace(QChar(0x2109), QStringLiteral("\u00B0F"));
 }
 Text to_gbk(const QString& text) { return utf8_to_gbk(text.toStdString()); }
 
@@ -658,7 +677,8 @@ int rich_text_caret_at(ControlRef c, QPoint point) {
   QFontMetrics fm(fitted(font_of(spec(c)), shown_text(line), inner.width()));
   int best = l.begin, best_distance = 1 << 30;
   for (int b : char_starts(line)) {
-    int d = std::abs(inner.left() + fm.horizontalAdvance(shown_text(line.substr(0, static_cast<size_t>(b)))) - point.x());
+    int d =
+        std::abs(inner.left() + fm.horizontalAdvance(shown_text(line.substr(0, static_cast<size_t>(b)))) - point.x());
     if (d < best_distance) best = l.begin + b, best_distance = d;
   }
   return best;

@@ -51,7 +51,7 @@ std::optional<std::pair<int, int>> cell_at(ControlRef grid, QPoint point);
 int visible_grid_rows(ControlRef grid);
 // The vertical scroll bar of a list box or grid whose rows overflow it, and of a rich text box.
 struct ScrollBar {
-  QRect bar, thumb;  // client coordinates
+  QRect bar, thumb;          // client coordinates
   int shown = 0, total = 0;  // rows in view, rows that scroll
 };
 std::optional<ScrollBar> scroll_bar_of(ControlRef list_or_grid);

@@ -168,9 +168,9 @@ TEST_F(MainWindowTest, ShellControlsAreUppermostWhereAPersonPressesThem) {
     int page;
     const char* name;
     int dx = -1, dy = -1;  // the point pressed inside it; its centre when not given
-  } pressed[] = {{0, "标签1"},     {0, "选择框1"},  {0, "图片框_小喇叭"}, {0, "按钮_其它"},
-                 {0, "按钮_设置"},  {0, "按钮_工具"}, {1, "标签4"},        {2, "标签_展收1"},
-                 {0, "图片框3", 11, 252}};  // bare skin left of the keypad
+  } pressed[] = {
+      {0, "标签1"},     {0, "选择框1"}, {0, "图片框_小喇叭"}, {0, "按钮_其它"},       {0, "按钮_设置"},
+      {0, "按钮_工具"}, {1, "标签4"},   {2, "标签_展收1"},    {0, "图片框3", 11, 252}};  // bare skin left of the keypad
   auto inside = [](const Rect& r, int x, int y) {
     return x >= r.left && x < r.left + r.width && y >= r.top && y < r.top + r.height;
   };
@@ -216,7 +216,8 @@ TEST(MainWindowLayout, EightPagesInTheirOrder) {
   const ElementSpec& pages = spec.elements.front();
   ASSERT_STREQ(pages.name, "选择夹1");
   const std::vector<std::string_view> captions(pages.items.begin(), pages.items.end());
-  EXPECT_EQ(captions, (std::vector<std::string_view>{"材料", "型材", "CNC备料", "螺栓", "围护", "密度", "单位", "风震"}));
+  EXPECT_EQ(captions,
+            (std::vector<std::string_view>{"材料", "型材", "CNC备料", "螺栓", "围护", "密度", "单位", "风震"}));
 }
 
 TEST(MainWindowLayout, DensityTableHasItsEighteenRowsAsWritten) {
@@ -242,14 +243,46 @@ TEST(MainWindowLayout, CladdingFormHoldsEveryCaptionAndTheAluminiumWidth) {
       if (text == e.text) return &e;
     return static_cast<const ElementSpec*>(nullptr);
   };
-  for (const char* caption :
-       {"屋面斜长(m)", "屋面宽度(m)", "坡数(n)", "檩条根数(n1)", "屋面面积(m2)", "围护：", "外板厚度(mm)",
-        "内板厚度(mm)", "屋面外板", "型号760", "型号470", "型号820", "屋面折件", "屋脊", "山墙", "合计", "屋面内板",
-        "型号900", "塑头钉", "外板支架", "760支座", "470支座", "820支座", "铁头钉", "有钢丝网", "保温棉", "铝  箔",
-        "单坡数量", "抗风长钉", "单坡<=30m", "单坡>30m", "合金钢丝", "Φ1.0mm", "约1000平方70kg钢丝",
-        "保温棉厚度大于75mm支架要加高(商定)", "说明:", "1.面板以支架固定,内板以自攻钉固定.",
-        "2.一中支架加一边支架为一套.", "3.一般保温棉宽1.2m,20m长为一卷.",
-        "4.抗风长钉760选用6.3x125,820选用5.5x75,470无此项"})
+  for (const char* caption : {"屋面斜长(m)",
+                              "屋面宽度(m)",
+                              "坡数(n)",
+                              "檩条根数(n1)",
+                              "屋面面积(m2)",
+                              "围护：",
+                              "外板厚度(mm)",
+                              "内板厚度(mm)",
+                              "屋面外板",
+                              "型号760",
+                              "型号470",
+                              "型号820",
+                              "屋面折件",
+                              "屋脊",
+                              "山墙",
+                              "合计",
+                              "屋面内板",
+                              "型号900",
+                              "塑头钉",
+                              "外板支架",
+                              "760支座",
+                              "470支座",
+                              "820支座",
+                              "铁头钉",
+                              "有钢丝网",
+                              "保温棉",
+                              "铝  箔",
+                              "单坡数量",
+                              "抗风长钉",
+                              "单坡<=30m",
+                              "单坡>30m",
+                              "合金钢丝",
+                              "Φ1.0mm",
+                              "约1000平方70kg钢丝",
+                              "保温棉厚度大于75mm支架要加高(商定)",
+                              "说明:",
+                              "1.面板以支架固定,内板以自攻钉固定.",
+                              "2.一中支架加一边支架为一套.",
+                              "3.一般保温棉宽1.2m,20m长为一卷.",
+                              "4.抗风长钉760选用6.3x125,820选用5.5x75,470无此项"})
     EXPECT_NE(find_text(caption), nullptr) << gbk_to_utf8(caption);
   for (const ElementSpec& e : page) {
     if (e.parent != std::string_view("外形框3")) continue;

@@ -16,8 +16,8 @@ extern char** environ;
 namespace kv::testing_shell {
 namespace {
 
-using tools_window::按钮_檩条计算;
 using tools_window::按钮1_返回;
+using tools_window::按钮_檩条计算;
 
 struct Place {
   int left, top;
@@ -176,7 +176,8 @@ TEST_F(PurlinTest, WritesTheProgramByteForByteAndStartsIt) {
   ASSERT_FALSE(purlin_program().empty());
   // A file left from before, not runnable, is overwritten and made runnable.
   std::ofstream(program_file(), std::ios::binary) << "old";
-  std::filesystem::permissions(program_file(), std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
+  std::filesystem::permissions(program_file(),
+                               std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
   user::click(按钮_其它);
   user::click(按钮_檩条计算);
   EXPECT_TRUE(bytes_equal(file_bytes(), purlin_program()));

@@ -1,5 +1,5 @@
-#include "app/theme_controls.h"
 #include "app/themes.h"
+#include "app/theme_controls.h"
 #include "shell/shell_controls.h"
 #include "shell_fixture.h"
 
@@ -28,8 +28,8 @@ TEST_F(ThemeTest, StartUpRestoresOnlyAnExactlyStoredCaption) {
     std::optional<std::string> value;  // nothing: no settings file
     int theme;
   } cases[] = {
-      {std::nullopt, 0}, {"&1.蓝绿色", 0}, {"&2.紫红色", 1}, {"&3.深黑色", 2}, {"&4.草绿色", 3},
-      {"&5.大紫色", 4},   {"", 0},         {"&3.深黑色1", 0}, {"&3.深黑", 0},    {"&３.深黑色", 0},
+      {std::nullopt, 0}, {"&1.蓝绿色", 0}, {"&2.紫红色", 1},  {"&3.深黑色", 2}, {"&4.草绿色", 3},
+      {"&5.大紫色", 4},  {"", 0},          {"&3.深黑色1", 0}, {"&3.深黑", 0},   {"&３.深黑色", 0},
   };
   for (const auto& c : cases) {
     std::filesystem::remove(settings_path());
@@ -37,9 +37,7 @@ TEST_F(ThemeTest, StartUpRestoresOnlyAnExactlyStoredCaption) {
     start();
     const std::string why = c.value ? gbk_to_utf8(*c.value) : "no file";
     expect_theme(c.theme, why);
-    if (!c.value) {
-      EXPECT_FALSE(std::filesystem::exists(settings_path()));
-    }
+    if (!c.value) { EXPECT_FALSE(std::filesystem::exists(settings_path())); }
     // The restored check mark is there when the window first opens.
     user::click(按钮_设置);
     ASSERT_TRUE(is_loaded(WindowId::theme_window));

@@ -16,8 +16,8 @@ class TrayTest : public ShellTest {
   }
   std::optional<Text> tip() { return window_state(0).tray.tip; }
   bool shown_centred() {
-    return is_visible(main_ref()) && get_window_placement(main_ref()) == placement::normal && get_left(main_ref()) == centred_left &&
-           get_top(main_ref()) == centred_top;
+    return is_visible(main_ref()) && get_window_placement(main_ref()) == placement::normal &&
+           get_left(main_ref()) == centred_left && get_top(main_ref()) == centred_top;
   }
 };
 

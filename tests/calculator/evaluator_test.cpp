@@ -1,7 +1,7 @@
 #include "calculator/evaluator.h"
 
-#include <cmath>
 #include <gtest/gtest.h>
+#include <cmath>
 
 namespace kv {
 namespace {
@@ -57,25 +57,15 @@ struct ValueCase {
 
 // Expressions that only callers other than the keypad can build.
 const ValueCase value_cases[] = {
-    {"(2+3)*4", 20},
-    {"2(3)", 6},
-    {"(2)(3)", 6},
-    {"((2))", 2},
-    {"-(3)", -3},
-    {"2+(-3)", -1},
-    {"2^3^2", 64},  // "^" is applied left to right too
-    {"2*3^2", 18},
-    {"-2^2", -4},
-    {"(2+3))", 5},
-    {"2+3)", 5},    // an unmatched ")" at the end is harmless
-    {"2+3)4", 5},   // and so is one followed only by a number
-    {"(2)3", 1},    // 2 * 3 lands in entry 2; entry 1 still holds the implicit 1
+    {"(2+3)*4", 20}, {"2(3)", 6},    {"(2)(3)", 6}, {"((2))", 2},
+    {"-(3)", -3},    {"2+(-3)", -1}, {"2^3^2", 64},               // "^" is applied left to right too
+    {"2*3^2", 18},   {"-2^2", -4},   {"(2+3))", 5}, {"2+3)", 5},  // an unmatched ")" at the end is harmless
+    {"2+3)4", 5},                                                 // and so is one followed only by a number
+    {"(2)3", 1},  // 2 * 3 lands in entry 2; entry 1 still holds the implicit 1
 };
 
 TEST(ExpressionEvaluator, CallersExpressionsGiveTheirValues) {
-  for (const auto& c : value_cases) {
-    EXPECT_EQ(evaluate_expression(c.expression), c.value) << c.expression;
-  }
+  for (const auto& c : value_cases) { EXPECT_EQ(evaluate_expression(c.expression), c.value) << c.expression; }
   EXPECT_EQ(expression_result_text("2^0.5"), "1.4142");
 }
 
@@ -89,7 +79,7 @@ TEST(ExpressionEvaluator, MalformedExpressionsGiveTheErrorValue) {
 TEST(ExpressionEvaluator, NonFiniteResultsAreNotTrapped) {
   EXPECT_EQ(evaluate_expression("-1/0"), -evaluator_error_value);
   EXPECT_TRUE(std::isnan(evaluate_expression("0/0")));
-  EXPECT_EQ(expression_result_text("10^400"), "ERROR");    // overflow to positive infinity
+  EXPECT_EQ(expression_result_text("10^400"), "ERROR");  // overflow to positive infinity
   EXPECT_EQ(expression_result_text("-10^400"), "-1.#INF");
 }
 
@@ -115,13 +105,11 @@ const NormaliseCase normalise_cases[] = {
 };
 
 TEST(ExpressionEvaluator, NormalisationRewritesInItsFixedOrder) {
-  for (const auto& c : normalise_cases) {
-    EXPECT_EQ(normalise_expression(c.text), c.normalised) << c.text;
-  }
+  for (const auto& c : normalise_cases) { EXPECT_EQ(normalise_expression(c.text), c.normalised) << c.text; }
 }
 
 TEST(ExpressionEvaluator, OperatorPrecedences) {
-  const std::pair<const char*, int> table[] = {{"+", 1}, {"-", 2}, {"*", 4}, {"/", 5}, {"^", 7},
+  const std::pair<const char*, int> table[] = {{"+", 1},  {"-", 2}, {"*", 4}, {"/", 5}, {"^", 7},
                                                {"(", -1}, {")", 0}, {"x", 9}, {"E", 9}, {"", 9}};
   for (const auto& [op, precedence] : table) EXPECT_EQ(operator_precedence(op), precedence) << op;
 }
@@ -175,7 +163,7 @@ TEST(ExpressionEvaluator, EachEvaluationStartsFromAFreshState) {
   EXPECT_EQ(evaluator_operand_stack()[1], 6);  // the last state stays behind
   EXPECT_EQ(evaluate_expression(""), 0);
   EXPECT_EQ(evaluator_operand_stack()[1], 0);
-  EXPECT_EQ(evaluate_expression("2+3)"), 5);   // leaves the operator count at -1
+  EXPECT_EQ(evaluate_expression("2+3)"), 5);  // leaves the operator count at -1
   EXPECT_EQ(evaluate_expression("1+1"), 2);
   EXPECT_EQ(evaluate_expression(nested(500, "7")), evaluator_error_value);
   EXPECT_EQ(evaluate_expression("4"), 4);

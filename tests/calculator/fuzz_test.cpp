@@ -1,5 +1,6 @@
 // Random texts for a couple of seconds: nothing may crash (this also runs under
 // -fsanitize=address,undefined), and well-formed expressions must agree with a reference.
+#include <time.h>
 #include <algorithm>
 #include <cctype>
 #include <cmath>
@@ -7,7 +8,6 @@
 #include <iostream>
 #include <random>
 #include <string>
-#include <time.h>
 
 #include <gtest/gtest.h>
 
@@ -113,7 +113,8 @@ class Reference {
       return inner;
     }
     const std::size_t start = position_;
-    while (position_ < text_.size() && (std::isdigit(static_cast<unsigned char>(text_[position_])) || text_[position_] == '.')) {
+    while (position_ < text_.size() &&
+           (std::isdigit(static_cast<unsigned char>(text_[position_])) || text_[position_] == '.')) {
       ++position_;
     }
     return text_to_number(text_.substr(start, position_ - start));
@@ -142,16 +143,12 @@ void check_evaluator(const std::string& text) {
   ASSERT_EQ(expression_result_text(text), shown) << "a second evaluation differs";
   ASSERT_EQ(evaluator_operator_stack().size(), 1000u);
   ASSERT_EQ(evaluator_operand_stack().size(), 1000u);
-  if (is_ascii(text)) {
-    ASSERT_EQ(normalise_expression(text).find(' '), std::string::npos);
-  }
+  if (is_ascii(text)) { ASSERT_EQ(normalise_expression(text).find(' '), std::string::npos); }
 }
 
 void check_formulas(std::string_view code, const std::string& spec) {
   const Text padded = pad_spec_text(spec);
-  if (is_ascii(spec)) {
-    ASSERT_GE(split_by(padded, "X").size(), 7u);
-  }
+  if (is_ascii(spec)) { ASSERT_GE(split_by(padded, "X").size(), 7u); }
   const auto texts = section_result_texts(code, padded);
   ASSERT_EQ(texts.has_value(), is_section_code(code));
   if (texts) {

@@ -22,13 +22,13 @@ ControlRef key(const char* name) { return find_control(WindowId::main_window, na
 
 // What a person sees as the key's label, and the key that carries it.
 const std::map<char, const char*> key_of_char = {
-    {'0', "按钮_0"}, {'1', "按钮_1"}, {'2', "按钮_2"}, {'3', "按钮_3"}, {'4', "按钮_4"},  {'5', "按钮_5"},
-    {'6', "按钮_6"}, {'7', "按钮_7"}, {'8', "按钮_8"}, {'9', "按钮_9"}, {'.', "按钮_点"}, {'+', "按钮_加"},
+    {'0', "按钮_0"},  {'1', "按钮_1"},  {'2', "按钮_2"},  {'3', "按钮_3"},  {'4', "按钮_4"},   {'5', "按钮_5"},
+    {'6', "按钮_6"},  {'7', "按钮_7"},  {'8', "按钮_8"},  {'9', "按钮_9"},  {'.', "按钮_点"},  {'+', "按钮_加"},
     {'-', "按钮_减"}, {'/', "按钮_除"}, {'*', "按钮_乘"}, {'X', "按钮_乘"}, {'=', "按钮_结果"}};
 
-const std::map<std::string, const char*> section_key = {{"H", "按钮_H"}, {"I", "按钮_HB"}, {"B", "按钮_B"},
+const std::map<std::string, const char*> section_key = {{"H", "按钮_H"},  {"I", "按钮_HB"}, {"B", "按钮_B"},
                                                         {"X", "按钮_II"}, {"O", "按钮_O"},  {"D", "按钮_D"},
-                                                        {"L", "按钮_L"}, {"W", "按钮_Z"}};
+                                                        {"L", "按钮_L"},  {"W", "按钮_Z"}};
 
 // Each key with its normal face, pressed face and sound.
 struct KeyLook {
@@ -117,12 +117,18 @@ TEST_F(MaterialPageTest, CalculateGivesWeightAndAreaOfEachSectionFromKeys) {
     const char* weight;
     const char* area;
   } cases[] = {
-      {"H", "500X200X6X8X1000", "47.916", "1.788"},   {"I", "800X400X200X8X10X6000", "407.153", "11.909"},
-      {"B", "10X1500X6000", "706.5", "18.15"},        {"X", "400X300X10X12X6000", "693.312", "8.16"},
-      {"O", "219X6X6000", "189.009", "4.126"},        {"D", "20X6000", "14.789", "0.377"},
-      {"L", "160X60X20X2.5X6000", "37.68", "3.84"},   {"W", "2000X1000X100X100X4", "4.932", "0.628"},
-      {"H", "", "0", "0"},                            {"H", "500X200", "0.007", "0.002"},
-      {"H", "500X200X", "0.003", "0.002"},            {"D", "20", "0.002", "0"},
+      {"H", "500X200X6X8X1000", "47.916", "1.788"},
+      {"I", "800X400X200X8X10X6000", "407.153", "11.909"},
+      {"B", "10X1500X6000", "706.5", "18.15"},
+      {"X", "400X300X10X12X6000", "693.312", "8.16"},
+      {"O", "219X6X6000", "189.009", "4.126"},
+      {"D", "20X6000", "14.789", "0.377"},
+      {"L", "160X60X20X2.5X6000", "37.68", "3.84"},
+      {"W", "2000X1000X100X100X4", "4.932", "0.628"},
+      {"H", "", "0", "0"},
+      {"H", "500X200", "0.007", "0.002"},
+      {"H", "500X200X", "0.003", "0.002"},
+      {"D", "20", "0.002", "0"},
       {"W", "2000X1000X0X100X4", "1.#INF", "1.#INF"},
   };
   for (const Case& c : cases) {
@@ -156,11 +162,28 @@ TEST_F(MaterialPageTest, EqualsShowsTheEvaluatorsResultForWhatTheKeysBuilt) {
     const char* keyed;
     const char* shown;
   } cases[] = {
-      {"", "0"},          {"2+3*4", "14"},       {"2*3+4", "10"},   {"8/2/2", "2"},          {"2-3+4", "3"},
-      {"10/3", "3.3333"}, {"2/3*4", "2.6667"},   {"7/2*2", "7"},    {"47.916+3.5", "51.416"}, {"0.00005", "0.0001"},
-      {"0.00001*1", "0"}, {"*3", "3"},           {"/3", "ERROR"},   {"-5", "-5"},            {"2+-3", "-1"},
-      {"2*-3", "ERROR"},  {"3+", "ERROR"},       {"1.2.3", "1.2"},  {"1/0", "ERROR"},        {"-1/0", "-1.#INF"},
-      {"0/0", "ERROR"},   {"123456789*1000000", "1.23456789e+014"},
+      {"", "0"},
+      {"2+3*4", "14"},
+      {"2*3+4", "10"},
+      {"8/2/2", "2"},
+      {"2-3+4", "3"},
+      {"10/3", "3.3333"},
+      {"2/3*4", "2.6667"},
+      {"7/2*2", "7"},
+      {"47.916+3.5", "51.416"},
+      {"0.00005", "0.0001"},
+      {"0.00001*1", "0"},
+      {"*3", "3"},
+      {"/3", "ERROR"},
+      {"-5", "-5"},
+      {"2+-3", "-1"},
+      {"2*-3", "ERROR"},
+      {"3+", "ERROR"},
+      {"1.2.3", "1.2"},
+      {"1/0", "ERROR"},
+      {"-1/0", "-1.#INF"},
+      {"0/0", "ERROR"},
+      {"123456789*1000000", "1.23456789e+014"},
   };
   for (const Case& c : cases) {
     user::click(key("按钮_AC"));
@@ -246,9 +269,9 @@ TEST_F(MaterialPageTest, SectionKeyAfterAnotherSwitchesOnlyTheCode) {
 }
 
 TEST_F(MaterialPageTest, EachSectionKeyShowsItsSketch) {
-  const char* sketches[][2] = {{"按钮_H", "sketch_h.png"}, {"按钮_L", "sketch_l.png"}, {"按钮_Z", "sketch_w.png"},
+  const char* sketches[][2] = {{"按钮_H", "sketch_h.png"},  {"按钮_L", "sketch_l.png"}, {"按钮_Z", "sketch_w.png"},
                                {"按钮_HB", "sketch_i.png"}, {"按钮_B", "sketch_b.png"}, {"按钮_II", "sketch_x.png"},
-                               {"按钮_O", "sketch_o.png"}, {"按钮_D", "sketch_d.png"}};
+                               {"按钮_O", "sketch_o.png"},  {"按钮_D", "sketch_d.png"}};
   for (auto [name, sketch] : sketches) {
     user::click(key(name));
     EXPECT_EQ(get_control_picture(图片框1), resource(sketch)) << name;
@@ -376,8 +399,7 @@ TEST_F(MaterialPageTest, KeyCodesDriveTheKeypad) {
   } cases[] = {
       {{72, 53, 48, 48, 106, 50, 48, 48}, "H", "500X200", ""},
       {{72, 53, 48, 48, 88, 50, 48, 48}, "X", "500200", ""},  // the letter X chooses the box section
-      {{72, 53, 48, 48, 106, 50, 48, 48, 106, 54, 106, 56, 106, 49, 48, 48, 48, 13}, "H", "500X200X6X8X1000",
-       "47.916"},
+      {{72, 53, 48, 48, 106, 50, 48, 48, 106, 54, 106, 56, 106, 49, 48, 48, 48, 13}, "H", "500X200X6X8X1000", "47.916"},
       {{50, 107, 51, 106, 52, 13}, "", "", "14"},
       {{57, 191, 50, 189, 49, 190, 53, 13}, "", "", "3"},
       {{56, 8, 55, 189, 189}, "", "", "7--"},
@@ -421,7 +443,7 @@ TEST_F(MaterialPageTest, EachMappedCodePlaysItsKeysSoundWithoutTouchingAFace) {
   struct Case {
     int code;
     const char* sound;
-  } cases[] = {{27, "sound_key_clear.wav"}, {8, "sound_key_back.wav"},     {107, "sound_key_plus.wav"},
+  } cases[] = {{27, "sound_key_clear.wav"},  {8, "sound_key_back.wav"},    {107, "sound_key_plus.wav"},
                {189, "sound_key_minus.wav"}, {106, "sound_key_times.wav"}, {191, "sound_key_divide.wav"},
                {48, "sound_key_0.wav"},      {49, "sound_key_1.wav"},      {57, "sound_key_9.wav"},
                {190, "sound_key_point.wav"}, {72, "sound_key_h.wav"},      {73, "sound_key_i.wav"},

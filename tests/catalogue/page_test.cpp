@@ -19,14 +19,14 @@ namespace {
 
 using F = SectionFamily;
 
-using rail_detail_window::高级表格_钢轨规格;
 using rail_detail_window::标签_关闭;
+using rail_detail_window::高级表格_钢轨规格;
 
 const char* const picture_boxes[section_family_count] = {
-    "图片框_H材", "图片框_工材", "图片框_角材", "图片框_T材",   "图片框_方管",   "图片框_轨道",
+    "图片框_H材",  "图片框_工材", "图片框_角材", "图片框_T材",  "图片框_方管",   "图片框_轨道",
     "图片框_槽材", "图片框_管材", "图片框_钢网", "图片框_螺栓", "图片框_花纹板", "图片框_螺纹材"};
 const char* const normal_pictures[section_family_count] = {
-    "family_h.png",    "family_i.bmp",    "family_angle.png", "family_t.png",
+    "family_h.png",    "family_i.bmp",    "family_angle.png",   "family_t.png",
     "family_tube.png", "family_rail.png", "family_channel.png", "family_pipe.png",
     "family_mesh.png", "family_bolt.png", "family_checker.png", "family_rebar.png"};
 

@@ -28,25 +28,81 @@ struct ModelCase {
 
 // Every model with a size list, with its stated count.
 const ModelCase kModelsWithLists[] = {
-    {F::h_section, 1, 59, {"HN100x50(HN100x50x5x7)", "9.30", "0.39"}, {"HN1000x300(HN1008x302x21x40)*", "345.00", "3.182"}},
-    {F::h_section, 2, 15, {"HM150x100(HM148x100x6x9)", "20.70", "0.684"}, {"HM600x300(HM594x302x14x23)*", "170.00", "2.368"}},
-    {F::h_section, 3, 29, {"HW100x100(HW100x100x6x8)", "16.90", "0.588"}, {"HW500x500(HW502x470x20x25)*", "259.00", "2.844"}},
-    {F::h_section, 4, 11, {"HP200x200(HP200x200x8x12)", "49.90", "1.184"}, {"HP400x400(HP498x432x45x70)", "604.00", "2.634"}},
-    {F::h_section, 5, 27, {"HT100x50(HT95x48x3.2x4.5)", "5.98", "0.3756"}, {"HT400x200(HT390x198x6x8)", "43.60", "1.56"}},
-    {F::i_section, 1, 34, {"普:I10(工100x68x4.5xx7.6)", "11.261", "0.472"}, {"普:I63c(工630x180x17x22)", "141.189", "1.985"}},
-    {F::i_section, 2, 27, {"轻:I10(工100x55x4.5x7.2)", "9.46", "0.411"}, {"轻:I70b(工700x210x17.5x28.2)", "183.8", "2.205"}},
+    {F::h_section,
+     1,
+     59,
+     {"HN100x50(HN100x50x5x7)", "9.30", "0.39"},
+     {"HN1000x300(HN1008x302x21x40)*", "345.00", "3.182"}},
+    {F::h_section,
+     2,
+     15,
+     {"HM150x100(HM148x100x6x9)", "20.70", "0.684"},
+     {"HM600x300(HM594x302x14x23)*", "170.00", "2.368"}},
+    {F::h_section,
+     3,
+     29,
+     {"HW100x100(HW100x100x6x8)", "16.90", "0.588"},
+     {"HW500x500(HW502x470x20x25)*", "259.00", "2.844"}},
+    {F::h_section,
+     4,
+     11,
+     {"HP200x200(HP200x200x8x12)", "49.90", "1.184"},
+     {"HP400x400(HP498x432x45x70)", "604.00", "2.634"}},
+    {F::h_section,
+     5,
+     27,
+     {"HT100x50(HT95x48x3.2x4.5)", "5.98", "0.3756"},
+     {"HT400x200(HT390x198x6x8)", "43.60", "1.56"}},
+    {F::i_section,
+     1,
+     34,
+     {"普:I10(工100x68x4.5xx7.6)", "11.261", "0.472"},
+     {"普:I63c(工630x180x17x22)", "141.189", "1.985"}},
+    {F::i_section,
+     2,
+     27,
+     {"轻:I10(工100x55x4.5x7.2)", "9.46", "0.411"},
+     {"轻:I70b(工700x210x17.5x28.2)", "183.8", "2.205"}},
     {F::i_section, 3, 38, {"高:工100x50x2.3x3.2", "4.2", "0.395"}, {"高:工350x200x6x8", "40.851", "1.488"}},
     {F::angle, 1, 83, {"L20x2", "0.8", "0.08"}, {"L200*24", "71.168", "0.8"}},
     {F::angle, 2, 65, {"L25x16x3", "0.912", "0.082"}, {"L200x125x18", "43.588", "0.65"}},
-    {F::t_section, 1, 32, {"TN50x50(TN50x50x5x7)", "4.70", "0.20"}, {"TN450x300(TN456x303x18x34)", " 141.32", "1.5517"}},
-    {F::t_section, 2, 17, {"TM75x100(TM74x100x6x9)", "10.30", "0.348"}, {"TM325x300(TM328x301x12x20)", "76.84", "1.2774"}},
-    {F::t_section, 3, 19, {"TW50x100(TW50x100x6x8)", "8.47", "3.021"}, {"TW200x400(TW214x407x20x35)", "141.56", "1.2777"}},
+    {F::t_section,
+     1,
+     32,
+     {"TN50x50(TN50x50x5x7)", "4.70", "0.20"},
+     {"TN450x300(TN456x303x18x34)", " 141.32", "1.5517"}},
+    {F::t_section,
+     2,
+     17,
+     {"TM75x100(TM74x100x6x9)", "10.30", "0.348"},
+     {"TM325x300(TM328x301x12x20)", "76.84", "1.2774"}},
+    {F::t_section,
+     3,
+     19,
+     {"TW50x100(TW50x100x6x8)", "8.47", "3.021"},
+     {"TW200x400(TW214x407x20x35)", "141.56", "1.2777"}},
     {F::square_tube, 1, 149, {"矩:20x1.0", "", ""}, {"矩:500x16", "", ""}},
     {F::square_tube, 2, 185, {"方:30x20x1.5", "", ""}, {"方:600x400x16", "", ""}},
-    {F::rail, 1, 11, {"轻:5.0kg/m", "5.03", "头宽:22 高度:50 底宽:44 腰厚:4.5"}, {"轻:30kg/m", "30.1", "头宽:60.33 高度:107.95 底宽:107.95 腰厚:12.3"}},
-    {F::rail, 2, 5, {"重:33kg/m", "33.29", "头宽:60 高度:120 底宽:110 腰厚:12.5"}, {"重:60kg/m", "60.643", "头宽:73 高度:176 底宽:150 腰厚:16.5"}},
-    {F::rail, 3, 4, {"起:QU70", "52.8", "头宽:70 高度:120 底宽:120 腰厚:28"}, {"起:QU120", "118.1", "头宽:120 高度:170 底宽:170 腰厚:44"}},
-    {F::rail, 4, 2, {"标:UIC54", "54.43", "头宽:70 高度:159 底宽:140 腰厚:16"}, {"标:UIC60", "60.21", "头宽:74.3 高度:172 底宽:150 腰厚:16.5"}},
+    {F::rail,
+     1,
+     11,
+     {"轻:5.0kg/m", "5.03", "头宽:22 高度:50 底宽:44 腰厚:4.5"},
+     {"轻:30kg/m", "30.1", "头宽:60.33 高度:107.95 底宽:107.95 腰厚:12.3"}},
+    {F::rail,
+     2,
+     5,
+     {"重:33kg/m", "33.29", "头宽:60 高度:120 底宽:110 腰厚:12.5"},
+     {"重:60kg/m", "60.643", "头宽:73 高度:176 底宽:150 腰厚:16.5"}},
+    {F::rail,
+     3,
+     4,
+     {"起:QU70", "52.8", "头宽:70 高度:120 底宽:120 腰厚:28"},
+     {"起:QU120", "118.1", "头宽:120 高度:170 底宽:170 腰厚:44"}},
+    {F::rail,
+     4,
+     2,
+     {"标:UIC54", "54.43", "头宽:70 高度:159 底宽:140 腰厚:16"},
+     {"标:UIC60", "60.21", "头宽:74.3 高度:172 底宽:150 腰厚:16.5"}},
     {F::channel, 1, 45, {"普:C5(50x37x4.5x7)", "5.438", "0.226"}, {"普:C40c(400x104x14.5x18)", "71.49", "1.152"}},
     {F::channel, 2, 22, {"轻:C5(50x32x4.4x7)", "4.84", "0.222"}, {"轻:C40(400x115x8x13.5)", "48.3", "1.217"}},
     {F::pipe, 1, 90, {"普:DN6(Φ10x2.0)", "", ""}, {"普:D2000(Φ2020x14）", "", ""}},
@@ -57,8 +113,8 @@ const ModelCase kModelsWithLists[] = {
 };
 
 bool has_rows(SectionFamily family) {
-  return family == F::h_section || family == F::i_section || family == F::angle ||
-         family == F::t_section || family == F::rail || family == F::channel;
+  return family == F::h_section || family == F::i_section || family == F::angle || family == F::t_section ||
+         family == F::rail || family == F::channel;
 }
 
 std::string family_label(SectionFamily f) { return "family " + std::to_string(static_cast<int>(f)); }
@@ -72,9 +128,8 @@ TEST(CatalogueTables, FamiliesHaveTheirModelsInListOrder) {
       {"矩形管", "方形管"},
       {"轻型轨道", "重型轨道", "起重机轨", "标准钢轨"},
       {"普通槽钢", "轻型槽钢"},
-      {"普通焊接管", "镀锌焊接管", "螺旋焊接管", "热轧无缝管", "冷拨无缝管", "精密无缝管",
-       "锅炉无缝管", "不锈钢钢管", "铸铁类钢管", "水煤气类管", "球墨铸铁管", "电线类套管",
-       "高频焊接管", "钢塑复合管", "常用型铜管"},
+      {"普通焊接管", "镀锌焊接管", "螺旋焊接管", "热轧无缝管", "冷拨无缝管", "精密无缝管", "锅炉无缝管", "不锈钢钢管",
+       "铸铁类钢管", "水煤气类管", "球墨铸铁管", "电线类套管", "高频焊接管", "钢塑复合管", "常用型铜管"},
       {"普通钢板网", "重型钢板网", "建筑批荡网", "细钢丝筛网", "常用钢格栅"},
       {"双头螺栓", "六角螺栓", "扭剪螺栓"},
       {"菱形花纹板", "扁豆花纹板", "圆豆花纹板", "组合花纹板"},
@@ -364,15 +419,20 @@ TEST(CatalogueTables, WeldedPipesCloseFullWidthFromIndex17) {
 
 TEST(CatalogueTables, TextsAreGbkBytes) {
   const auto seamless = *size_texts(F::pipe, 4);
-  EXPECT_EQ(seamless.front(), "\xCE\xDE:\xA6\xB5" "5.0x0.25");  // 无:Φ5.0x0.25
-  EXPECT_EQ(size_texts(F::pipe, 1)->back(), "\xC6\xD5:D2000(\xA6\xB5" "2020x14\xA3\xA9");
+  EXPECT_EQ(seamless.front(),
+            "\xCE\xDE:\xA6\xB5"
+            "5.0x0.25");  // 无:Φ5.0x0.25
+  EXPECT_EQ(size_texts(F::pipe, 1)->back(),
+            "\xC6\xD5:D2000(\xA6\xB5"
+            "2020x14\xA3\xA9");
   EXPECT_EQ(family_models(F::h_section).front(), "\xD5\xAD\xD2\xED\xD4\xB5");  // 窄翼缘
 }
 
 TEST(CatalogueTables, RailRowsCarryTheirDetailColumn) {
   const auto heavy50 = catalogue_row(F::rail, 2, 4);
   ASSERT_TRUE(heavy50 && heavy50->rail_details);
-  const RailDetailColumn expected = {"标准重轨", "GB50KG", "70", "152", "132", "15.5", "51.514", "50Mn/U71Mn", "12.5-25"};
+  const RailDetailColumn expected = {"标准重轨", "GB50KG", "70",         "152",    "132",
+                                     "15.5",     "51.514", "50Mn/U71Mn", "12.5-25"};
   EXPECT_EQ(*heavy50->rail_details, expected);
   EXPECT_FALSE(heavy50->resets_length);
 
@@ -417,8 +477,8 @@ TEST(CatalogueTables, RailDetailLabels) {
 }
 
 TEST(CatalogueTables, SpecLookupOrderIsThatOfOnSpecSelected) {
-  const std::array<SectionFamily, 6> expected = {F::h_section, F::angle, F::i_section,
-                                                 F::channel, F::t_section, F::rail};
+  const std::array<SectionFamily, 6> expected = {F::h_section, F::angle,     F::i_section,
+                                                 F::channel,   F::t_section, F::rail};
   EXPECT_EQ(spec_lookup_order, expected);
 }
 

@@ -71,9 +71,12 @@ TEST(BoltLength, TheoreticalLengthSumsInOrderAndRoundsHalfAway) {
 }
 
 TEST(BoltLength, OrderLengthRoundsUpToFive) {
-  struct Case { const char* theoretical; const char* order; };
-  const Case cases[] = {{"49", "50"}, {"50", "50"}, {"55", "55"}, {"51", "55"}, {"54", "55"},
-                        {"56", "60"}, {"0", "0"},   {"104", "105"}, {"3", "5"}, {"7", "10"}};
+  struct Case {
+    const char* theoretical;
+    const char* order;
+  };
+  const Case cases[] = {{"49", "50"}, {"50", "50"}, {"55", "55"},   {"51", "55"}, {"54", "55"},
+                        {"56", "60"}, {"0", "0"},   {"104", "105"}, {"3", "5"},   {"7", "10"}};
   for (const Case& c : cases) EXPECT_EQ(bolt_order_length_text(c.theoretical), c.order) << c.theoretical;
 }
 

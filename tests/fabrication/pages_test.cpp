@@ -128,14 +128,14 @@ const MemberCase member_cases[] = {
      "腹板:3.33件  上翼板:1.43件  下翼板:1.43件", "腹板:1884kg  上翼板:1009.29kg  下翼板:1009.29kg", "3504.24kg"},
     {"HB, exactly two bands", "HB", "600*300*200*8*10", "6000", "6000", "1720",
      "腹板:2.5件  上翼板:1.43件  下翼板:1.43件", "腹板:1620.24kg  上翼板:1009.29kg  下翼板:1009.29kg", "3504.24kg"},
-    {"HB, two webs a plate", "HB", "700*400*250*8*12", "6000", "6000", "1500",
-     "腹板:5件  上翼板:1.67件  下翼板:1.67件", "腹板:2826kg  上翼板:1413kg  下翼板:1413kg", "4807.97kg"},
+    {"HB, two webs a plate", "HB", "700*400*250*8*12", "6000", "6000", "1500", "腹板:5件  上翼板:1.67件  下翼板:1.67件",
+     "腹板:2826kg  上翼板:1413kg  下翼板:1413kg", "4807.97kg"},
     {"HB, band wider than the plate", "HB", "1000*800*250*10*12", "6000", "6000", "1500",
      "腹板:10件  上翼板:1.67件  下翼板:1.67件", "腹板:7065kg  上翼板:1413kg  下翼板:1413kg", "6951.96kg"},
     {"HB, lower flange empty", "HB", "600*300*200*8*10", "6000", "", "1500",
      "腹板:3.33件  上翼板:1.43件  下翼板:1.43件", "腹板:1884kg  上翼板:1009.29kg  下翼板:1009.29kg", "3504.24kg"},
-    {"HB, web length empty", "HB", "600*300*200*8*10", "", "6000", "1500",
-     "腹板:3.33件  上翼板:1.43件  下翼板:1.43件", "腹板:0kg  上翼板:1009.29kg  下翼板:1009.29kg", "请输入相关数据"},
+    {"HB, web length empty", "HB", "600*300*200*8*10", "", "6000", "1500", "腹板:3.33件  上翼板:1.43件  下翼板:1.43件",
+     "腹板:0kg  上翼板:1009.29kg  下翼板:1009.29kg", "请输入相关数据"},
 };
 
 TEST_F(CncPageTest, MembersKeyedOnTheKeypadGiveTheirPlatesAndWeights) {
@@ -166,7 +166,8 @@ TEST_F(CncPageTest, DimensionsTypedOnTheKeyboardCountAsKeyed) {
   fill(编辑框L2, "6000");
   fill(编辑框N, "10");
   tap(标签板数);  // gives the dimension box the focus
-  for (int code : {int{'5'}, int{'0'}, int{'0'}, 106, int{'2'}, int{'0'}, int{'0'}, 106, 104, 106, 97, 98}) user::key(code);
+  for (int code : {int{'5'}, int{'0'}, int{'0'}, 106, int{'2'}, int{'0'}, int{'0'}, 106, 104, 106, 97, 98})
+    user::key(code);
   ASSERT_EQ(get_control_text(编辑框规格), "500*200*8*12");
   tap(标签实重);
   EXPECT_EQ(get_control_text(编辑框CNC), "4054.37kg");

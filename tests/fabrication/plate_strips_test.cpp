@@ -40,17 +40,16 @@ TEST(PlateStrips, WeldedHWorkedCases) {
   PlateStripInputs narrow_web_plate = with_l3(page("H", h), "6000");
   narrow_web_plate.web_plate_width = "400";
   const PageCase cases[] = {
-      {"flanges of different lengths", with_l3(page("H", h), "5000"),
-       "腹板:3.33件  上翼板:1.43件  下翼板:1.43件",
+      {"flanges of different lengths", with_l3(page("H", h), "5000"), "腹板:3.33件  上翼板:1.43件  下翼板:1.43件",
        "腹板:1884kg  上翼板:1211.14kg  下翼板:1009.29kg", "3865.97kg"},
-      {"flanges alike", with_l3(page("H", h), "6000"), "腹板:3.33件  翼板:2.86件",
-       "腹板:1884kg  翼板:2422.29kg", "4054.37kg"},
-      {"lower flange empty", with_l3(page("H", h), ""), "腹板:3.33件  翼板:2.86件",
-       "腹板:1884kg  翼板:2422.29kg", "4054.37kg"},
-      {"lower flange 0", with_l3(page("H", h), "0"), "腹板:3.33件  翼板:2.86件",
-       "腹板:1884kg  翼板:2422.29kg", "4054.37kg"},
-      {"web wider than its plate", narrow_web_plate, "腹板:1.#INF件  翼板:2.86件",
-       "腹板:1.#INFkg  翼板:2422.29kg", "4054.37kg"},
+      {"flanges alike", with_l3(page("H", h), "6000"), "腹板:3.33件  翼板:2.86件", "腹板:1884kg  翼板:2422.29kg",
+       "4054.37kg"},
+      {"lower flange empty", with_l3(page("H", h), ""), "腹板:3.33件  翼板:2.86件", "腹板:1884kg  翼板:2422.29kg",
+       "4054.37kg"},
+      {"lower flange 0", with_l3(page("H", h), "0"), "腹板:3.33件  翼板:2.86件", "腹板:1884kg  翼板:2422.29kg",
+       "4054.37kg"},
+      {"web wider than its plate", narrow_web_plate, "腹板:1.#INF件  翼板:2.86件", "腹板:1.#INFkg  翼板:2422.29kg",
+       "4054.37kg"},
   };
   for (const PageCase& c : cases) expect_page(c);
 }
@@ -63,16 +62,13 @@ TEST(PlateStrips, TaperedHWorkedCases) {
   no_web_length.web_length = "";
   const PageCase cases[] = {
       {"left-over width takes a third web", with_l3(page("HB", hb), "6000"),
-       "腹板:3.33件  上翼板:1.43件  下翼板:1.43件",
-       "腹板:1884kg  上翼板:1009.29kg  下翼板:1009.29kg", "3504.24kg"},
+       "腹板:3.33件  上翼板:1.43件  下翼板:1.43件", "腹板:1884kg  上翼板:1009.29kg  下翼板:1009.29kg", "3504.24kg"},
       {"plate exactly two bands", two_bands, "腹板:2.5件  上翼板:1.43件  下翼板:1.43件",
        "腹板:1620.24kg  上翼板:1009.29kg  下翼板:1009.29kg", "3504.24kg"},
       {"left-over narrower than the deep end", with_l3(page("HB", "700*400*250*8*12"), "6000"),
-       "腹板:5件  上翼板:1.67件  下翼板:1.67件", "腹板:2826kg  上翼板:1413kg  下翼板:1413kg",
-       "4807.97kg"},
+       "腹板:5件  上翼板:1.67件  下翼板:1.67件", "腹板:2826kg  上翼板:1413kg  下翼板:1413kg", "4807.97kg"},
       {"plate narrower than one band", with_l3(page("HB", "1000*800*250*10*12"), "6000"),
-       "腹板:10件  上翼板:1.67件  下翼板:1.67件", "腹板:7065kg  上翼板:1413kg  下翼板:1413kg",
-       "6951.96kg"},
+       "腹板:10件  上翼板:1.67件  下翼板:1.67件", "腹板:7065kg  上翼板:1413kg  下翼板:1413kg", "6951.96kg"},
       {"web length empty", no_web_length, "腹板:3.33件  上翼板:1.43件  下翼板:1.43件",
        "腹板:0kg  上翼板:1009.29kg  下翼板:1009.29kg", "请输入相关数据"},
   };
@@ -84,8 +80,8 @@ TEST(PlateStrips, TaperedHWorkedCases) {
 TEST(PlateStrips, TaperedMemberKeepsLowerFlangeWhenItsLengthIsEmpty) {
   for (const char* l3 : {"", "0"}) {
     const PageCase c{*l3 ? "lower flange 0" : "lower flange empty", with_l3(page("HB", "600*300*200*8*10"), l3),
-                     "腹板:3.33件  上翼板:1.43件  下翼板:1.43件",
-                     "腹板:1884kg  上翼板:1009.29kg  下翼板:1009.29kg", "3504.24kg"};
+                     "腹板:3.33件  上翼板:1.43件  下翼板:1.43件", "腹板:1884kg  上翼板:1009.29kg  下翼板:1009.29kg",
+                     "3504.24kg"};
     expect_page(c);
   }
 }
@@ -93,7 +89,11 @@ TEST(PlateStrips, TaperedMemberKeepsLowerFlangeWhenItsLengthIsEmpty) {
 // The deeper end decides whether the left-over width takes one more web, whichever
 // end is typed first; with h1 alone, 300*600 on 1300 counted a web that cannot be cut.
 TEST(PlateStrips, TaperedWebCountDoesNotDependOnWhichEndComesFirst) {
-  struct Case { const char* b1; const char* plates; const char* web_stock; };
+  struct Case {
+    const char* b1;
+    const char* plates;
+    const char* web_stock;
+  };
   const Case cases[] = {{"1500", "3.33", "1884"}, {"1300", "5", "2449.2"}};
   for (const Case& c : cases) {
     for (const char* spec : {"600*300*200*8*10", "300*600*200*8*10"}) {
@@ -102,15 +102,18 @@ TEST(PlateStrips, TaperedWebCountDoesNotDependOnWhichEndComesFirst) {
       in.web_plate_width = c.b1;
       EXPECT_EQ(plate_count_text(in),
                 std::optional<Text>("腹板:" + std::string(c.plates) + "件  上翼板:1.43件  下翼板:1.43件"));
-      EXPECT_EQ(stock_weight_text(in), std::optional<Text>("腹板:" + std::string(c.web_stock) +
-                                                           "kg  上翼板:1009.29kg  下翼板:1009.29kg"));
+      EXPECT_EQ(stock_weight_text(in),
+                std::optional<Text>("腹板:" + std::string(c.web_stock) + "kg  上翼板:1009.29kg  下翼板:1009.29kg"));
       EXPECT_EQ(member_weight_text(in), std::optional<Text>("3504.24kg"));
     }
   }
 }
 
 TEST(PlateStrips, MissingInputGivesTheMarker) {
-  struct Case { const char* name; PlateStripInputs inputs; };
+  struct Case {
+    const char* name;
+    PlateStripInputs inputs;
+  };
   std::vector<Case> cases;
   for (const char* kind : {"H", "HB"}) {
     const Text spec = compare_texts(kind, "H") == 0 ? "500*200*8*12" : "600*300*200*8*10";
@@ -164,10 +167,8 @@ TEST(PlateStrips, MissingDimensionsReadAsOne) {
 TEST(PlateStrips, SpecPaddingAndItems) {
   EXPECT_EQ(pad_cnc_spec(""), "1*1*1*1*1*1*1*1*1");
   EXPECT_EQ(pad_cnc_spec("500*2"), "500*2*1*1*1*1*1*1*1*1");
-  EXPECT_EQ(cnc_spec_items(pad_cnc_spec("500*200")),
-            (std::vector<double>{500, 200, 1, 1, 1, 1, 1, 1, 1, 1}));
-  EXPECT_EQ(cnc_spec_items(pad_cnc_spec("500**8*")),
-            (std::vector<double>{500, 0, 8, 0, 1, 1, 1, 1, 1, 1, 1, 1}));
+  EXPECT_EQ(cnc_spec_items(pad_cnc_spec("500*200")), (std::vector<double>{500, 200, 1, 1, 1, 1, 1, 1, 1, 1}));
+  EXPECT_EQ(cnc_spec_items(pad_cnc_spec("500**8*")), (std::vector<double>{500, 0, 8, 0, 1, 1, 1, 1, 1, 1, 1, 1}));
   EXPECT_EQ(cnc_spec_items(pad_cnc_spec("")).size(), 9u);
 }
 
@@ -181,7 +182,11 @@ TEST(PlateStrips, PiecesPerPlate) {
 }
 
 TEST(PlateStrips, TaperedWebsPerPlate) {
-  struct Case { const char* name; double b1, h1, h2, t; int webs; };
+  struct Case {
+    const char* name;
+    double b1, h1, h2, t;
+    int webs;
+  };
   const Case cases[] = {
       {"one band and a web", 1500, 600, 300, 10, 3},
       {"two bands exactly", 1720, 600, 300, 10, 4},
@@ -230,7 +235,11 @@ TEST(CncKeys, SwitchCyclesTheThreeKinds) {
 }
 
 TEST(CncKeys, BackspaceRemovesOneWholeCharacter) {
-  struct Case { const char* name; const char* before; const char* after; };
+  struct Case {
+    const char* name;
+    const char* before;
+    const char* after;
+  };
   const Case cases[] = {
       {"digit", "500*2", "500*"},
       {"empty stays empty", "", ""},

@@ -32,7 +32,9 @@ class EditBoxTest : public ::testing::Test {
  protected:
   void SetUp() override {
     Handlers changed{.content_changed = handler<on_changed>};
-    define_window(WindowId::main_window,
+    define_window(
+        WindowId::main_window,
+        // clang-format off
                   {.elements = {
                        {.kind = Kind::EditBox, .name = "编辑框_文", .on = changed},
                        {.kind = Kind::EditBox, .name = "编辑框_数", .flags = decimal_entry, .on = changed},
@@ -41,6 +43,7 @@ class EditBoxTest : public ::testing::Test {
                        {.kind = Kind::Button, .name = "按钮_确定", .on = {.click = handler<on_click>}},
                        {.kind = Kind::CheckBox, .name = "选择框_选"},
                    }});
+    // clang-format on
     define_window(WindowId::help_window, {.elements = {{.kind = Kind::EditBox, .name = "编辑框_帮"}}});
     clipboard = std::make_shared<RecordingClipboard>();
     Services services;
@@ -66,12 +69,12 @@ TEST_F(EditBoxTest, PasteKeepsWhatTypingWouldKeepAndChangesOnce) {
     Ctl box;
     const char* before;
     const char8_t* clipboard;
-    const char* after;      // GBK
+    const char* after;  // GBK
     int changes;
   } cases[] = {
       {编辑框_文, "", u8"12.5", "12.5", 1},
       {编辑框_文, "旧", u8"钢\U0001F600材", "钢材", 1},  // GBK holds no emoji: dropped, not "?"
-      {编辑框_文, "", u8"3\r\n4", "3", 1},             // a single-line box takes the first line
+      {编辑框_文, "", u8"3\r\n4", "3", 1},               // a single-line box takes the first line
       {编辑框_数, "9", u8"1a2.5-x", "12.5-", 1},
       {编辑框_数, "9", u8"abc", "9", 0},
       {编辑框_读, "47.916", u8"5", "47.916", 0},

@@ -69,11 +69,13 @@ void on_main_moved_follow() {
 }
 
 void define_test_layouts(Handler main_moved = handler<on_moved>) {
-  define_window(WindowId::main_window,
-                {.caption = "测试",
-                 .width = 400,
-                 .height = 300,
-                 .elements =
+  define_window(
+      WindowId::main_window,
+      {.caption = "测试",
+       .width = 400,
+       .height = 300,
+       .elements =
+           // clang-format off
                      {
                          {.kind = Kind::Button, .name = "按钮_面", .width = 55, .height = 40,
                           .on = {.click = handler<on_button_click>, .left_button_down = handler<on_face_button_down>}},
@@ -95,17 +97,22 @@ void define_test_layouts(Handler main_moved = handler<on_moved>) {
                          {.kind = Kind::Label, .name = "标签_灰", .parent = "选择夹_页", .page = 1,
                           .on = {.left_button_down = handler<on_button_down>}},
                      },
-                 .on = {.created = handler<on_created>, .moved = main_moved, .resized = handler<on_resized>,
-                        .tray_notify = handler<on_tray>}});
+       // clang-format on
+       .on = {.created = handler<on_created>,
+              .moved = main_moved,
+              .resized = handler<on_resized>,
+              .tray_notify = handler<on_tray>}});
   define_window(WindowId::help_window,
                 {.caption = "帮助",
                  .width = 200,
                  .height = 100,
+                 // clang-format off
                  .elements = {{.kind = Kind::Menu, .name = "文件", .text = "文件"},
                               {.kind = Kind::MenuItem, .name = "关闭项", .parent = "文件", .text = "关闭",
                                .on = {.menu_command = handler<on_menu>}},
                               // Room for four double-byte or six single-byte characters a line, three lines in view.
                               {.kind = Kind::RichText, .name = "超级编辑框_文", .width = 70, .height = 55}},
+                 // clang-format on
                  .on = {.moved = handler<on_help_moved>}});
 }
 
@@ -551,12 +558,9 @@ TEST_F(ModelTest, RichTextWrapsAtItsWidthAndScrollsWithinItsLines) {
     const char* text;
     std::vector<std::string> lines;
   } cases[] = {
-      {"甲乙丙丁戊", {"甲乙丙丁", "戊"}},
-      {"ab cd efgh", {"ab cd ", "efgh"}},  // words of letters wrap whole
-      {"abcdefghij", {"abcdef", "ghij"}},
-      {"甲乙abcd", {"甲乙", "abcd"}},
-      {"一\r\n\r\n二", {"一", "", "二"}},
-      {"", {""}},
+      {"甲乙丙丁戊", {"甲乙丙丁", "戊"}}, {"ab cd efgh", {"ab cd ", "efgh"}},  // words of letters wrap whole
+      {"abcdefghij", {"abcdef", "ghij"}}, {"甲乙abcd", {"甲乙", "abcd"}},
+      {"一\r\n\r\n二", {"一", "", "二"}}, {"", {""}},
   };
   for (const Case& c : cases) {
     mutable_control_state(超级编辑框_文)->text = c.text;

@@ -13,8 +13,8 @@
 #include <thread>
 
 #include <gtest/gtest.h>
-#include <png.h>
 #include <jpeglib.h>
+#include <png.h>
 #include <zlib.h>
 
 #include "platform/desktop_entries.h"
@@ -140,7 +140,9 @@ Bytes make_ico(const std::vector<IconEntry>& entries) {
 }
 
 // 3 x 2, each pixel distinct; the top-left one half transparent.
-Bytes png_pixels() { return {40, 50, 60, 128, 1, 2, 3, 255, 4, 5, 6, 255, 7, 8, 9, 255, 11, 12, 13, 255, 10, 20, 30, 255}; }
+Bytes png_pixels() {
+  return {40, 50, 60, 128, 1, 2, 3, 255, 4, 5, 6, 255, 7, 8, 9, 255, 11, 12, 13, 255, 10, 20, 30, 255};
+}
 
 // 3 x 2, 24-bit, bottom row first, rows padded to 12 bytes.
 Bytes bmp24() {
@@ -152,8 +154,7 @@ Bytes bmp32_top_down() { return make_bmp(2, -2, 32, {}, {1, 2, 3, 0, 4, 5, 6, 0,
 
 // 5 x 2, 8-bit with a three-colour palette, rows padded to 8 bytes.
 Bytes bmp8() {
-  return make_bmp(5, 2, 8, {0, 0, 0, 0, 200, 100, 50, 0, 9, 8, 7, 0},
-                  {0, 1, 2, 1, 0, 0, 0, 0, 2, 2, 2, 2, 1, 0, 0, 0});
+  return make_bmp(5, 2, 8, {0, 0, 0, 0, 200, 100, 50, 0, 9, 8, 7, 0}, {0, 1, 2, 1, 0, 0, 0, 0, 2, 2, 2, 2, 1, 0, 0, 0});
 }
 
 // 4 x 2 icon bitmap, 24-bit; the AND mask hides the second pixel of the top row.
@@ -238,7 +239,8 @@ TEST(DecodePicture, RandomDamageNeverCrashes) {
     SCOPED_TRACE(c.name);
     for (int round = 0; round < 300; ++round) {
       Bytes damaged = c.bytes;
-      for (int flips = 1 + next() % 4; flips > 0; --flips) damaged[next() % damaged.size()] = std::uint8_t(next() >> 24);
+      for (int flips = 1 + next() % 4; flips > 0; --flips)
+        damaged[next() % damaged.size()] = std::uint8_t(next() >> 24);
       const Image image = decode_picture(damaged);
       EXPECT_EQ(image.bgra.size(), std::size_t(image.width) * image.height * 4);
     }
@@ -486,8 +488,20 @@ TEST_F(Ini, ReadsLikeWindows) {
       {"GBK trail byte is kept", "[a]\n\x81\x41=upper\n", "a", "\x81\x41", "d", "upper"},
       {"GBK trail byte 0x5D ends no section", "[\x81\x5D\x81\x40]\nk=v\n", "\x81\x5D\x81\x40", "k", "", "v"},
       {"long value cut at 10240", "[a]\nk=" + std::string(12000, 'x') + "\n", "a", "k", "", std::string(10240, 'x')},
-      {"cut keeps whole GBK characters", "[a]\nk=x" + [] { std::string s; for (int i = 0; i < 6000; ++i) s += "\xB0\xA1"; return s; }(), "a", "k", "",
-       "x" + [] { std::string s; for (int i = 0; i < 5119; ++i) s += "\xB0\xA1"; return s; }()},
+      {"cut keeps whole GBK characters",
+       "[a]\nk=x" +
+           [] {
+             std::string s;
+             for (int i = 0; i < 6000; ++i) s += "\xB0\xA1";
+             return s;
+           }(),
+       "a", "k", "",
+       "x" +
+           [] {
+             std::string s;
+             for (int i = 0; i < 5119; ++i) s += "\xB0\xA1";
+             return s;
+           }()},
       {"empty file", "", "a", "k", "d", "d"},
       {"binary file", std::string("[a]\nk=v\n\0\n", 10), "a", "k", "d", "v"},
       {"NUL bytes before the key", std::string("\0[x]\0\n[a]\nj=\0\nk=v\n", 18), "a", "k", "d", "v"},
@@ -587,7 +601,8 @@ TEST_F(Ini, WriteGoesThroughSymlinksToTheirTarget) {
   } cases[] = {
       {"absolute link", {{native(), dotfiles + "/qzvset.ini"}}, dotfiles + "/qzvset.ini"},
       {"relative link", {{native(), "../../dotfiles/qzvset.ini"}}, dotfiles + "/qzvset.ini"},
-      {"link to a link", {{native(), dotfiles + "/deeper/l"}, {dotfiles + "/deeper/l", "../qzvset.ini"}},
+      {"link to a link",
+       {{native(), dotfiles + "/deeper/l"}, {dotfiles + "/deeper/l", "../qzvset.ini"}},
        dotfiles + "/qzvset.ini"},
       {"dangling link", {{native(), dotfiles + "/new.ini"}}, dotfiles + "/new.ini"},
   };
@@ -693,7 +708,7 @@ TEST_F(Launch, FalseWhenItCannotStart) {
   chmod((root_ + "/program/Tools/plain.txt").c_str(), 0644);
   auto processes = make_process_service();
   for (const std::string& path : {root_ + "/program/Tools/missing.exe", root_ + "/program/Tools/plain.txt",
-                                 root_ + "/program/Tools", std::string()}) {
+                                  root_ + "/program/Tools", std::string()}) {
     SCOPED_TRACE(path);
     EXPECT_FALSE(processes->launch(path));
   }
@@ -711,7 +726,9 @@ TEST(DesktopExec, CommandAroundTheFile) {
       {"\"/opt/my calc/run\" --open %f", {"/opt/my calc/run", "--open"}, {}},
       {"calc \"a \\\"b\\\" \\\\c\" %u %U", {"calc", "a \"b\" \\c"}, {}},
       {"calc %i %c %k --rate=100%% %f", {"calc", "--rate=100%"}, {}},
-      {"flatpak run org.libreoffice.LibreOffice --calc @@u %U @@", {"flatpak", "run", "org.libreoffice.LibreOffice", "--calc", "@@u"}, {"@@"}},
+      {"flatpak run org.libreoffice.LibreOffice --calc @@u %U @@",
+       {"flatpak", "run", "org.libreoffice.LibreOffice", "--calc", "@@u"},
+       {"@@"}},
       {"\"%f\"", {"%f"}, {}},
   };
   for (const auto& c : cases) {
@@ -770,7 +787,8 @@ TEST(ParseWav, FindsThePcmSamplesAndRejectsTheRest) {
   } cases[] = {
       {"16 kHz 16-bit mono", wav(1, 1, 16000, 16, 2, 100, 100), PcmSound{1, 16000, 16, 44, 50}},
       {"8-bit stereo after an odd chunk", wav(1, 2, 11025, 8, 2, 10, 10, true), PcmSound{2, 11025, 8, 56, 5}},
-      {"data size past the end plays what is there", wav(1, 1, 8000, 16, 2, 0xFFFFFFFF, 7), PcmSound{1, 8000, 16, 44, 3}},
+      {"data size past the end plays what is there", wav(1, 1, 8000, 16, 2, 0xFFFFFFFF, 7),
+       PcmSound{1, 8000, 16, 44, 3}},
       {"24-bit", wav(1, 1, 8000, 24, 3, 9, 9), std::nullopt},
       {"compressed", wav(2, 1, 8000, 16, 2, 4, 4), std::nullopt},
       {"three channels", wav(1, 3, 8000, 16, 6, 12, 12), std::nullopt},

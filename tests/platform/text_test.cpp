@@ -28,7 +28,13 @@ struct Row {
   double (*compute)(double X);
 };
 
-#define R(expected, expr) Row{expected, #expr, [](double X) -> double { (void)X; return (expr); }}
+#define R(expected, expr)                     \
+  Row {                                       \
+    expected, #expr, [](double X) -> double { \
+      (void)X;                                \
+      return (expr);                          \
+    }                                         \
+  }
 
 struct Group {
   std::string name;
@@ -37,6 +43,8 @@ struct Group {
 };
 
 // NOLINTNEXTLINE(readability-function-size): a table of worked examples, one line each.
+// Rows of worked examples, laid out as the tables are.
+// clang-format off
 std::vector<Group> worked_example_groups() {
   std::vector<Group> g;
 
@@ -556,6 +564,7 @@ std::vector<Group> worked_example_groups() {
 
   return g;
 }
+// clang-format on
 
 #undef R
 
@@ -726,8 +735,7 @@ TEST(FoldFullWidth, FullWidthFormsOfAsciiBecomeAscii) {
     if (trail == 0xA4 || trail == 0xFE) {
       EXPECT_EQ(fold_full_width(in), in) << std::hex << trail;
     } else {
-      EXPECT_EQ(fold_full_width(in), std::string(1, static_cast<char>(trail - 0x80)))
-          << std::hex << trail;
+      EXPECT_EQ(fold_full_width(in), std::string(1, static_cast<char>(trail - 0x80))) << std::hex << trail;
     }
   }
   EXPECT_EQ(fold_full_width("\xA1\xE7"), "$");
@@ -816,9 +824,7 @@ TEST(TextToNumber, Table) {
       {"２.５亩", 2.5},
       {" 2.5亩", 2.5},
   };
-  for (const auto& c : cases) {
-    EXPECT_EQ(text_to_number(c.text), c.value) << '"' << c.text << '"';
-  }
+  for (const auto& c : cases) { EXPECT_EQ(text_to_number(c.text), c.value) << '"' << c.text << '"'; }
 }
 
 TEST(TextToNumber, OverflowAndUnderflow) {
@@ -880,9 +886,7 @@ TEST(TextToInt, Table) {
       {"1.#INF", 1},
       {"-1.#IND", -1},
   };
-  for (const auto& c : cases) {
-    EXPECT_EQ(text_to_int(c.text), c.value) << '"' << c.text << '"';
-  }
+  for (const auto& c : cases) { EXPECT_EQ(text_to_int(c.text), c.value) << '"' << c.text << '"'; }
 }
 
 TEST(RoundHalfAway, Table) {
@@ -891,28 +895,13 @@ TEST(RoundHalfAway, Table) {
     int n;
     double value;
   } cases[] = {
-      {2.675, 2, 2.68},
-      {-2.675, 2, -2.68},
-      {-2.5, 0, -3},
-      {2.5, 0, 3},
-      {2.4999, 0, 2},
-      {-2.4999, 0, -2},
-      {0.5, 0, 1},
-      {1.005, 2, 1.01},
-      {10.0 / 3, 4, 3.3333},
-      {2.0 / 3, 4, 0.6667},
-      {0.00005, 4, 0.0001},
-      {0.00001, 4, 0},
-      {706.5, 3, 706.5},
-      {0.4999999999995, 0, 1},  // the added 1e-12 lifts it to the half
-      {0.49999999999, 0, 0},
-      {1234.5, -2, 1200},
-      {1e300, 2, 1e300},
-      {123.456, 0, 123},
+      {2.675, 2, 2.68},      {-2.675, 2, -2.68},      {-2.5, 0, -3},        {2.5, 0, 3},
+      {2.4999, 0, 2},        {-2.4999, 0, -2},        {0.5, 0, 1},          {1.005, 2, 1.01},
+      {10.0 / 3, 4, 3.3333}, {2.0 / 3, 4, 0.6667},    {0.00005, 4, 0.0001}, {0.00001, 4, 0},
+      {706.5, 3, 706.5},     {0.4999999999995, 0, 1},  // the added 1e-12 lifts it to the half
+      {0.49999999999, 0, 0}, {1234.5, -2, 1200},      {1e300, 2, 1e300},    {123.456, 0, 123},
   };
-  for (const auto& c : cases) {
-    EXPECT_EQ(round_half_away(c.x, c.n), c.value) << c.x << " to " << c.n;
-  }
+  for (const auto& c : cases) { EXPECT_EQ(round_half_away(c.x, c.n), c.value) << c.x << " to " << c.n; }
   EXPECT_EQ(round_half_away(7.5), 8.0);  // default: 0 decimals
 }
 
@@ -961,9 +950,7 @@ TEST(FloorWithSnap, Table) {
       {-kInf, 0},
       {kNaN, 0},
   };
-  for (const auto& c : cases) {
-    EXPECT_EQ(floor_with_snap(c.x), c.value) << std::hexfloat << c.x;
-  }
+  for (const auto& c : cases) { EXPECT_EQ(floor_with_snap(c.x), c.value) << std::hexfloat << c.x; }
 }
 
 TEST(TruncateToInt, Table) {
@@ -987,9 +974,7 @@ TEST(TruncateToInt, Table) {
       {-kInf, 0},
       {kNaN, 0},
   };
-  for (const auto& c : cases) {
-    EXPECT_EQ(truncate_to_int(c.x), c.value) << std::hexfloat << c.x;
-  }
+  for (const auto& c : cases) { EXPECT_EQ(truncate_to_int(c.x), c.value) << std::hexfloat << c.x; }
 }
 
 TEST(DecimalCompare, Tolerance) {
@@ -1084,15 +1069,13 @@ TEST(SplitBy, Table) {
       {"57.295779513", ".", {"57", "295779513"}},
       {"-0.5", ".", {"-0", "5"}},
       {"105", ".", {"105"}},
-      {"500X200X6X8X1000X1X1X1X1X1X1", "X",
-       {"500", "200", "6", "8", "1000", "1", "1", "1", "1", "1", "1"}},
+      {"500X200X6X8X1000X1X1X1X1X1X1", "X", {"500", "200", "6", "8", "1000", "1", "1", "1", "1", "1", "1"}},
       {"X1X1X1X1X1X1", "X", {"", "1", "1", "1", "1", "1", "1"}},
       {"105//24/0/0/0/0/0", "/", {"105", "", "24", "0", "0", "0", "0", "0"}},
       {"1X", "X", {"1"}},
   };
   for (const auto& c : cases) {
-    EXPECT_EQ(split_by(c.text, c.separator), c.parts)
-        << '"' << c.text << "\" by \"" << c.separator << '"';
+    EXPECT_EQ(split_by(c.text, c.separator), c.parts) << '"' << c.text << "\" by \"" << c.separator << '"';
   }
 }
 
@@ -1102,8 +1085,7 @@ TEST(GbkCharLength, LeadBytesTakeTheNextByteUnlessTheyEndTheText) {
     std::size_t at;
     std::size_t length;
   } cases[] = {
-      {"a中", 0, 1}, {"a中", 1, 2}, {"\x80X", 0, 1}, {"\x81X", 0, 2},
-      {"\xFEX", 0, 2}, {"\xFFX", 0, 1}, {"1\x81", 1, 1},
+      {"a中", 0, 1}, {"a中", 1, 2}, {"\x80X", 0, 1}, {"\x81X", 0, 2}, {"\xFEX", 0, 2}, {"\xFFX", 0, 1}, {"1\x81", 1, 1},
   };
   for (const auto& c : cases) EXPECT_EQ(gbk_char_length(c.text, c.at), c.length) << c.text << " at " << c.at;
 }
@@ -1113,9 +1095,9 @@ TEST(IsValidGbk, WholeCharactersOnly) {
     std::string_view text;
     bool valid;
   } cases[] = {
-      {"", true}, {"a\x01\x7F", true}, {"中文", true}, {"\x81\x40", true}, {"\xFE\xFE", true},
-      {"\x80", false}, {"\xFF", false}, {"a\x81", false}, {"\x81\x3F", false}, {"\x81\x7F", false},
-      {"\x81\xFF", false}, {std::string_view("\x81\0", 2), false},
+      {"", true},          {"a\x01\x7F", true}, {"中文", true},      {"\x81\x40", true},
+      {"\xFE\xFE", true},  {"\x80", false},     {"\xFF", false},     {"a\x81", false},
+      {"\x81\x3F", false}, {"\x81\x7F", false}, {"\x81\xFF", false}, {std::string_view("\x81\0", 2), false},
   };
   for (const auto& c : cases) EXPECT_EQ(is_valid_gbk(c.text), c.valid) << gbk_to_utf8(c.text);
 }
@@ -1127,7 +1109,10 @@ TEST(SplitBy, SeparatorNeverMatchesInsideADoubleByteCharacter) {
   // "\xB0\xA1" does occur at byte 1 of "\xA1\xB0\xA1\xB0", across characters.
   EXPECT_EQ(split_by("\xA1\xB0\xA1\xB0", "\xB0\xA1"), (Parts{"\xA1\xB0\xA1\xB0"}));
   // A double-byte separator between characters does match.
-  EXPECT_EQ(split_by("1\xA3\xAA" "2\xA3\xAA", "\xA3\xAA"), (Parts{"1", "2"}));
+  EXPECT_EQ(split_by("1\xA3\xAA"
+                     "2\xA3\xAA",
+                     "\xA3\xAA"),
+            (Parts{"1", "2"}));
   EXPECT_EQ(split_by("千米X米", "X"), (Parts{"千米", "米"}));
   // A lone lead byte at the end is a character of its own.
   EXPECT_EQ(split_by("1X\x81", "X"), (Parts{"1", "\x81"}));
@@ -1208,9 +1193,13 @@ TEST(Encoding, GbkToUtf8BrokenInput) {
   const std::string fffd = "\xEF\xBF\xBD";
   EXPECT_EQ(gbk_to_utf8("\x80"), "\xE2\x82\xAC");  // glibc's GBK reads 0x80 as the euro sign, as CP936 does
   EXPECT_EQ(gbk_to_utf8("\xFF"), fffd);
-  EXPECT_EQ(gbk_to_utf8("a\xC4"), "a" + fffd);                // truncated at the end
-  EXPECT_EQ(gbk_to_utf8("\xC4 b"), fffd + " b");              // bad trail byte kept
-  EXPECT_EQ(gbk_to_utf8("\xC4\x7F" "c"), fffd + "\x7F" "c");
+  EXPECT_EQ(gbk_to_utf8("a\xC4"), "a" + fffd);    // truncated at the end
+  EXPECT_EQ(gbk_to_utf8("\xC4 b"), fffd + " b");  // bad trail byte kept
+  EXPECT_EQ(gbk_to_utf8("\xC4\x7F"
+                        "c"),
+            fffd +
+                "\x7F"
+                "c");
   EXPECT_EQ(gbk_to_utf8("\xFF\xC4\xE3"), fffd + "\xE4\xBD\xA0");
   std::string noise;
   for (int i = 0; i < 4096; ++i) noise += static_cast<char>((i * 131 + 7) & 0xFF);
@@ -1223,11 +1212,15 @@ TEST(Encoding, Utf8ToGbk) {
   EXPECT_EQ(utf8_to_gbk(""), "");
   EXPECT_EQ(utf8_to_gbk("abc"), "abc");
   EXPECT_EQ(utf8_to_gbk("\xE4\xBD\xA0\xE5\xA5\xBD"), "\xC4\xE3\xBA\xC3");
-  EXPECT_EQ(utf8_to_gbk("\xEF\xBD\x9E"), "\xA1\xAB");             // ～
-  EXPECT_EQ(utf8_to_gbk("\xF0\x9F\x98\x80" "a"), "?a");            // no GBK form
-  EXPECT_EQ(utf8_to_gbk("\xC3"), "?");                            // truncated
-  EXPECT_EQ(utf8_to_gbk("\xC3\x28"), "?(");                       // bad continuation
-  EXPECT_EQ(utf8_to_gbk("\xFF\xFE" "x"), "??x");
+  EXPECT_EQ(utf8_to_gbk("\xEF\xBD\x9E"), "\xA1\xAB");  // ～
+  EXPECT_EQ(utf8_to_gbk("\xF0\x9F\x98\x80"
+                        "a"),
+            "?a");                           // no GBK form
+  EXPECT_EQ(utf8_to_gbk("\xC3"), "?");       // truncated
+  EXPECT_EQ(utf8_to_gbk("\xC3\x28"), "?(");  // bad continuation
+  EXPECT_EQ(utf8_to_gbk("\xFF\xFE"
+                        "x"),
+            "??x");
   std::string long_text;
   for (int i = 0; i < 1000; ++i) long_text += "\xE4\xBD\xA0";
   EXPECT_EQ(utf8_to_gbk(long_text).size(), 2000u);

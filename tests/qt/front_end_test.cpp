@@ -2,9 +2,9 @@
 
 #include <QApplication>
 #include <QKeyEvent>
-#include <QMouseEvent>
 #include <QMenu>
 #include <QMenuBar>
+#include <QMouseEvent>
 #include <QScreen>
 #include <QTimer>
 #include <QWidget>
@@ -33,12 +33,14 @@ void on_help_button() { chosen.emplace_back("help button"); }
 void on_list_or_grid() { chosen.emplace_back("list or grid"); }
 
 void define_windows() {
-  define_window(WindowId::main_window,
-                {.caption = "main",
-                 .left = 60,
-                 .top = 70,
-                 .width = 300,
-                 .height = 200,
+  define_window(
+      WindowId::main_window,
+      {.caption = "main",
+       .left = 60,
+       .top = 70,
+       .width = 300,
+       .height = 200,
+       // clang-format off
                  .elements = {{.kind = Kind::Menu, .name = "tray", .text = "tray", .flags = hidden},
                               {.kind = Kind::MenuItem, .name = "open", .parent = "tray", .text = "open",
                                .on = {.menu_command = handler<on_open>}},
@@ -59,17 +61,19 @@ void define_windows() {
                                .grid = {.rows = 22, .columns = 2, .fixed_rows = 1, .row_height = 16},
                                .on = {.click = handler<on_list_or_grid>, .left_button_down = handler<on_list_or_grid>,
                                       .left_button_up = handler<on_list_or_grid>}}}});
-  define_window(WindowId::help_window,
-                {.caption = "help",
-                 .left = 400,
-                 .top = 70,
-                 .width = 120,
-                 .height = 90,
+  // clang-format on
+  define_window(WindowId::help_window, {.caption = "help",
+                                        .left = 400,
+                                        .top = 70,
+                                        .width = 120,
+                                        .height = 90,
+                                        // clang-format off
                  .elements = {{.kind = Kind::Menu, .name = "file", .text = "file"},
                               {.kind = Kind::MenuItem, .name = "item", .parent = "file", .text = "item",
                                .on = {.menu_command = handler<on_help_item>}},
                               {.kind = Kind::Button, .name = "help_button", .left = 10, .top = 10, .width = 60,
                                .height = 24, .on = {.click = handler<on_help_button>}}}});
+  // clang-format on
 }
 
 void press_key(QWidget* w, int key) {

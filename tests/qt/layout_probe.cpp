@@ -77,7 +77,8 @@ int main(int argc, char** argv) {
   print("CLOTHES_TILE", kv::qt::rect_of(named("标签_体积")));
   print("FORMULA_BUTTON", kv::qt::rect_of(named("按钮_尺码换算公式")));
   kv::user::click(named("按钮_尺码换算公式"));
-  print("FORMULA_TEXT", kv::qt::rect_of(kv::find_control(kv::WindowId::size_formula_window, kv::utf8_to_gbk("超级编辑框_尺码公式"))));
+  print("FORMULA_TEXT",
+        kv::qt::rect_of(kv::find_control(kv::WindowId::size_formula_window, kv::utf8_to_gbk("超级编辑框_尺码公式"))));
 
   kv::user::choose_tab(pages, 0);
   print("PANEL_TOGGLE", kv::qt::rect_of(named("标签1")));

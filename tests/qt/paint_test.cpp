@@ -48,6 +48,7 @@ void define_layout() {
                 {.caption = "test",
                  .width = 320,
                  .height = 240,
+                 // clang-format off
                  .elements = {
                      {.kind = Kind::Label, .name = "label_red", .left = 10, .top = 10, .width = 50, .height = 20, .back = 0x0000FF},
                      {.kind = Kind::PictureBox, .name = "picture_0", .left = 70, .top = 10, .width = 40, .height = 20, .display_mode = 0},
@@ -69,6 +70,7 @@ void define_layout() {
                      {.kind = Kind::GroupBox, .name = "group_over", .left = 215, .top = 35, .width = 100, .height = 80},
                      {.kind = Kind::Frame, .name = "frame_over", .left = 215, .top = 35, .width = 100, .height = 80},
                  }});
+  // clang-format on
 }
 
 class QtPaintTest : public ::testing::Test {
@@ -124,11 +126,17 @@ TEST_F(QtPaintTest, PictureBoxDisplayModes) {
     bool green;
   } cases[] = {
       // mode 0: own size at the top-left corner of (70, 10)
-      {71, 11, true}, {79, 19, true}, {85, 15, false},
+      {71, 11, true},
+      {79, 19, true},
+      {85, 15, false},
       // mode 1: stretched over (120, 10) 40 x 20
-      {121, 11, true}, {158, 28, true},
+      {121, 11, true},
+      {158, 28, true},
       // mode 2: own size centred in (170, 10) 40 x 20: x 185..194, y 15..24
-      {186, 16, true}, {193, 23, true}, {172, 12, false}, {207, 27, false},
+      {186, 16, true},
+      {193, 23, true},
+      {172, 12, false},
+      {207, 27, false},
   };
   for (const Case& c : cases) EXPECT_EQ(is(img, c.x, c.y, g), c.green) << c.x << "," << c.y;
 }
@@ -216,16 +224,16 @@ TEST(QtKeys, VirtualKeyCodes) {
     bool keypad;
     int vk;
   } cases[] = {
-      {Qt::Key_A, false, 65},       {Qt::Key_Z, false, 90},          {Qt::Key_0, false, 48},
-      {Qt::Key_9, false, 57},       {Qt::Key_0, true, 96},           {Qt::Key_9, true, 105},
-      {Qt::Key_Asterisk, true, 106}, {Qt::Key_Plus, true, 107},      {Qt::Key_Minus, true, 109},
-      {Qt::Key_Period, true, 110},  {Qt::Key_Slash, true, 111},      {Qt::Key_Minus, false, 189},
-      {Qt::Key_Equal, false, 187},  {Qt::Key_Period, false, 190},    {Qt::Key_Slash, false, 191},
-      {Qt::Key_Return, false, 13},  {Qt::Key_Enter, true, 13},       {Qt::Key_Escape, false, 27},
-      {Qt::Key_Backspace, false, 8}, {Qt::Key_Space, false, 32},     {Qt::Key_Tab, false, 9},
-      {Qt::Key_Left, false, 37},    {Qt::Key_Up, false, 38},         {Qt::Key_Right, false, 39},
-      {Qt::Key_Down, false, 40},    {Qt::Key_Delete, false, 46},     {Qt::Key_Home, false, 36},
-      {Qt::Key_End, false, 35},     {Qt::Key_Asterisk, false, 56},   {Qt::Key_Plus, false, 187},
+      {Qt::Key_A, false, 65},        {Qt::Key_Z, false, 90},        {Qt::Key_0, false, 48},
+      {Qt::Key_9, false, 57},        {Qt::Key_0, true, 96},         {Qt::Key_9, true, 105},
+      {Qt::Key_Asterisk, true, 106}, {Qt::Key_Plus, true, 107},     {Qt::Key_Minus, true, 109},
+      {Qt::Key_Period, true, 110},   {Qt::Key_Slash, true, 111},    {Qt::Key_Minus, false, 189},
+      {Qt::Key_Equal, false, 187},   {Qt::Key_Period, false, 190},  {Qt::Key_Slash, false, 191},
+      {Qt::Key_Return, false, 13},   {Qt::Key_Enter, true, 13},     {Qt::Key_Escape, false, 27},
+      {Qt::Key_Backspace, false, 8}, {Qt::Key_Space, false, 32},    {Qt::Key_Tab, false, 9},
+      {Qt::Key_Left, false, 37},     {Qt::Key_Up, false, 38},       {Qt::Key_Right, false, 39},
+      {Qt::Key_Down, false, 40},     {Qt::Key_Delete, false, 46},   {Qt::Key_Home, false, 36},
+      {Qt::Key_End, false, 35},      {Qt::Key_Asterisk, false, 56}, {Qt::Key_Plus, false, 187},
   };
   for (const Case& c : cases) EXPECT_EQ(qt::virtual_key(c.qt_key, c.keypad), c.vk) << c.qt_key;
 }

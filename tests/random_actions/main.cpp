@@ -76,8 +76,9 @@ std::string quoted(const Text& gbk) {
 // at the edges of their range, and every GBK lead/trail pattern, broken ones too.
 Text random_text(Random& r) {
   static const char* const samples[] = {
-      "", "0", "-1", "1e308", "-1e308", "1e-320", "2147483648", "-2147483649", "99999999999999999999", ".", "-",
-      "1.#INF", "nan", "0x10", "１２３", "中文", "角钢", "∠50×5", "=1+2", "((((", "1/0", "1e", " ", "\t", "\r\n",
+      "",     "0",    "-1",     "1e308", "-1e308", "1e-320", "2147483648", "-2147483649", "99999999999999999999",
+      ".",    "-",    "1.#INF", "nan",   "0x10",   "１２３", "中文",       "角钢",        "∠50×5",
+      "=1+2", "((((", "1/0",    "1e",    " ",      "\t",     "\r\n",
   };
   Text t;
   switch (r.below(6)) {
@@ -92,11 +93,13 @@ Text random_text(Random& r) {
   int n = r.between(1, 12);
   for (int i = 0; i < n; ++i) {
     switch (r.below(7)) {
-      case 0: t += static_cast<char>(r.below(0x20)); break;                       // control characters
+      case 0: t += static_cast<char>(r.below(0x20)); break;                                        // control characters
       case 1: t += static_cast<char>(0xA3), t += static_cast<char>(r.between(0xA1, 0xFE)); break;  // full-width
       case 2: t += static_cast<char>(r.between(0x81, 0xFE)), t += static_cast<char>(r.between(0x40, 0xFE)); break;
-      case 3: t += static_cast<char>(r.between(0x80, 0xFF)); break;                // a lone high byte
-      case 4: t += static_cast<char>(r.between(0x81, 0xFE)), t += static_cast<char>(r.below(0x40)); break;  // broken trail
+      case 3: t += static_cast<char>(r.between(0x80, 0xFF)); break;  // a lone high byte
+      case 4:
+        t += static_cast<char>(r.between(0x81, 0xFE)), t += static_cast<char>(r.below(0x40));
+        break;  // broken trail
       default: t += "0123456789.-+eE*/xX ,;"[r.below(22)]; break;
     }
   }
@@ -135,7 +138,8 @@ class Person {
 
   std::string window() {
     auto loaded = loaded_windows();
-    int w = loaded.empty() || r_.one_in(8) ? r_.below(window_count) : loaded[static_cast<size_t>(r_.below(static_cast<int>(loaded.size())))];
+    int w = loaded.empty() || r_.one_in(8) ? r_.below(window_count)
+                                           : loaded[static_cast<size_t>(r_.below(static_cast<int>(loaded.size())))];
     return scenario::window_name(w);
   }
 
@@ -218,22 +222,28 @@ const Action actions[] = {
     {"press", 8, [](Person& p) { return "press " + p.control(); }},
     {"release", 5, [](Person& p) { return "release " + p.control(); }},
     {"click", 40, [](Person& p) { return "click " + p.control(); }},
-    {"click button", 25, [](Person& p) { return "click " + p.control({Kind::Button, Kind::PictureBox, Kind::Label, Kind::CheckBox, Kind::RadioBox}); }},
+    {"click button", 25,
+     [](Person& p) {
+       return "click " + p.control({Kind::Button, Kind::PictureBox, Kind::Label, Kind::CheckBox, Kind::RadioBox});
+     }},
     {"key", 20,
      [](Person& p) {
        std::string line = "key";
        for (int n = p.random().between(1, 4); n > 0; --n) line += " " + std::to_string(p.random().below(256));
        return line;
      }},
-    {"key typing", 3, [](Person& p) { return "key " + std::to_string(p.random().below(256)) + " " + quoted(random_text(p.random())); }},
-    {"type into", 20, [](Person& p) { return "type " + p.control({Kind::EditBox}) + " " + quoted(random_text(p.random())); }},
+    {"key typing", 3,
+     [](Person& p) { return "key " + std::to_string(p.random().below(256)) + " " + quoted(random_text(p.random())); }},
+    {"type into", 20,
+     [](Person& p) { return "type " + p.control({Kind::EditBox}) + " " + quoted(random_text(p.random())); }},
     {"type anywhere", 3, [](Person& p) { return "type " + p.control() + " " + quoted(random_text(p.random())); }},
     {"type where the focus is", 5, [](Person& p) { return "type " + quoted(random_text(p.random())); }},
     {"select all", 2, [](Person& p) { return "select-all " + p.control({Kind::EditBox}); }},
     {"caret", 3,
      [](Person& p) {
        Random& r = p.random();
-       return "caret " + p.control({Kind::EditBox}) + " " + std::to_string(random_number(r)) + " " + std::to_string(random_number(r));
+       return "caret " + p.control({Kind::EditBox}) + " " + std::to_string(random_number(r)) + " " +
+              std::to_string(random_number(r));
      }},
     {"pick", 20,
      [](Person& p) {
@@ -247,16 +257,22 @@ const Action actions[] = {
      }},
     {"menu", 4, [](Person& p) { return "menu " + p.control({Kind::MenuItem}); }},
     {"dismiss menu", 1, [](Person&) { return std::string("dismiss-menu"); }},
-    {"tray", 3, [](Person& p) { return "tray " + p.window() + " " + std::to_string(p.random().one_in(4) ? random_number(p.random()) : p.random().below(10)); }},
+    {"tray", 3,
+     [](Person& p) {
+       return "tray " + p.window() + " " +
+              std::to_string(p.random().one_in(4) ? random_number(p.random()) : p.random().below(10));
+     }},
     {"move", 3,
      [](Person& p) {
        Random& r = p.random();
-       return "move " + p.window() + " " + std::to_string(r.between(-3000, 5000)) + " " + std::to_string(r.between(-3000, 5000));
+       return "move " + p.window() + " " + std::to_string(r.between(-3000, 5000)) + " " +
+              std::to_string(r.between(-3000, 5000));
      }},
     {"resize", 2,
      [](Person& p) {
        Random& r = p.random();
-       return "resize " + p.window() + " " + std::to_string(r.between(-10, 3000)) + " " + std::to_string(r.between(-10, 3000));
+       return "resize " + p.window() + " " + std::to_string(r.between(-10, 3000)) + " " +
+              std::to_string(r.between(-10, 3000));
      }},
     {"minimise", 1, [](Person& p) { return "minimise " + p.window(); }},
     {"restore", 2, [](Person& p) { return "restore " + p.window(); }},
@@ -267,7 +283,11 @@ const Action actions[] = {
        std::string w = p.window();
        return w == "main_window" && !p.random().one_in(4) ? std::string() : "close " + w;
      }},
-    {"cursor", 1, [](Person& p) { return "cursor " + std::to_string(p.random().between(-100, 3000)) + " " + std::to_string(p.random().between(-100, 3000)); }},
+    {"cursor", 1,
+     [](Person& p) {
+       return "cursor " + std::to_string(p.random().between(-100, 3000)) + " " +
+              std::to_string(p.random().between(-100, 3000));
+     }},
     {"scroll", 3,
      [](Person& p) {
        std::string c = p.control({Kind::ListBox, Kind::ComboBox, Kind::Grid});
@@ -279,7 +299,8 @@ const Action actions[] = {
 // What comes before a restart now and then: an odd screen, an odd settings file.
 std::vector<std::string> before_start(Random& r) {
   std::vector<std::string> lines;
-  if (r.one_in(4)) lines.push_back("screen " + std::to_string(r.between(0, 4000)) + " " + std::to_string(r.between(0, 3000)));
+  if (r.one_in(4))
+    lines.push_back("screen " + std::to_string(r.between(0, 4000)) + " " + std::to_string(r.between(0, 3000)));
   if (r.one_in(4)) {
     Text settings = r.one_in(2) ? random_text(r) : "[skin]\r\nskin=" + random_text(r) + "\r\n";
     lines.push_back("settings " + quoted(settings));
@@ -328,8 +349,10 @@ std::string signature_of(const std::string& report, int status) {
       if (line.find("leaked in") != std::string::npos) return "SUMMARY: leak";
       return line;
     }
-    if (auto at = line.find(": model inconsistent: "); at != std::string::npos && sig.empty()) sig = line.substr(at + 2);
-    if (auto at = line.find("slower than the bound"); at != std::string::npos && sig.empty()) sig = "a step slower than the bound";
+    if (auto at = line.find(": model inconsistent: "); at != std::string::npos && sig.empty())
+      sig = line.substr(at + 2);
+    if (auto at = line.find("slower than the bound"); at != std::string::npos && sig.empty())
+      sig = "a step slower than the bound";
   }
   if (!sig.empty()) return sig;
   if (WIFSIGNALED(status)) return "signal " + std::to_string(WTERMSIG(status));
@@ -346,7 +369,8 @@ bool feed_timed(scenario::Session& session, const std::string& step, double boun
   session.feed(step);
   double ms = (now_seconds() - t0) * 1000;
   if (ms > bound_ms * keystrokes) {
-    err << "step took " << static_cast<long long>(ms) << " ms, slower than the bound of " << bound_ms << " ms: " << step << "\n";
+    err << "step took " << static_cast<long long>(ms) << " ms, slower than the bound of " << bound_ms << " ms: " << step
+        << "\n";
     return false;
   }
   return session.result().failed == failed;
@@ -412,7 +436,8 @@ std::vector<std::string> shrink(std::vector<std::string> steps, const std::strin
     bool removed = false;
     for (size_t from = 0; from < steps.size() && now_seconds() < deadline; from += size) {
       std::vector<std::string> candidate(steps.begin(), steps.begin() + static_cast<long>(from));
-      candidate.insert(candidate.end(), steps.begin() + static_cast<long>(std::min(steps.size(), from + size)), steps.end());
+      candidate.insert(candidate.end(), steps.begin() + static_cast<long>(std::min(steps.size(), from + size)),
+                       steps.end());
       if (fails(candidate)) {
         steps = std::move(candidate);
         chunks = std::max<size_t>(chunks - 1, 2);
@@ -490,13 +515,20 @@ Options parse(int argc, char** argv) {
       }
       return argv[++i];
     };
-    if (a == "--seed") o.seed = std::stoull(value());
-    else if (a == "--actions") o.actions = std::stoll(value());
-    else if (a == "--seconds") o.seconds = std::stod(value());
-    else if (a == "--bound-ms") o.bound_ms = std::stod(value());
-    else if (a == "--shrink-seconds") o.shrink_seconds = std::stod(value());
-    else if (a == "--out") o.out = value();
-    else if (a == "--every-window") o.every_window = true;
+    if (a == "--seed")
+      o.seed = std::stoull(value());
+    else if (a == "--actions")
+      o.actions = std::stoll(value());
+    else if (a == "--seconds")
+      o.seconds = std::stod(value());
+    else if (a == "--bound-ms")
+      o.bound_ms = std::stod(value());
+    else if (a == "--shrink-seconds")
+      o.shrink_seconds = std::stod(value());
+    else if (a == "--out")
+      o.out = value();
+    else if (a == "--every-window")
+      o.every_window = true;
     else {
       std::cerr << "usage: kelvorin-random-actions [--seed N] [--actions N | --seconds S] [--bound-ms M]\n"
                    "                              [--shrink-seconds S] [--out FILE] [--every-window]\n";

@@ -1,10 +1,10 @@
 #include "resources/resources.h"
 
 #include <gtest/gtest.h>
-#include <iterator>
-#include <fstream>
-#include <filesystem>
 #include <zlib.h>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 
 #include <algorithm>
 #include <cstdint>
@@ -24,12 +24,10 @@ struct Size {
 };
 
 std::uint32_t be32(const ByteBlock& b, std::size_t at) {
-  return (std::uint32_t{b[at]} << 24) | (std::uint32_t{b[at + 1]} << 16) | (std::uint32_t{b[at + 2]} << 8) |
-         b[at + 3];
+  return (std::uint32_t{b[at]} << 24) | (std::uint32_t{b[at + 1]} << 16) | (std::uint32_t{b[at + 2]} << 8) | b[at + 3];
 }
 std::uint32_t le32(const ByteBlock& b, std::size_t at) {
-  return b[at] | (std::uint32_t{b[at + 1]} << 8) | (std::uint32_t{b[at + 2]} << 16) |
-         (std::uint32_t{b[at + 3]} << 24);
+  return b[at] | (std::uint32_t{b[at + 1]} << 8) | (std::uint32_t{b[at + 2]} << 16) | (std::uint32_t{b[at + 3]} << 24);
 }
 std::uint16_t le16(const ByteBlock& b, std::size_t at) { return b[at] | (b[at + 1] << 8); }
 bool starts_with(const ByteBlock& b, std::string_view magic, std::size_t at = 0) {
@@ -109,7 +107,8 @@ std::optional<std::vector<std::uint32_t>> png_pixels(const ByteBlock& b) {
   ByteBlock compressed;
   for (std::size_t at = 8; at + 12 <= b.size();) {
     const std::size_t length = be32(b, at);
-    if (starts_with(b, "IDAT", at + 4)) compressed.insert(compressed.end(), b.begin() + at + 8, b.begin() + at + 8 + length);
+    if (starts_with(b, "IDAT", at + 4))
+      compressed.insert(compressed.end(), b.begin() + at + 8, b.begin() + at + 8 + length);
     at += 12 + length;
   }
   const std::size_t stride = std::size_t(size->width) * channels;
@@ -158,12 +157,14 @@ std::optional<Size> picture_size(const std::string& name, const ByteBlock& b) {
 }
 
 const std::vector<std::string> key_stems = {
-    "h", "l", "w", "back", "clear", "i", "7", "8", "9", "divide", "b", "4", "5", "6", "times",
-    "x", "1", "2", "3", "minus", "o", "0", "point", "equals", "plus", "d", "tools", "settings", "calculate", "help"};
-const std::set<std::string> keys_sharing_digit_face = {"0", "1", "2", "3", "4", "5", "6", "7", "8", "9", "point", "equals"};
-const std::vector<std::string> tile_stems = {"length", "area",  "mass", "volume", "temperature", "time",
-                                             "speed",  "pressure", "force", "energy", "power", "angle",
-                                             "data",   "fuel", "cooking", "sizes"};
+    "h", "l", "w",     "back",   "clear", "i", "7",     "8",        "9",         "divide",
+    "b", "4", "5",     "6",      "times", "x", "1",     "2",        "3",         "minus",
+    "o", "0", "point", "equals", "plus",  "d", "tools", "settings", "calculate", "help"};
+const std::set<std::string> keys_sharing_digit_face = {"0", "1", "2", "3", "4",     "5",
+                                                       "6", "7", "8", "9", "point", "equals"};
+const std::vector<std::string> tile_stems = {"length", "area",     "mass",    "volume", "temperature", "time",
+                                             "speed",  "pressure", "force",   "energy", "power",       "angle",
+                                             "data",   "fuel",     "cooking", "sizes"};
 
 struct PictureCase {
   std::string name;
@@ -172,19 +173,44 @@ struct PictureCase {
 
 std::vector<PictureCase> picture_cases() {
   std::vector<PictureCase> cases = {
-      {"theme_1.png", {633, 870}},      {"theme_2.png", {633, 870}},     {"theme_3.png", {633, 870}},
-      {"theme_4.png", {633, 870}},      {"theme_5.png", {633, 870}},     {"speaker_on.png", {100, 100}},
-      {"speaker_off.png", {100, 100}},  {"key_digit_down.png", {55, 40}}, {"sketch_h.png", {68, 114}},
-      {"sketch_l.png", {80, 110}},      {"sketch_w.png", {280, 353}},    {"sketch_i.png", {284, 315}},
-      {"sketch_b.png", {80, 110}},      {"sketch_x.png", {80, 110}},     {"sketch_o.png", {80, 110}},
-      {"sketch_d.png", {80, 110}},      {"welcome.png", {70, 115}},      {"family_h.png", {128, 128}},
-      {"family_i.bmp", {128, 128}},     {"family_angle.png", {128, 128}}, {"family_t.png", {128, 128}},
-      {"family_tube.png", {128, 128}},  {"family_rail.png", {128, 128}}, {"family_channel.png", {128, 128}},
-      {"family_pipe.png", {128, 128}},  {"family_mesh.png", {128, 128}}, {"family_bolt.png", {128, 128}},
-      {"family_checker.png", {128, 128}}, {"family_rebar.png", {75, 72}}, {"family_pressed.png", {128, 128}},
-      {"rail.jpg", {487, 213}},         {"tile_golden.png", {591, 295}}, {"tile_blue.png", {591, 295}},
-      {"tile_green.png", {591, 295}},   {"tile_aqua.png", {591, 295}},   {"tile_orange.png", {2362, 1476}},
-      {"bolt_button_face.png", {442, 38}}, {"foot_measure.png", {395, 393}},
+      {"theme_1.png", {633, 870}},
+      {"theme_2.png", {633, 870}},
+      {"theme_3.png", {633, 870}},
+      {"theme_4.png", {633, 870}},
+      {"theme_5.png", {633, 870}},
+      {"speaker_on.png", {100, 100}},
+      {"speaker_off.png", {100, 100}},
+      {"key_digit_down.png", {55, 40}},
+      {"sketch_h.png", {68, 114}},
+      {"sketch_l.png", {80, 110}},
+      {"sketch_w.png", {280, 353}},
+      {"sketch_i.png", {284, 315}},
+      {"sketch_b.png", {80, 110}},
+      {"sketch_x.png", {80, 110}},
+      {"sketch_o.png", {80, 110}},
+      {"sketch_d.png", {80, 110}},
+      {"welcome.png", {70, 115}},
+      {"family_h.png", {128, 128}},
+      {"family_i.bmp", {128, 128}},
+      {"family_angle.png", {128, 128}},
+      {"family_t.png", {128, 128}},
+      {"family_tube.png", {128, 128}},
+      {"family_rail.png", {128, 128}},
+      {"family_channel.png", {128, 128}},
+      {"family_pipe.png", {128, 128}},
+      {"family_mesh.png", {128, 128}},
+      {"family_bolt.png", {128, 128}},
+      {"family_checker.png", {128, 128}},
+      {"family_rebar.png", {75, 72}},
+      {"family_pressed.png", {128, 128}},
+      {"rail.jpg", {487, 213}},
+      {"tile_golden.png", {591, 295}},
+      {"tile_blue.png", {591, 295}},
+      {"tile_green.png", {591, 295}},
+      {"tile_aqua.png", {591, 295}},
+      {"tile_orange.png", {2362, 1476}},
+      {"bolt_button_face.png", {442, 38}},
+      {"foot_measure.png", {395, 393}},
   };
   for (const auto& k : key_stems) {
     cases.push_back({"key_" + k + ".png", {55, 40}});
@@ -324,8 +350,8 @@ TEST(Resources, SolidFacesAreOneColourEach) {
     std::uint32_t rgba;
   };
   const Case cases[] = {
-      {"tile_golden.png", 0xeab348ff},      {"tile_blue.png", 0x4aadf2ff},   {"tile_green.png", 0xa8ff7eff},
-      {"tile_aqua.png", 0x4af2d9ff},        {"tile_orange.png", 0xf09450ff}, {"bolt_button_face.png", 0x4aadf2ff},
+      {"tile_golden.png", 0xeab348ff},    {"tile_blue.png", 0x4aadf2ff},   {"tile_green.png", 0xa8ff7eff},
+      {"tile_aqua.png", 0x4af2d9ff},      {"tile_orange.png", 0xf09450ff}, {"bolt_button_face.png", 0x4aadf2ff},
       {"family_pressed.png", 0xf9fbfcff},
   };
   for (const auto& c : cases) {

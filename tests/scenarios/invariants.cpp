@@ -19,9 +19,7 @@ std::string where(ControlRef c) {
   return name;
 }
 
-std::optional<std::string> broken(const char* rule, ControlRef c) {
-  return std::string(rule) + " (" + where(c) + ")";
-}
+std::optional<std::string> broken(const char* rule, ControlRef c) { return std::string(rule) + " (" + where(c) + ")"; }
 
 std::optional<std::string> control_inconsistency(ControlRef c) {
   const ControlState& s = *control_state(c);

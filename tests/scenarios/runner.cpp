@@ -74,7 +74,7 @@ Line split(const std::string& text) {
       ++i;
       continue;
     }
-    if (ch == '#' ) break;
+    if (ch == '#') break;
     if (ch == '"') {
       std::string word, pending;
       Text gbk;
@@ -86,7 +86,8 @@ Line split(const std::string& text) {
           closed = true;
           break;
         }
-        if (c == '\\' && i + 2 < text.size() && text[i] == 'x' && std::isxdigit(static_cast<unsigned char>(text[i + 1])) &&
+        if (c == '\\' && i + 2 < text.size() && text[i] == 'x' &&
+            std::isxdigit(static_cast<unsigned char>(text[i + 1])) &&
             std::isxdigit(static_cast<unsigned char>(text[i + 2]))) {
           char byte = static_cast<char>(std::stoi(text.substr(i + 1, 2), nullptr, 16));
           gbk += utf8_to_gbk(pending) + byte;
@@ -141,8 +142,7 @@ std::optional<int> number(const std::string& word) {
     size_t used = 0;
     int v = std::stoi(word, &used);
     if (used == word.size()) return v;
-  } catch (...) {
-  }
+  } catch (...) {}
   return std::nullopt;
 }
 
@@ -253,8 +253,10 @@ class Runner {
 
   bool start() {
     make_folders();
-    if (!tools_folder_) fs::remove_all(root_ / "program" / "Tools");
-    else fs::create_directories(root_ / "program" / "Tools");
+    if (!tools_folder_)
+      fs::remove_all(root_ / "program" / "Tools");
+    else
+      fs::create_directories(root_ / "program" / "Tools");
     if (!defined_) {
       program_.define_layouts();
       defined_ = true;
@@ -299,9 +301,12 @@ class Runner {
     if ((verb == "press" || verb == "release" || verb == "click") && w.size() == 2) {
       auto c = control(w[1]);
       if (!c) return false;
-      if (verb == "press") user::press(*c);
-      else if (verb == "release") user::release(*c);
-      else user::click(*c);
+      if (verb == "press")
+        user::press(*c);
+      else if (verb == "release")
+        user::release(*c);
+      else
+        user::click(*c);
       return true;
     }
     if (auto done = edit_step(l)) return *done;
@@ -381,8 +386,10 @@ class Runner {
       auto c = control(w[1]);
       auto i = number(w[2]);
       if (!c || !i) return false;
-      if (verb == "pick") user::pick(*c, *i);
-      else user::choose_tab(*c, *i);
+      if (verb == "pick")
+        user::pick(*c, *i);
+      else
+        user::choose_tab(*c, *i);
       return true;
     }
     if (verb == "menu" && w.size() == 3) {
@@ -750,14 +757,10 @@ class Runner {
     const auto& w = l.words;
     if (w.size() < 3) return false;
     static const Verb<WindowChecker> verbs[] = {
-        {"loaded", 3, &Runner::expect_window_loaded},
-        {"unloaded", 3, &Runner::expect_window_loaded},
-        {"shown", 3, &Runner::expect_window_shown},
-        {"hidden", 3, &Runner::expect_window_shown},
-        {"topmost", 3, &Runner::expect_window_topmost},
-        {"not-topmost", 3, &Runner::expect_window_topmost},
-        {"rect", 7, &Runner::expect_window_rect},
-        {"text", 4, &Runner::expect_window_text},
+        {"loaded", 3, &Runner::expect_window_loaded},   {"unloaded", 3, &Runner::expect_window_loaded},
+        {"shown", 3, &Runner::expect_window_shown},     {"hidden", 3, &Runner::expect_window_shown},
+        {"topmost", 3, &Runner::expect_window_topmost}, {"not-topmost", 3, &Runner::expect_window_topmost},
+        {"rect", 7, &Runner::expect_window_rect},       {"text", 4, &Runner::expect_window_text},
     };
     if (const auto* v = verb_of(verbs, w[2], w.size())) return (this->*v->checker)(id, l);
     return false;
@@ -921,7 +924,8 @@ class Runner {
     const auto& w = l.words;
     const std::string& what = w[2];
     bool editing = control_state(c)->grid.editing;
-    check(editing == (what == "editing"), what, editing ? "editing " + show(control_state(c)->grid.edit_text) : "not editing");
+    check(editing == (what == "editing"), what,
+          editing ? "editing " + show(control_state(c)->grid.edit_text) : "not editing");
     return true;
   }
 
@@ -943,11 +947,14 @@ class Runner {
       auto lines = detail::rich_text_lines(c);
       int rows = detail::rich_text_rows_in_view(c);
       for (int i = s->first_visible_item; i < static_cast<int>(lines.size()) && i < s->first_visible_item + rows; ++i)
-        seen += s->text.substr(static_cast<size_t>(lines[static_cast<size_t>(i)].begin),
-                               static_cast<size_t>(lines[static_cast<size_t>(i)].end - lines[static_cast<size_t>(i)].begin)) + "\n";
+        seen += s->text.substr(
+                    static_cast<size_t>(lines[static_cast<size_t>(i)].begin),
+                    static_cast<size_t>(lines[static_cast<size_t>(i)].end - lines[static_cast<size_t>(i)].begin)) +
+                "\n";
     } else {
       int rows = detail::list_rows_in_view(c);
-      for (int i = s->first_visible_item; i < static_cast<int>(s->items.size()) && i < s->first_visible_item + rows; ++i)
+      for (int i = s->first_visible_item; i < static_cast<int>(s->items.size()) && i < s->first_visible_item + rows;
+           ++i)
         seen += s->items[static_cast<size_t>(i)] + "\n";
     }
     bool found = seen.find(l.gbk[3]) != std::string::npos;
@@ -1032,8 +1039,6 @@ Session::~Session() = default;
 bool Session::feed(const std::string& line) { return runner_->feed(line); }
 const Result& Session::result() const { return runner_->result(); }
 
-const char* window_name(int window) {
-  return window >= 0 && window < window_count ? window_names[window].first : "";
-}
+const char* window_name(int window) { return window >= 0 && window < window_count ? window_names[window].first : ""; }
 
 }  // namespace kv::scenario

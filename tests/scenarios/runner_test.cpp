@@ -40,6 +40,7 @@ void define() {
                  .height = 200,
                  .sizable = true,
                  .maximise_box = true,
+                 // clang-format off
                  .elements = {{.kind = Kind::Button, .name = "按钮_甲", .on = {.click = handler<on_button>}},
                               {.kind = Kind::Button, .name = "按钮_乙", .on = {.click = handler<on_bad_button>}},
                               {.kind = Kind::EditBox, .name = "编辑框_甲"},
@@ -48,6 +49,7 @@ void define() {
                               {.kind = Kind::Menu, .name = "菜单", .text = "菜单", .flags = hidden},
                               {.kind = Kind::MenuItem, .name = "选项", .parent = "菜单", .text = "选项",
                                .on = {.menu_command = handler<on_menu_item>}}},
+                 // clang-format on
                  .on = {.created = handler<on_created>}});
 }
 

@@ -63,8 +63,8 @@ TEST(ExcelCellName, LetterForTheColumnAndRowFromOne) {
     int column, row;
     const char* name;
   } cases[] = {
-      {0, 0, "a1"}, {6, 0, "g1"}, {2, 1, "c2"}, {6, 11, "g12"}, {25, 99, "z100"},
-      {26, 0, "aa1"}, {27, 9, "ab10"}, {701, 0, "zz1"}, {702, 0, "aaa1"}, {-1, 0, ""}, {0, -1, ""},
+      {0, 0, "a1"},    {6, 0, "g1"},    {2, 1, "c2"},     {6, 11, "g12"}, {25, 99, "z100"}, {26, 0, "aa1"},
+      {27, 9, "ab10"}, {701, 0, "zz1"}, {702, 0, "aaa1"}, {-1, 0, ""},    {0, -1, ""},
   };
   for (const auto& c : cases) EXPECT_EQ(excel_cell_name(c.column, c.row), c.name) << c.column << "," << c.row;
 }

@@ -108,10 +108,11 @@ class XlsxExport : public PanelTest {
           if (!with_program) return std::nullopt;
           return SpreadsheetProgram{{"fake-calc", "--calc"}, {"--after"}};
         },
-        .launch = [this](const std::vector<std::string>& argv) {
-          launched_.push_back(argv);
-          return true;
-        },
+        .launch =
+            [this](const std::vector<std::string>& argv) {
+              launched_.push_back(argv);
+              return true;
+            },
         .folder = folder_.string(),
     };
     messages_ = start_panel(make_xlsx_spreadsheet(options));
@@ -183,12 +184,21 @@ TEST_F(XlsxExport, PlainDecimalNumbersBecomeNumberCellsAndEverythingElseStaysTex
     const char* text;
     std::optional<double> number;
   } cases[] = {
-      {"1", 1},          {"0.047916", 0.047916}, {"3e-006", 3e-6},   {"-2.5", -2.5},     {"+7", 7},
-      {".5", 0.5},       {"5.", 5},              {"1E3", 1000},      {"007", 7},         {"-0", 0},
-      {"12+3", {}},      {"1,000", {}},          {" 1", {}},         {"1 ", {}},         {"0x1A", {}},
-      {"inf", {}},       {"nan", {}},            {"1e", {}},         {"e5", {}},         {".", {}},
-      {"-", {}},         {"1e999", {}},          {"1e-999", {}},     {"1.2.3", {}},      {"１２", {}},
-      {"--1", {}},       {"1e+", {}},            {"H500X200X6X8", {}}, {"长 度(m) ", {}},
+      {"1", 1},          {"0.047916", 0.047916},
+      {"3e-006", 3e-6},  {"-2.5", -2.5},
+      {"+7", 7},         {".5", 0.5},
+      {"5.", 5},         {"1E3", 1000},
+      {"007", 7},        {"-0", 0},
+      {"12+3", {}},      {"1,000", {}},
+      {" 1", {}},        {"1 ", {}},
+      {"0x1A", {}},      {"inf", {}},
+      {"nan", {}},       {"1e", {}},
+      {"e5", {}},        {".", {}},
+      {"-", {}},         {"1e999", {}},
+      {"1e-999", {}},    {"1.2.3", {}},
+      {"１２", {}},      {"--1", {}},
+      {"1e+", {}},       {"H500X200X6X8", {}},
+      {"长 度(m) ", {}},
   };
   start(true);
   const int rows = static_cast<int>(std::size(cases));
@@ -275,8 +285,7 @@ TEST_F(XlsxExport, LibreOfficeReadsLengthAndWeightAsNumbers) {
   const auto fods = files_in(converted);
   ASSERT_EQ(fods.size(), 1u);
   std::ofstream(root_ / "read_fods.py") << libreoffice_types_script;
-  FILE* pipe =
-      ::popen((python() + " '" + (root_ / "read_fods.py").string() + "' '" + fods[0] + "' 2>&1").c_str(), "r");
+  FILE* pipe = ::popen((python() + " '" + (root_ / "read_fods.py").string() + "' '" + fods[0] + "' 2>&1").c_str(), "r");
   ASSERT_NE(pipe, nullptr);
   std::map<std::pair<int, int>, std::string> types, values;
   std::string output;
@@ -362,7 +371,10 @@ TEST_F(XlsxExport, AFailedExportSaysWhatAndWhereWritesNothingAndKeepsTheList) {
     const fs::path folder = *c.folder ? root_ / c.name / c.folder : root_ / c.name;
     launched_.clear();
     XlsxOptions options{
-        .find_program = [] { return std::optional{SpreadsheetProgram{{"fake-calc"}, {}}}; },
+        .find_program =
+            [] {
+              return std::optional{SpreadsheetProgram{{"fake-calc"}, {}}};
+            },
         .launch = [this](const std::vector<std::string>& argv) { return launched_.push_back(argv), true; },
         .folder = folder.string(),
     };
@@ -381,12 +393,9 @@ TEST_F(XlsxExport, AFailedExportSaysWhatAndWhereWritesNothingAndKeepsTheList) {
     }
 
     ASSERT_EQ(messages_->shown.size(), 1u);
-    EXPECT_EQ(messages_->shown[0].first,
-              "导出失败！" + c.reason + "\n导出文件夹：" + utf8_to_gbk(folder.string()));
+    EXPECT_EQ(messages_->shown[0].first, "导出失败！" + c.reason + "\n导出文件夹：" + utf8_to_gbk(folder.string()));
     EXPECT_TRUE(launched_.empty());
-    if (fs::is_directory(folder)) {
-      EXPECT_TRUE(files_in(folder).empty());
-    }
+    if (fs::is_directory(folder)) { EXPECT_TRUE(files_in(folder).empty()); }
     std::vector<Text> after;
     for (int r = 0; r < get_row_count(高级表格1); ++r)
       for (int col = 0; col < get_column_count(高级表格1); ++col) after.push_back(get_cell_text(高级表格1, r, col));
@@ -397,7 +406,10 @@ TEST_F(XlsxExport, AFailedExportSaysWhatAndWhereWritesNothingAndKeepsTheList) {
 
 TEST_F(XlsxExport, AProgramThatCannotStartIsSaidWithTheWrittenFile) {
   messages_ = start_panel(make_xlsx_spreadsheet({
-      .find_program = [] { return std::optional{SpreadsheetProgram{{"/nonexistent/calc"}, {}}}; },
+      .find_program =
+          [] {
+            return std::optional{SpreadsheetProgram{{"/nonexistent/calc"}, {}}};
+          },
       .launch = launch_detached,
       .folder = folder_.string(),
   }));
@@ -445,10 +457,12 @@ TEST_F(XlsxExport, BrokenGbkStillGivesAValidFile) {
   start(true);
   user::click(按钮1);
   user::click(按钮1);
-  set_cell_text(高级表格1, 1, 0, "\x81");            // a lead byte with nothing after it
-  set_cell_text(高级表格1, 1, 1, "A\xFF\x80" "B");    // bytes GBK does not have
+  set_cell_text(高级表格1, 1, 0, "\x81");  // a lead byte with nothing after it
+  set_cell_text(高级表格1, 1, 1,
+                "A\xFF\x80"
+                "B");  // bytes GBK does not have
   set_cell_text(高级表格1, 1, 3, "规\x81");
-  set_cell_text(高级表格1, 2, 0, "\x01\x1F");         // control characters XML cannot hold as such
+  set_cell_text(高级表格1, 2, 0, "\x01\x1F");  // control characters XML cannot hold as such
   set_cell_text(高级表格1, 2, 6, "好");
   user::click(按钮5);
   const auto files = files_in(folder_);
@@ -458,7 +472,8 @@ TEST_F(XlsxExport, BrokenGbkStillGivesAValidFile) {
   EXPECT_EQ(book.cells.at({0, 0}), gbk_to_utf8(header[0]));
   EXPECT_EQ(book.cells.at({2, 6}), gbk_to_utf8("好"));
   EXPECT_EQ(book.cells.at({1, 0}), gbk_to_utf8("\x81"));
-  EXPECT_EQ(book.cells.at({1, 1}), gbk_to_utf8("A\xFF\x80" "B"));
+  EXPECT_EQ(book.cells.at({1, 1}), gbk_to_utf8("A\xFF\x80"
+                                               "B"));
   EXPECT_EQ(book.cells.at({1, 3}), gbk_to_utf8("规\x81"));
   EXPECT_TRUE(book.cells.count({2, 0}));
 }
@@ -468,7 +483,10 @@ TEST(XlsxSpreadsheet, RangesAndCellNamesIgnoreCaseAndBadNamesWriteNothing) {
   char pattern[] = "/tmp/kv-summary-XXXXXX";
   const fs::path root = ::mkdtemp(pattern);
   const fs::path folder = root / "exports";
-  auto sheet = make_xlsx_spreadsheet({.find_program = [] { return std::optional{SpreadsheetProgram{{"calc"}, {}}}; },
+  auto sheet = make_xlsx_spreadsheet({.find_program =
+                                          [] {
+                                            return std::optional{SpreadsheetProgram{{"calc"}, {}}};
+                                          },
                                       .launch = [](const std::vector<std::string>&) { return true; },
                                       .folder = folder.string()});
   ASSERT_TRUE(sheet->start());
@@ -539,8 +557,10 @@ class FakeDesktop : public ::testing::Test {
   }
   void TearDown() override {
     for (const auto& [name, value] : saved_) {
-      if (value) ::setenv(name.c_str(), value->c_str(), 1);
-      else ::unsetenv(name.c_str());
+      if (value)
+        ::setenv(name.c_str(), value->c_str(), 1);
+      else
+        ::unsetenv(name.c_str());
     }
     fs::remove_all(root_);
   }

@@ -1,8 +1,8 @@
 #include "summary/xlsxwriter_on_demand.h"
 
 #include <gtest/gtest.h>
-#include <xlsxwriter.h>
 #include <unistd.h>
+#include <xlsxwriter.h>
 
 #include <filesystem>
 #include <fstream>
@@ -30,9 +30,13 @@ struct Export {
 
 Export export_one_cell(const fs::path& folder) {
   Export result;
-  auto sheet = make_xlsx_spreadsheet({.find_program = [] { return std::optional{SpreadsheetProgram{{"calc"}, {}}}; },
-                                      .launch = [&result](const std::vector<std::string>&) { return ++result.launched, true; },
-                                      .folder = folder.string()});
+  auto sheet =
+      make_xlsx_spreadsheet({.find_program =
+                                 [] {
+                                   return std::optional{SpreadsheetProgram{{"calc"}, {}}};
+                                 },
+                             .launch = [&result](const std::vector<std::string>&) { return ++result.launched, true; },
+                             .folder = folder.string()});
   sheet->start();
   sheet->set_visible(true);
   sheet->new_workbook();

@@ -27,8 +27,8 @@ TEST(ConversionRows, ShowEveryWorkedExampleExactly) {
   for (const Example& e : worked_examples) {
     const std::vector<Text> got = conversion_rows(e.quantity, e.from_unit, e.value_text);
     ASSERT_LT(e.row, static_cast<int>(got.size()));
-    EXPECT_EQ(got[e.row], e.expected) << "quantity " << e.quantity << ", from " << e.from_unit
-                                      << ", value \"" << e.value_text << "\", row " << e.row;
+    EXPECT_EQ(got[e.row], e.expected) << "quantity " << e.quantity << ", from " << e.from_unit << ", value \""
+                                      << e.value_text << "\", row " << e.row;
   }
 }
 
@@ -38,8 +38,7 @@ TEST(ConversionRows, HaveOneRowPerUnitFromEveryUnit) {
     EXPECT_EQ(conversion_unit_count(q), counts[q]) << q;
     EXPECT_EQ(static_cast<int>(unit_list_items(q).size()), counts[q]) << q;
     for (int a = 0; a < counts[q]; ++a) {
-      EXPECT_EQ(static_cast<int>(conversion_rows(q, a, "1").size()), counts[q])
-          << q << " from " << a;
+      EXPECT_EQ(static_cast<int>(conversion_rows(q, a, "1").size()), counts[q]) << q << " from " << a;
     }
   }
 }
@@ -61,14 +60,20 @@ TEST(ConversionRows, ReadOnlyTheLeadingNumberOfTheValueText) {
     const char* metres;  // row 1 when the value is in kilometres
   };
   const Case cases[] = {
-      {"", "0 米(m)"},          {"abc", "0 米(m)"},         {"12abc", "12000 米(m)"},
-      {" 7", "7000 米(m)"},     {"１２", "12000 米(m)"},    {"1d3", "1000000 米(m)"},
-      {"2.", "2000 米(m)"},     {"2.5", "2500 米(m)"},      {"－３", "-3000 米(m)"},
-      {"\xA1\xA1" "4", "4000 米(m)"},  // after an ideographic space
+      {"", "0 米(m)"},
+      {"abc", "0 米(m)"},
+      {"12abc", "12000 米(m)"},
+      {" 7", "7000 米(m)"},
+      {"１２", "12000 米(m)"},
+      {"1d3", "1000000 米(m)"},
+      {"2.", "2000 米(m)"},
+      {"2.5", "2500 米(m)"},
+      {"－３", "-3000 米(m)"},
+      {"\xA1\xA1"
+       "4",
+       "4000 米(m)"},  // after an ideographic space
   };
-  for (const Case& c : cases) {
-    EXPECT_EQ(conversion_rows(0, 0, c.value_text)[1], c.metres) << c.value_text;
-  }
+  for (const Case& c : cases) { EXPECT_EQ(conversion_rows(0, 0, c.value_text)[1], c.metres) << c.value_text; }
 }
 
 TEST(ConversionRows, ShowZeroInEveryProductRowForAnEmptyValueBox) {
@@ -82,8 +87,8 @@ TEST(ConversionRows, ShowZeroInEveryProductRowForAnEmptyValueBox) {
         const Text& row = empty[b];
         ASSERT_FALSE(row.empty());
         EXPECT_EQ(row[0], '0') << q << " from " << a << " row " << b;
-        EXPECT_TRUE(row.size() == 1 || !(std::isdigit(static_cast<unsigned char>(row[1])) ||
-                                         row[1] == '.' || row[1] == 'e'))
+        EXPECT_TRUE(row.size() == 1 ||
+                    !(std::isdigit(static_cast<unsigned char>(row[1])) || row[1] == '.' || row[1] == 'e'))
             << q << " from " << a << " row " << b;
       }
     }
@@ -147,8 +152,12 @@ TEST(AngleRows, SplitTheDmsInputIntoThreeTypedParts) {
     const char* seconds;
   };
   const Case cases[] = {
-      {"105/47/24", "105", "47", "24"}, {"105", "105", "0", "0"}, {"", "", "0", "0"},
-      {"105//24", "105", "", "24"},     {"105/", "105", "", "0"}, {"10/20/30/40", "10", "20", "30"},
+      {"105/47/24", "105", "47", "24"},
+      {"105", "105", "0", "0"},
+      {"", "", "0", "0"},
+      {"105//24", "105", "", "24"},
+      {"105/", "105", "", "0"},
+      {"10/20/30/40", "10", "20", "30"},
       {"/5", "", "5", "0"},
   };
   for (const Case& c : cases) {

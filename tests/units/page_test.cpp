@@ -21,8 +21,8 @@
 namespace kv {
 namespace {
 
-using size_formula_window::超级编辑框_尺码公式;
 using size_formula_window::图片框_衣帽示图;
+using size_formula_window::超级编辑框_尺码公式;
 
 constexpr int units_page = 6;
 constexpr int size_tables = size_table_list;
@@ -41,7 +41,7 @@ ControlRef group_label(int group) {
 ControlRef tile(int group, int slot) {
   const Ctl form[] = {标签_长度, 标签_面积, 标签_重量, 标签_体积};
   return group == 0 ? ControlRef(form[slot])
-                     : shell_state().quantity_label_copies[static_cast<size_t>((group - 1) * 4 + slot)];
+                    : shell_state().quantity_label_copies[static_cast<size_t>((group - 1) * 4 + slot)];
 }
 ControlRef unit_list(int k) { return shell_state().quantity_unit_lists[static_cast<size_t>(k)]; }
 ControlRef value_box(int k) { return shell_state().quantity_value_boxes[static_cast<size_t>(k)]; }

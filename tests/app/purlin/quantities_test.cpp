@@ -8,7 +8,8 @@ namespace {
 
 constexpr Field first = Field::slope_length;
 
-Inputs roof(const std::string& slope, const std::string& spacing, const std::string& slopes, const std::string& building) {
+Inputs roof(const std::string& slope, const std::string& spacing, const std::string& slopes,
+            const std::string& building) {
   return {slope, spacing, slopes, building, "160", "60", "20", "2.5"};
 }
 
@@ -42,7 +43,7 @@ TEST(PurlinQuantities, CountLengthAndWeightOfARoof) {
 }
 
 TEST(PurlinQuantities, UnitWeightIsTheCalculatorsLippedChannelPerMetre) {
-  const char* sections[][4] = {{"160", "60", "20", "2.5"}, {"120", "50", "20", "2"}, {"250", "75", "20", "3"},
+  const char* sections[][4] = {{"160", "60", "20", "2.5"},  {"120", "50", "20", "2"},   {"250", "75", "20", "3"},
                                {"300", "80", "25", "2.75"}, {"140", "50", "20", "2.2"}, {"1", "1", "1", "0.05"}};
   for (const auto& s : sections) {
     const Results r = purlin_quantities({"1", "1", "1", "1", s[0], s[1], s[2], s[3]});
@@ -72,8 +73,12 @@ TEST(PurlinQuantities, AMissingOrUnusableInputNamesItselfInTheResultsThatNeedIt)
        Problem{first, Fault::not_a_number}, std::nullopt, Problem{first, Fault::not_a_number}},
       {roof("inf", "1.5", "2", "60"), Problem{first, Fault::not_a_number}, Problem{first, Fault::not_a_number},
        Problem{first, Fault::not_a_number}, std::nullopt, Problem{first, Fault::not_a_number}},
-      {{"9", "1.5", "2", "60", "160", "60", "", "2.5"}, std::nullopt, std::nullopt, std::nullopt,
-       Problem{Field::lip, Fault::missing}, Problem{Field::lip, Fault::missing}},
+      {{"9", "1.5", "2", "60", "160", "60", "", "2.5"},
+       std::nullopt,
+       std::nullopt,
+       std::nullopt,
+       Problem{Field::lip, Fault::missing},
+       Problem{Field::lip, Fault::missing}},
       {roof("1e300", "1e-10", "2", "60"), Problem{first, Fault::too_large}, Problem{first, Fault::too_large},
        Problem{first, Fault::too_large}, std::nullopt, Problem{first, Fault::too_large}},
   };
