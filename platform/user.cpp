@@ -148,14 +148,27 @@ bool presses_by_key(ControlRef c, int vk, int modifiers) {
          (vk == vk::enter && k == Kind::Button);
 }
 
-void next_focus(ControlRef from) {
+// Tab and Shift+Tab walk the controls that take the focus, forwards and back.
+void next_focus(ControlRef from, int direction) {
   int n = control_count(from.window);
   for (int step = 1; step <= n; ++step) {
-    ControlRef c{from.window, (std::max(from.control, -1) + step + n) % n};
+    ControlRef c{from.window, ((std::max(from.control, -1) + direction * step) % n + n) % n};
     if (takes_focus(kind_of(c)) && reachable(c)) {
       set_focus(c);
       return;
     }
+  }
+}
+
+// Ctrl+Tab turns to the next page of the window's page control and Ctrl+Shift+Tab to the one
+// before, as a click on that tab does.
+void turn_page(int window, int direction) {
+  for (int i = 0; i < control_count(window); ++i) {
+    ControlRef pages{window, i};
+    if (kind_of(pages) != Kind::PageControl || !reachable(pages)) continue;
+    int count = static_cast<int>(element_spec(pages).items.size());
+    if (count > 0) choose_tab(pages, ((get_current_page(pages) + direction) % count + count) % count);
+    return;
   }
 }
 
@@ -227,7 +240,11 @@ void key(int vk, int modifiers, std::optional<std::string_view> typed) {
     ControlRef c = model().focus;
     if (c.window < 0 || !is_loaded(c)) return;
     if (vk == vk::tab) {  // Tab moves the focus before any handler sees it
-      next_focus(c);
+      int direction = (modifiers & shift_held) ? -1 : 1;
+      if (modifiers & ctrl_held)
+        turn_page(c.window, direction);
+      else
+        next_focus(c, direction);
       return;
     }
     if (presses_by_key(c, vk, modifiers)) return click(c);
