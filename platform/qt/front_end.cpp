@@ -936,8 +936,12 @@ int run_program(const std::function<void()>& start) {
   QApplication::setFont(font_of(ElementSpec{}));
   FrontEnd front;
   user::start(start);
+  decode_shown_pictures();
   front.sync();
-  if (model().ended || !program_running()) return model().exit_code;
+  if (model().ended || !program_running()) {
+    await_decoded_pictures();
+    return model().exit_code;
+  }
   QApplication::exec();
   front.sync();
   return model().exit_code;
