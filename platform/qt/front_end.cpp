@@ -208,19 +208,25 @@ class Canvas : public QWidget {
 class TopWindow : public QWidget {
  public:
   TopWindow(FrontEnd::Impl& fe, int w) : fe_(fe), w_(w) {
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(0);
-    bar_ = new QMenuBar(this);
-    bar_->setFixedHeight(menu_bar_height);
-    bar_->setNativeMenuBar(false);
-    bar_->hide();
+    layout_ = new QVBoxLayout(this);
+    layout_->setContentsMargins(0, 0, 0, 0);
+    layout_->setSpacing(0);
     canvas_ = new Canvas(fe, w);
-    layout->addWidget(bar_);
-    layout->addWidget(canvas_, 1);
+    layout_->addWidget(canvas_, 1);
     setFocusProxy(canvas_);
   }
-  QMenuBar* bar() { return bar_; }
+  // Made when the window first has menus: a menu bar loads the style's icons, which most windows never need.
+  QMenuBar* bar() {
+    if (!bar_) {
+      bar_ = new QMenuBar(this);
+      bar_->setFixedHeight(menu_bar_height);
+      bar_->setNativeMenuBar(false);
+      bar_->hide();
+      layout_->insertWidget(0, bar_);
+    }
+    return bar_;
+  }
+  bool has_bar() const { return bar_ != nullptr; }
   Canvas* canvas() { return canvas_; }
 
  protected:
@@ -240,7 +246,8 @@ class TopWindow : public QWidget {
  private:
   FrontEnd::Impl& fe_;
   int w_;
-  QMenuBar* bar_;
+  QVBoxLayout* layout_;
+  QMenuBar* bar_ = nullptr;
   Canvas* canvas_;
 };
 
@@ -331,6 +338,7 @@ void FrontEnd::Impl::sync_menus(int w) {
   }
   if (signature == s.menus) return;
   s.menus = signature;
+  if (menus.empty() && !s.widget->has_bar()) return;  // nothing to show or take away
   QMenuBar* bar = s.widget->bar();
   bar->clear();
   for (ControlRef m : menus) {
@@ -928,8 +936,12 @@ int run_program(const std::function<void()>& start) {
   QApplication::setFont(font_of(ElementSpec{}));
   FrontEnd front;
   user::start(start);
+  decode_shown_pictures();
   front.sync();
-  if (model().ended || !program_running()) return model().exit_code;
+  if (model().ended || !program_running()) {
+    await_decoded_pictures();
+    return model().exit_code;
+  }
   QApplication::exec();
   front.sync();
   return model().exit_code;

@@ -2,6 +2,7 @@
 
 #include <QFontMetrics>
 #include <algorithm>
+#include <thread>
 
 #include "platform/control_keys.h"
 
@@ -608,7 +609,48 @@ QRect rect_of(ControlRef c) {
   return QRect(r.left, r.top, r.width, r.height);
 }
 
+namespace {
+
+std::jthread decoding;
+
+// The pictures control() paints, by the same rules.
+const ByteBlock* painted_picture(ControlRef c) {
+  const ControlState& s = st(c);
+  switch (kind_of(c)) {
+    case Kind::Label: return &s.back_picture;
+    case Kind::Button:
+    case Kind::PictureBox:
+    case Kind::Frame: return &s.picture;
+    default: return nullptr;
+  }
+}
+
+}  // namespace
+
+void decode_shown_pictures() {
+  await_decoded_pictures();
+  std::vector<ByteBlock> pictures;
+  for (int w = 0; w < window_count; ++w) {
+    const WindowState& ws = window_state(w);
+    if (!ws.loaded || !ws.visible) continue;
+    for (int i = 0; i < control_count(w); ++i) {
+      ControlRef c{w, i};
+      if (!drawn(kind_of(c)) || !is_shown(c)) continue;
+      if (const ByteBlock* bytes = painted_picture(c); bytes && !bytes->empty()) pictures.push_back(*bytes);
+    }
+  }
+  if (pictures.empty()) return;
+  decoding = std::jthread([pictures = std::move(pictures)] {
+    for (const ByteBlock& bytes : pictures) cached_picture(bytes);
+  });
+}
+
+void await_decoded_pictures() {
+  if (decoding.joinable()) decoding.join();
+}
+
 void paint_window(QPainter& p, int window) {
+  await_decoded_pictures();
   const WindowState& ws = window_state(window);
   const WindowSpec& spec = window_spec(window);
   p.fillRect(QRect(0, 0, std::max(ws.width, 1), std::max(ws.height, 1)), color_of(spec.back));

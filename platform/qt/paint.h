@@ -33,6 +33,10 @@ QImage image_of(const ByteBlock& bytes);
 
 QRect rect_of(ControlRef c);  // in the window's client area
 void paint_window(QPainter& p, int window);
+// Decodes, on a thread of its own, the pictures the shown windows' first paint
+// will ask for, while the windows are made and mapped; painting waits for it.
+void decode_shown_pictures();
+void await_decoded_pictures();
 
 // The control that takes a press at `point`: the topmost shown, enabled one.
 ControlRef control_at(int window, QPoint point);

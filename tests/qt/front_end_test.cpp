@@ -408,7 +408,8 @@ TEST_F(FrontEndTest, MenuBarShowsTheWindowsMenusAndChoosesItems) {
   bar->actions()[0]->menu()->actions()[0]->trigger();
   EXPECT_EQ(chosen, std::vector<std::string>{"help item"});
   // The hidden pop-up menu of the main window is no menu bar.
-  EXPECT_FALSE(window_titled("main")->findChild<QMenuBar*>()->isVisible());
+  const QMenuBar* main_bar = window_titled("main")->findChild<QMenuBar*>();
+  EXPECT_TRUE(main_bar == nullptr || !main_bar->isVisible());
   EXPECT_EQ(help->frameGeometry().size(), QSize(120, 90));
 }
 
