@@ -131,12 +131,6 @@ const std::pair<const char*, WindowId> window_names[] = {
 };
 static_assert(std::size(window_names) == window_count);
 
-std::optional<WindowId> window_named(const std::string& name) {
-  for (const auto& [n, id] : window_names)
-    if (name == n) return id;
-  return std::nullopt;
-}
-
 std::optional<int> number(const std::string& word) {
   try {
     size_t used = 0;
@@ -1040,5 +1034,11 @@ bool Session::feed(const std::string& line) { return runner_->feed(line); }
 const Result& Session::result() const { return runner_->result(); }
 
 const char* window_name(int window) { return window >= 0 && window < window_count ? window_names[window].first : ""; }
+
+std::optional<WindowId> window_named(const std::string& name) {
+  for (const auto& [n, id] : window_names)
+    if (name == n) return id;
+  return std::nullopt;
+}
 
 }  // namespace kv::scenario
