@@ -489,6 +489,13 @@ class Runner {
       user::choose_edit_command(*command);
       return true;
     }
+    if (verb == "dismiss-edit-menu" && w.size() == 1) return user::dismiss_edit_menu(), true;
+    if (verb == "close-dropdown" && w.size() == 2) {
+      auto c = control(w[1]);
+      if (!c) return false;
+      user::close_dropdown(*c);
+      return true;
+    }
     if (verb == "activate" && w.size() == 2) {
       auto win = window_named(w[1]);
       if (!win) return false;
