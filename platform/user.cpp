@@ -267,8 +267,13 @@ void select_all(ControlRef c) {
 void set_caret(ControlRef c, int position, int selection) {
   act([&] {
     if (ControlState* s = mut(c)) {
-      s->caret = std::clamp(position, 0, static_cast<int>(s->text.size()));
-      s->selection = std::clamp(selection, 0, s->caret);
+      // A caret falls between characters, never inside one: back to the start of the one it splits.
+      auto between_chars = [&](int at) {
+        int start = gbk_char_before(s->text, at);
+        return gbk_char_after(s->text, start) <= at ? gbk_char_after(s->text, start) : start;
+      };
+      s->caret = between_chars(std::clamp(position, 0, static_cast<int>(s->text.size())));
+      s->selection = s->caret - between_chars(s->caret - std::clamp(selection, 0, s->caret));
       s->caret_left = false;
       s->undo_typing = false;
       touch(c);
