@@ -15,20 +15,6 @@ bool writable(ControlRef c) { return !(element_spec(c).flags & read_only); }
 
 ClipboardService* clipboard() { return model().services.clipboard.get(); }
 
-int char_before(const Text& t, int pos) {
-  int i = 0, last = 0;
-  while (i < pos) {
-    last = i;
-    i += static_cast<int>(gbk_char_length(t, static_cast<size_t>(i)));
-  }
-  return last;
-}
-
-int char_after(const Text& t, int pos) {
-  if (pos >= static_cast<int>(t.size())) return pos;
-  return pos + static_cast<int>(gbk_char_length(t, static_cast<size_t>(pos)));
-}
-
 Text selected_text(const ControlState& s) {
   return s.text.substr(static_cast<size_t>(s.caret - s.selection), static_cast<size_t>(s.selection));
 }
@@ -81,8 +67,8 @@ void move_caret(ControlRef c, int vk, bool extend) {
   int lo = s.caret - s.selection, hi = s.caret;
   bool left = s.caret_left && s.selection > 0;
   int at = left ? lo : hi, anchor = left ? hi : lo;
-  int to = vk == vk::left    ? char_before(s.text, at)
-           : vk == vk::right ? char_after(s.text, at)
+  int to = vk == vk::left    ? gbk_char_before(s.text, at)
+           : vk == vk::right ? gbk_char_after(s.text, at)
            : vk == vk::home  ? 0
                              : static_cast<int>(s.text.size());
   if (!extend) anchor = to;
@@ -107,9 +93,10 @@ Text clipboard_to_gbk(std::string_view utf8) {
       out += static_cast<char>(b);
       continue;
     }
-    // The converter writes "?" for what GBK cannot hold: such characters are left out.
+    // The converter writes "?" for what GBK cannot hold, and a lone byte for the euro sign:
+    // such characters are left out.
     Text gbk = utf8_to_gbk(ch);
-    if (gbk.find('?') == Text::npos) out += gbk;
+    if (gbk.find('?') == Text::npos && is_valid_gbk(gbk)) out += gbk;
   }
   return out;
 }

@@ -316,6 +316,34 @@ std::size_t gbk_char_length(std::string_view text, std::size_t i) {
   return is_gbk_lead(static_cast<unsigned char>(text[i])) && i + 1 < text.size() ? 2 : 1;
 }
 
+int gbk_char_before(std::string_view text, int pos) {
+  int i = 0, last = 0;
+  while (i < pos) {
+    last = i;
+    i += static_cast<int>(gbk_char_length(text, static_cast<std::size_t>(i)));
+  }
+  return last;
+}
+
+int gbk_char_after(std::string_view text, int pos) {
+  if (pos >= static_cast<int>(text.size())) return pos;
+  return pos + static_cast<int>(gbk_char_length(text, static_cast<std::size_t>(pos)));
+}
+
+Text whole_gbk_chars(std::string_view text) {
+  Text out;
+  for (std::size_t i = 0; i < text.size();) {
+    const std::string_view ch = text.substr(i, gbk_char_length(text, i));
+    if (!is_valid_gbk(ch)) {
+      ++i;
+      continue;
+    }
+    out += ch;
+    i += ch.size();
+  }
+  return out;
+}
+
 bool is_valid_gbk(std::string_view text) {
   for (std::size_t i = 0; i < text.size(); ++i) {
     const auto c = static_cast<unsigned char>(text[i]);

@@ -43,6 +43,13 @@ int byte_length(std::string_view text);
 // Bytes of the character at text[i]: 2 for a GBK lead byte 0x81-0xFE with a
 // byte after it, else 1.
 std::size_t gbk_char_length(std::string_view text, std::size_t i);
+// Caret steps by whole characters: the start of the character before `pos`, and the end of
+// the one at `pos` (the end of the text stays).
+int gbk_char_before(std::string_view text, int pos);
+int gbk_char_after(std::string_view text, int pos);
+// What a keyboard can type of `text`: a byte that starts no whole GBK character is dropped
+// and the next byte is read again.
+Text whole_gbk_chars(std::string_view text);
 // Whole characters only: ASCII bytes, and lead bytes 0x81-0xFE each with a trail 0x40-0xFE other than 0x7F.
 bool is_valid_gbk(std::string_view text);
 Text left_bytes(std::string_view text, int n);

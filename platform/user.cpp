@@ -40,20 +40,6 @@ bool takes_focus(Kind k) {
 
 bool reachable(ControlRef c) { return !c.is_window() && is_loaded(c) && is_shown(c) && is_enabled(c); }
 
-int previous_char_start(const Text& t, int pos) {
-  int i = 0, last = 0;
-  while (i < pos) {
-    last = i;
-    i += static_cast<int>(gbk_char_length(t, static_cast<size_t>(i)));
-  }
-  return last;
-}
-
-int next_char_end(const Text& t, int pos) {
-  if (pos >= static_cast<int>(t.size())) return pos;
-  return pos + static_cast<int>(gbk_char_length(t, static_cast<size_t>(pos)));
-}
-
 bool editable_by_user(ControlRef c) { return kind_of(c) == Kind::EditBox && !(element_spec(c).flags & read_only); }
 
 void erase_range(ControlState& s, int from, int to) {
@@ -79,15 +65,9 @@ void type_char(ControlRef c, std::string_view ch) {
 }
 
 // Typed text reaches a box one character at a time; line breaks stay out of single-line boxes.
-// A byte that starts no whole GBK character is no character a keyboard types: it is dropped
-// and the next byte is read again.
-void type_chars(ControlRef c, std::string_view gbk) {
-  for (size_t i = 0; i < gbk.size();) {
-    std::string_view ch = gbk.substr(i, gbk_char_length(gbk, i));
-    if (!is_valid_gbk(ch)) {
-      ++i;
-      continue;
-    }
+void type_chars(ControlRef c, std::string_view typed) {
+  for (size_t i = 0; i < typed.size();) {
+    std::string_view ch = typed.substr(i, gbk_char_length(typed, i));
     if (ch[0] != '\n') type_char(c, ch);
     i += ch.size();
   }
@@ -101,9 +81,9 @@ void backspace(ControlRef c, bool forward) {
   if (s.selection > 0) {
     erase_range(s, s.caret - s.selection, s.caret);
   } else if (!forward && s.caret > 0) {
-    erase_range(s, previous_char_start(s.text, s.caret), s.caret);
+    erase_range(s, gbk_char_before(s.text, s.caret), s.caret);
   } else if (forward && s.caret < static_cast<int>(s.text.size())) {
-    int end = next_char_end(s.text, s.caret);
+    int end = gbk_char_after(s.text, s.caret);
     s.text.erase(static_cast<size_t>(s.caret), static_cast<size_t>(end - s.caret));
   } else {
     return;
@@ -235,7 +215,10 @@ void key(int vk, std::string_view typed) { key(vk, 0, std::optional<std::string_
 
 void key(int vk, int modifiers, std::string_view typed) { key(vk, modifiers, std::optional<std::string_view>(typed)); }
 
-void key(int vk, int modifiers, std::optional<std::string_view> typed) {
+void key(int vk, int modifiers, std::optional<std::string_view> keyboard_text) {
+  // A byte that starts no whole GBK character is no character a keyboard types.
+  std::optional<Text> typed;
+  if (keyboard_text) typed = whole_gbk_chars(*keyboard_text);
   act([&] {
     ControlRef c = model().focus;
     if (c.window < 0 || !is_loaded(c)) return;
@@ -280,8 +263,10 @@ void type(std::string_view gbk) {
     ControlRef c = model().focus;
     // A window that holds the focus itself has no box to type into.
     if (c.window < 0 || c.is_window() || !is_loaded(c) || !is_enabled(c)) return;
-    if (detail::list_type(c, gbk) || detail::grid_type(c, gbk)) return;
-    type_chars(c, gbk);
+    // A byte that starts no whole GBK character is no character a keyboard types.
+    const Text typed = whole_gbk_chars(gbk);
+    if (detail::list_type(c, typed) || detail::grid_type(c, typed)) return;
+    type_chars(c, typed);
   });
 }
 
@@ -299,8 +284,13 @@ void select_all(ControlRef c) {
 void set_caret(ControlRef c, int position, int selection) {
   act([&] {
     if (ControlState* s = mut(c)) {
-      s->caret = std::clamp(position, 0, static_cast<int>(s->text.size()));
-      s->selection = std::clamp(selection, 0, s->caret);
+      // A caret falls between characters, never inside one: back to the start of the one it splits.
+      auto between_chars = [&](int at) {
+        int start = gbk_char_before(s->text, at);
+        return gbk_char_after(s->text, start) <= at ? gbk_char_after(s->text, start) : start;
+      };
+      s->caret = between_chars(std::clamp(position, 0, static_cast<int>(s->text.size())));
+      s->selection = s->caret - between_chars(s->caret - std::clamp(selection, 0, s->caret));
       s->caret_left = false;
       s->undo_typing = false;
       touch(c);

@@ -5,7 +5,6 @@
 
 #include <filesystem>
 #include <fstream>
-#include <map>
 #include <regex>
 #include <set>
 #include <sstream>
@@ -23,6 +22,7 @@
 #include "regional/regional_controls.h"
 #include "shell/shell_controls.h"
 #include "summary/summary_controls.h"
+#include "tests/scenarios/runner.h"
 #include "units/units_controls.h"
 
 namespace kv {
@@ -56,17 +56,6 @@ std::vector<Declaration> declarations() {
   return found;
 }
 
-const std::map<std::string, WindowId> windows = {
-    {"main_window", WindowId::main_window},
-    {"help_window", WindowId::help_window},
-    {"tools_window", WindowId::tools_window},
-    {"theme_window", WindowId::theme_window},
-    {"rail_detail_window", WindowId::rail_detail_window},
-    {"seismic_grade_window", WindowId::seismic_grade_window},
-    {"aspect_ratio_window", WindowId::aspect_ratio_window},
-    {"size_formula_window", WindowId::size_formula_window},
-};
-
 bool in_layout(WindowId window, const Text& name) {
   for (const ElementSpec& e : window_spec(static_cast<int>(window)).elements)
     if (name == e.name) return true;
@@ -82,9 +71,9 @@ TEST(ControlHeaders, EveryDeclaredControlIsNamedInItsWindowsLayout) {
   std::set<std::pair<std::string, std::string>> seen;
   for (const Declaration& d : declared) {
     SCOPED_TRACE(d.header + ": " + d.window + ", " + d.name);
-    const auto window = windows.find(d.window);
-    ASSERT_NE(window, windows.end());
-    EXPECT_TRUE(in_layout(window->second, utf8_to_gbk(d.name)));
+    const auto window = scenario::window_named(d.window);
+    ASSERT_TRUE(window);
+    EXPECT_TRUE(in_layout(*window, utf8_to_gbk(d.name)));
     EXPECT_TRUE(seen.emplace(d.window, d.name).second) << "declared twice";
   }
 }

@@ -21,15 +21,7 @@ failures=0
 check() {  # check DESCRIPTION COMMAND...
   if "${@:2}"; then echo "ok: $1"; else echo "FAILED: $1"; failures=$((failures + 1)); fi
 }
-wait_for_window() {  # wait_for_window TITLE_PATTERN: prints the window's id
-  local w=""
-  for _ in $(seq 1 100); do
-    w=$(xdotool search --onlyvisible --name "$1" 2>/dev/null | head -1)
-    [ -n "$w" ] && break
-    sleep 0.1
-  done
-  echo "$w"
-}
+. "$source_dir/tests/qt/wait_for_window.sh"
 
 if [ -n "$under_x" ]; then
   # Under Xvfb: start the menu entry's command as the desktop would, then press 其它 and 檩条用量计算.

@@ -1090,6 +1090,36 @@ TEST(GbkCharLength, LeadBytesTakeTheNextByteUnlessTheyEndTheText) {
   for (const auto& c : cases) EXPECT_EQ(gbk_char_length(c.text, c.at), c.length) << c.text << " at " << c.at;
 }
 
+TEST(GbkCaretSteps, StepOverWholeCharactersAndStopAtTheEnds) {
+  const struct {
+    const char* text;
+    int at;
+    int before;
+    int after;
+  } cases[] = {
+      {"a中b", 0, 0, 1}, {"a中b", 1, 0, 3}, {"a中b", 3, 1, 4},
+      {"a中b", 4, 3, 4}, {"中", 1, 0, 2},  // inside a character: back to its start, forward by one byte
+      {"\x81", 1, 0, 1}, {"", 0, 0, 0},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(gbk_char_before(c.text, c.at), c.before) << c.text << " at " << c.at;
+    EXPECT_EQ(gbk_char_after(c.text, c.at), c.after) << c.text << " at " << c.at;
+  }
+}
+
+TEST(WholeGbkChars, DropsEachByteThatStartsNoWholeCharacter) {
+  const struct {
+    std::string_view text;
+    std::string_view typed;
+  } cases[] = {
+      {"a中b", "a中b"},         {"\x81", ""},  // a lead byte at the end
+      {"\x81.5", ".5"},                        // a trail out of range: the lead goes, the trail is read again
+      {"\x80\xFF\x7F", "\x7F"},                // no lead bytes at all
+      {"\xA0\x2D\xB7", "-"},    {"\x81\x7F中", "\x7F中"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(whole_gbk_chars(c.text), c.typed) << c.text;
+}
+
 TEST(IsValidGbk, WholeCharactersOnly) {
   const struct {
     std::string_view text;

@@ -9,6 +9,7 @@ program=$1
 probe=$2
 work=$3
 here=$(cd "$(dirname "$0")" && pwd)
+. "$here/wait_for_window.sh"
 
 skip() { echo "SKIPPED: $*"; exit 77; }
 
@@ -39,12 +40,7 @@ same() {  # same DESCRIPTION ACTUAL EXPECTED
 pid=$!
 trap 'kill $pid 2>/dev/null; wait $pid 2>/dev/null' EXIT
 
-window=""
-for _ in $(seq 1 100); do
-  window=$(xdotool search --onlyvisible --name 'Kelvorin' 2>/dev/null | head -1)
-  [ -n "$window" ] && break
-  sleep 0.1
-done
+window=$(wait_for_window 'Kelvorin')
 if [ -z "$window" ]; then
   echo "FAILED: no window appeared"; cat "$work/program.log"; exit 1
 fi
@@ -149,20 +145,10 @@ mkdir -p "$work/bin/Tools"
 cp "$program" "$work/bin/kelvorin"
 "$work/bin/kelvorin" >"$work/program_purlin.log" 2>&1 &
 pid=$!
-window=""
-for _ in $(seq 1 100); do
-  window=$(xdotool search --onlyvisible --name 'Kelvorin' 2>/dev/null | head -1)
-  [ -n "$window" ] && break
-  sleep 0.1
-done
+window=$(wait_for_window 'Kelvorin')
 sleep 0.5
 click "$TOOLS_KEY_X" "$TOOLS_KEY_Y"
-tools=""
-for _ in $(seq 1 30); do
-  tools=$(xdotool search --onlyvisible --name '型材查询计算' 2>/dev/null | head -1)
-  [ -n "$tools" ] && break
-  sleep 0.1
-done
+tools=$(wait_for_window '型材查询计算' 30)
 check "其它 opens the tools window" test -n "$tools"
 purlin_windows() { xdotool search --onlyvisible --name '^檩条用量计算$' 2>/dev/null; }
 wait_for_purlin_windows() {
@@ -185,13 +171,13 @@ shot purlin
 kill $pid $purlin_pids 2>/dev/null
 wait $pid 2>/dev/null
 
-# Under a window manager: outer rectangles are the model's, frame included,
-# and a satellite stays above the always-on-top main window and follows it.
-if command -v openbox >/dev/null && command -v xwininfo >/dev/null && command -v xprop >/dev/null; then
-  openbox >"$work/openbox.log" 2>&1 &
+# start_framed NAME COMMAND...: openbox, then the program under it until its window is framed;
+# sets wm, pid and window, logs in openbox_NAME.log and program_NAME.log.
+start_framed() {
+  openbox >"$work/openbox_$1.log" 2>&1 &
   wm=$!
   sleep 1
-  "$program" >"$work/program_wm.log" 2>&1 &
+  "${@:2}" >"$work/program_$1.log" 2>&1 &
   pid=$!
   trap 'kill $pid $wm 2>/dev/null; wait $pid $wm 2>/dev/null' EXIT
   window=""
@@ -201,6 +187,12 @@ if command -v openbox >/dev/null && command -v xwininfo >/dev/null && command -v
     sleep 0.1
   done
   sleep 0.5
+}
+
+# Under a window manager: outer rectangles are the model's, frame included,
+# and a satellite stays above the always-on-top main window and follows it.
+if command -v openbox >/dev/null && command -v xwininfo >/dev/null && command -v xprop >/dev/null; then
+  start_framed wm "$program"
   # Outer rectangle: the client's place less the frame's left and top edges.
   outer() {
     local id=$1 X Y WIDTH HEIGHT e
@@ -213,12 +205,7 @@ if command -v openbox >/dev/null && command -v xwininfo >/dev/null && command -v
   }
   same "framed main window at the layout's place, 400 wide" "$(outer "$window")" "50,50,400,575"
   click "$HELP_KEY_X" "$HELP_KEY_Y"
-  help=""
-  for _ in $(seq 1 30); do
-    help=$(xdotool search --onlyvisible --name '使用说明' 2>/dev/null | head -1)
-    [ -n "$help" ] && break
-    sleep 0.1
-  done
+  help=$(wait_for_window '使用说明' 30)
   sleep 0.5
   same "help window docked at the main window's right border" "$(outer "$help")" "448,50,400,575"
   stacking() { xprop -root _NET_CLIENT_LIST_STACKING | sed 's/.*# //; s/,//g'; }
@@ -257,30 +244,9 @@ if command -v openbox >/dev/null && command -v xwininfo >/dev/null && command -v
   printf '#!/bin/sh\nexit 0\n' >"$work/bin/localc"
   chmod +x "$work/bin/localc"
   export XDG_DATA_HOME=$work/home/.local/share
-  openbox >"$work/openbox_keys.log" 2>&1 &
-  wm=$!
-  sleep 1
-  PATH="$work/bin:$PATH" "$program" >"$work/program_keys.log" 2>&1 &
-  pid=$!
-  trap 'kill $pid $wm 2>/dev/null; wait $pid $wm 2>/dev/null' EXIT
-  window=""
-  for _ in $(seq 1 100); do
-    window=$(xdotool search --onlyvisible --name 'Kelvorin' 2>/dev/null | head -1)
-    [ -n "$window" ] && [ -n "$(xprop -id "$window" _NET_FRAME_EXTENTS | grep =)" ] && break
-    sleep 0.1
-  done
-  sleep 0.5
+  start_framed keys env PATH="$work/bin:$PATH" "$program"
   origin() {  # origin WINDOW: X and Y of its client area on the screen
     eval "$(xwininfo -id "$1" | sed -n 's/^ *Absolute upper-left X: */X=/p; s/^ *Absolute upper-left Y: */Y=/p')"
-  }
-  wait_for() {  # wait_for NAME: the first shown window of that title
-    local found=""
-    for _ in $(seq 1 30); do
-      found=$(xdotool search --onlyvisible --name "$1" 2>/dev/null | head -1)
-      [ -n "$found" ] && break
-      sleep 0.1
-    done
-    echo "$found"
   }
 
   # 序号 and 备注 of a new row of the summary list, typed in place, then exported.
@@ -309,7 +275,7 @@ PY
   click "$LIFE_TILE_X" "$LIFE_TILE_Y"
   click "$CLOTHES_TILE_X" "$CLOTHES_TILE_Y"
   click "$FORMULA_BUTTON_X" "$FORMULA_BUTTON_Y"
-  formula=$(wait_for '尺码计算公式')
+  formula=$(wait_for_window '尺码计算公式' 30)
   sleep 0.5
   xdotool mousemove --window "$formula" "$FORMULA_TEXT_X" "$FORMULA_TEXT_Y" click 1; sleep 0.4
   origin "$formula"

@@ -21,6 +21,8 @@
 #include <vector>
 
 #include "app/main_window.h"
+#include "platform/edit_box.h"
+#include "platform/keys.h"
 #include "platform/model.h"
 #include "tests/scenarios/runner.h"
 
@@ -106,6 +108,49 @@ Text random_text(Random& r) {
   return t;
 }
 
+// A UTF-8 text as a quoted scenario word, for the desktop clipboard; control characters escaped.
+std::string quoted_utf8(const std::string& utf8) {
+  std::string out = "\"";
+  for (char c : utf8) {
+    auto b = static_cast<unsigned char>(c);
+    if (b == '"' || b == '\\') {
+      out += '\\', out += c;
+    } else if (b < 0x20 || b == 0x7F) {
+      char buf[8];
+      std::snprintf(buf, sizeof buf, "\\x%02X", b);
+      out += buf;
+    } else {
+      out += c;
+    }
+  }
+  return out + "\"";
+}
+
+// What another program left on the clipboard: mostly what it converts to, now and then broken bytes.
+std::string clipboard_text(Random& r) {
+  Text t = random_text(r);
+  return r.one_in(8) ? quoted(t) : quoted_utf8(gbk_to_utf8(t));
+}
+
+// Keys with modifiers held: mostly the chords the boxes and lists act on, now and then any code.
+std::string random_chord(Random& r) {
+  static const int codes[] = {vk::c,         vk::x,         vk::v,     vk::a,      vk::z,   vk::insert, vk::del,
+                              vk::left,      vk::right,     vk::home,  vk::end,    vk::up,  vk::down,   vk::page_up,
+                              vk::page_down, vk::backspace, vk::enter, vk::escape, vk::tab, vk::f4};
+  static const char* const held[] = {"ctrl+",     "shift+",     "alt+",           "ctrl+shift+",
+                                     "ctrl+alt+", "shift+alt+", "ctrl+shift+alt+"};
+  std::string line = "key";
+  for (int n = r.between(1, 3); n > 0; --n) {
+    int code = r.one_in(4) ? r.below(256) : codes[r.below(static_cast<int>(std::size(codes)))];
+    line += " ";
+    if (!r.one_in(5)) line += held[r.below(static_cast<int>(std::size(held)))];
+    line += std::to_string(code);
+  }
+  // A word without "+" alone is a plain key line: make one of them a chord.
+  if (line.find('+') == std::string::npos) line.insert(4, "ctrl+");
+  return line;
+}
+
 int random_number(Random& r) {
   switch (r.below(8)) {
     case 0: return r.one_in(2) ? 2147483647 : -2147483647 - 1;
@@ -173,6 +218,8 @@ class Person {
     }
     return name(c);
   }
+
+  ControlRef last() const { return last_; }
 
   // Items, rows or pages of the control named last.
   int extent() const {
@@ -290,9 +337,49 @@ const Action actions[] = {
      }},
     {"scroll", 3,
      [](Person& p) {
-       std::string c = p.control({Kind::ListBox, Kind::ComboBox, Kind::Grid});
+       std::string c = p.control({Kind::ListBox, Kind::ComboBox, Kind::Grid, Kind::RichText});
        return "scroll " + c + " " + index_for(p);
      }},
+    {"chord", 12, [](Person& p) { return random_chord(p.random()); }},
+    {"paste", 6, [](Person& p) { return "paste " + clipboard_text(p.random()); }},
+    {"clipboard", 2, [](Person& p) { return "clipboard " + clipboard_text(p.random()); }},
+    {"input", 4, [](Person& p) { return "input " + quoted(random_text(p.random())); }},
+    {"right-click", 6,
+     [](Person& p) { return "right-click " + (p.random().one_in(5) ? p.control() : p.control({Kind::EditBox})); }},
+    {"edit-menu", 8,
+     [](Person& p) {
+       auto items = edit_menu_items({});
+       return "edit-menu " +
+              quoted(items[static_cast<size_t>(p.random().below(static_cast<int>(items.size())))].caption);
+     }},
+    {"dismiss edit menu", 1, [](Person&) { return std::string("dismiss-edit-menu"); }},
+    {"close dropdown", 2,
+     [](Person& p) { return "close-dropdown " + (p.random().one_in(5) ? p.control() : p.control({Kind::ComboBox})); }},
+    {"activate", 3, [](Person& p) { return "activate " + p.window(); }},
+    {"click cell", 10,
+     [](Person& p) {
+       Random& r = p.random();
+       std::string grid = r.one_in(10) ? p.control() : p.control({Kind::Grid});
+       std::string row = index_for(p);
+       int columns = p.last().control < 0 || kind_of(p.last()) != Kind::Grid ? 0 : get_column_count(p.last());
+       std::string column = std::to_string(r.one_in(5) ? random_number(r) : r.below(columns + 1));
+       return (r.one_in(3) ? "double-click-cell " : "click-cell ") + grid + " " + row + " " + column;
+     }},
+    {"wheel", 4,
+     [](Person& p) {
+       Random& r = p.random();
+       std::string c = p.control({Kind::ListBox, Kind::ComboBox, Kind::Grid, Kind::RichText});
+       return "wheel " + c + " " + std::to_string(r.one_in(10) ? r.between(-100000, 100000) : r.between(-20, 20));
+     }},
+    {"menu by caption", 2,
+     [](Person& p) {
+       std::string item = p.control({Kind::MenuItem});
+       if (item.empty() || p.last().control < 0) return std::string();
+       // A caption no item has is a mistake of the scenario, not of the person.
+       ControlRef c = p.last();
+       return "menu " + std::string(scenario::window_name(c.window)) + " " + quoted(get_control_text(c));
+     }},
+    {"main window tray", 1, [](Person& p) { return "tray " + std::to_string(p.random().below(10)); }},
     {"restart", 1, [](Person&) { return std::string("start"); }},
 };
 

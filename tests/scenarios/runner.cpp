@@ -131,12 +131,6 @@ const std::pair<const char*, WindowId> window_names[] = {
 };
 static_assert(std::size(window_names) == window_count);
 
-std::optional<WindowId> window_named(const std::string& name) {
-  for (const auto& [n, id] : window_names)
-    if (name == n) return id;
-  return std::nullopt;
-}
-
 std::optional<int> number(const std::string& word) {
   try {
     size_t used = 0;
@@ -493,6 +487,13 @@ class Runner {
       auto command = edit_command_named(w[1]);
       if (!command) return false;
       user::choose_edit_command(*command);
+      return true;
+    }
+    if (verb == "dismiss-edit-menu" && w.size() == 1) return user::dismiss_edit_menu(), true;
+    if (verb == "close-dropdown" && w.size() == 2) {
+      auto c = control(w[1]);
+      if (!c) return false;
+      user::close_dropdown(*c);
       return true;
     }
     if (verb == "activate" && w.size() == 2) {
@@ -1040,5 +1041,11 @@ bool Session::feed(const std::string& line) { return runner_->feed(line); }
 const Result& Session::result() const { return runner_->result(); }
 
 const char* window_name(int window) { return window >= 0 && window < window_count ? window_names[window].first : ""; }
+
+std::optional<WindowId> window_named(const std::string& name) {
+  for (const auto& [n, id] : window_names)
+    if (name == n) return id;
+  return std::nullopt;
+}
 
 }  // namespace kv::scenario

@@ -5,7 +5,10 @@
 #include <functional>
 #include <iosfwd>
 #include <memory>
+#include <optional>
 #include <string>
+
+#include "platform/controls.h"
 
 namespace kv::scenario {
 
@@ -37,7 +40,8 @@ class Session {
   std::unique_ptr<Runner> runner_;
 };
 
-// The window's name as scenario files write it.
+// The window's name as scenario files write it, and the window of such a name.
 const char* window_name(int window);
+std::optional<WindowId> window_named(const std::string& name);
 
 }  // namespace kv::scenario
