@@ -2,45 +2,42 @@
 // on the first sound, so a start that plays nothing does not load it. Without
 // the library every call fails and the program stays silent.
 #include <alsa/asoundlib.h>
-#include <dlfcn.h>
 
 #include <cerrno>
 #include <mutex>
 
+#include "platform/lazy_library.h"
+
 namespace {
 
-std::mutex lock;
-void* library = nullptr;
-bool tried = false;
+std::mutex handler_lock;
 snd_lib_error_handler_t error_handler = nullptr;
 
-void* opened() {
-  std::lock_guard guard(lock);
-  if (!tried) {
-    tried = true;
-    library = ::dlopen(ASOUND_SONAME, RTLD_NOW | RTLD_LOCAL);
-    // A handler set before the library was needed takes effect now.
-    if (library && error_handler)
-      if (auto* set =
-              reinterpret_cast<decltype(snd_lib_error_set_handler)*>(::dlsym(library, "snd_lib_error_set_handler")))
-        set(error_handler);
-  }
+kv::LazyLibrary& asound() {
+  // A handler set before the library was needed takes effect when it opens.
+  static kv::LazyLibrary library(ASOUND_SONAME, [](void* handle) {
+    std::lock_guard guard(handler_lock);
+    if (!error_handler) return;
+    if (auto* set =
+            reinterpret_cast<decltype(snd_lib_error_set_handler)*>(::dlsym(handle, "snd_lib_error_set_handler")))
+      set(error_handler);
+  });
   return library;
 }
 
 template <typename Function>
 Function* real(const char* name) {
-  void* handle = opened();
-  return handle ? reinterpret_cast<Function*>(::dlsym(handle, name)) : nullptr;
+  return asound().symbol<Function>(name);
 }
 
 }  // namespace
 
 int snd_lib_error_set_handler(snd_lib_error_handler_t handler) {
-  std::unique_lock guard(lock);
-  error_handler = handler;
-  if (!library) return 0;
-  guard.unlock();
+  {
+    std::lock_guard guard(handler_lock);
+    error_handler = handler;
+  }
+  if (!asound().loaded()) return 0;
   auto* f = real<decltype(snd_lib_error_set_handler)>("snd_lib_error_set_handler");
   return f ? f(handler) : -ENOSYS;
 }

@@ -3,49 +3,30 @@
 // and every call reports an error, so the export fails as with a full disk.
 #include "summary/xlsxwriter_on_demand.h"
 
-#include <dlfcn.h>
 #include <xlsxwriter.h>
 
-#include <mutex>
+#include "platform/lazy_library.h"
 
 namespace kv {
 namespace {
 
-std::mutex lock;
-std::string library_name = XLSXWRITER_SONAME;
-void* library = nullptr;
-bool tried = false;
-
-void* opened() {
-  std::lock_guard guard(lock);
-  if (!tried) {
-    tried = true;
-    library = ::dlopen(library_name.c_str(), RTLD_NOW | RTLD_LOCAL);
-  }
+LazyLibrary& xlsxwriter() {
+  static LazyLibrary library(XLSXWRITER_SONAME);
   return library;
 }
 
 template <typename Function>
 Function* real(const char* name) {
-  void* handle = opened();
-  return handle ? reinterpret_cast<Function*>(::dlsym(handle, name)) : nullptr;
+  return xlsxwriter().symbol<Function>(name);
 }
 
 char not_loaded[] = "the spreadsheet library " XLSXWRITER_SONAME " could not be loaded";
 
 }  // namespace
 
-void set_xlsxwriter_library(const std::string& file_name) {
-  std::lock_guard guard(lock);
-  library_name = file_name;
-  library = nullptr;  // a library already open stays open; it is only no longer used
-  tried = false;
-}
+void set_xlsxwriter_library(const std::string& file_name) { xlsxwriter().open_instead(file_name); }
 
-bool xlsxwriter_loaded() {
-  std::lock_guard guard(lock);
-  return library != nullptr;
-}
+bool xlsxwriter_loaded() { return xlsxwriter().loaded(); }
 
 }  // namespace kv
 
