@@ -5,7 +5,6 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <atomic>
 #include <cerrno>
 #include <cstdint>
 #include <cstdio>
@@ -149,16 +148,6 @@ bool scan_lines(int fd, Each each) {
   return true;
 }
 
-bool write_all(int fd, std::string_view data) {
-  while (!data.empty()) {
-    const ssize_t n = ::write(fd, data.data(), data.size());
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return false;
-    data.remove_prefix(static_cast<std::size_t>(n));
-  }
-  return true;
-}
-
 // Copies bytes from `at` to `until` (or to the end of the file) of `source` into `fd`.
 bool copy_bytes(int source, std::uint64_t at, std::optional<std::uint64_t> until, int fd) {
   char buffer[65536];
@@ -203,24 +192,13 @@ bool may_write(const std::string& path, const struct stat& info) {
 // Writes `source` with its bytes [from, to) replaced by `text` beside `path` and
 // renames it over `path`, so a reader sees either the old file or the new one.
 void replace_file(const std::string& path, int source, std::uint64_t from, std::uint64_t to, std::string_view text) {
-  static std::atomic<unsigned> counter{0};
   struct stat old {};
   const bool existed = source >= 0 && ::fstat(source, &old) == 0;
-  std::string temporary;
-  int fd = -1;
-  for (int attempt = 0; attempt < 16 && fd < 0; ++attempt) {
-    temporary = path + ".tmp" + std::to_string(::getpid()) + "_" + std::to_string(counter++);
-    fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-    if (fd < 0 && errno != EEXIST) return;
-  }
-  if (fd < 0) return;
-  bool ok = source < 0 || copy_bytes(source, 0, from, fd);
-  ok = ok && write_all(fd, text);
-  ok = ok && (source < 0 || copy_bytes(source, to, std::nullopt, fd));
-  if (ok && existed) ok = ::fchmod(fd, old.st_mode & 07777) == 0;
-  ok = ::fsync(fd) == 0 && ok;
-  ok = ::close(fd) == 0 && ok;
-  if (!ok || ::rename(temporary.c_str(), path.c_str()) != 0) ::unlink(temporary.c_str());
+  const std::optional<unsigned> mode = existed ? std::optional<unsigned>(old.st_mode & 07777) : std::nullopt;
+  replace_file_with(path, mode, [&](int fd) {
+    return (source < 0 || copy_bytes(source, 0, from, fd)) && write_all(fd, text) &&
+           (source < 0 || copy_bytes(source, to, std::nullopt, fd));
+  });
 }
 
 }  // namespace

@@ -2,9 +2,11 @@
 // implementation and, where tests need to observe it, a recording fake.
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/text.h"
@@ -52,6 +54,11 @@ bool write_file_bytes(const Text& path, const ByteBlock& bytes);
 // replaced, never followed, and a program started from the old file keeps it.
 // A failed write leaves `path` as it was.
 bool replace_file_bytes(const Text& path, const ByteBlock& bytes, bool runnable);
+// The same for a native path, the new file written by `fill` and given `mode`
+// (none: the default mode less the umask); it reaches the disk before the rename.
+bool replace_file_with(const std::string& path, std::optional<unsigned> mode, const std::function<bool(int fd)>& fill);
+// Writes all of `data` to `fd`, through interrupted and short writes.
+bool write_all(int fd, std::string_view data);
 
 class ProcessService {
  public:
