@@ -41,7 +41,7 @@ ElementSpec side_tab(Kind kind, const char* name, const char* parent, int page, 
           .width = 16,
           .height = height,
           .text = "展开材料汇总",
-          .flags = vertical_text | word_wrap,
+          .flags = vertical_text | word_wrap | tab_stop,
           .on = {.left_button_down = pressed}};
 }
 

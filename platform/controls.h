@@ -87,6 +87,7 @@ enum : unsigned {
   no_border = 1u << 9,
   vertical_text = 1u << 10,  // one character per line (the side tabs)
   editable_text = 1u << 11,  // combo box: a text field the user can type into
+  tab_stop = 1u << 12,       // label: Tab reaches it and Space or Enter presses it; the mouse gives it no focus
 };
 
 // A person's mouse action on a notification icon; a double click gives 1, 2, 1.

@@ -40,6 +40,9 @@ bool takes_focus(Kind k) {
 
 bool reachable(ControlRef c) { return !c.is_window() && is_loaded(c) && is_shown(c) && is_enabled(c); }
 
+// A label that stands in for a button (the side tabs) is reached from the keyboard only.
+bool pressable_label(ControlRef c) { return (element_spec(c).flags & tab_stop) && !takes_focus(kind_of(c)); }
+
 bool editable_by_user(ControlRef c) { return kind_of(c) == Kind::EditBox && !(element_spec(c).flags & read_only); }
 
 void erase_range(ControlState& s, int from, int to) {
@@ -120,12 +123,13 @@ char key_char(int vk) {
   }
 }
 
-// Space presses a focused button, check box or radio box, Enter a button.
+// Space presses a focused button, check box or radio box, Enter a button or a pressable label.
 bool presses_by_key(ControlRef c, int vk, int modifiers) {
   if (c.is_window() || !reachable(c) || (modifiers & (ctrl_held | alt_held))) return false;
   Kind k = kind_of(c);
-  return (vk == vk::space && (k == Kind::Button || k == Kind::CheckBox || k == Kind::RadioBox)) ||
-         (vk == vk::enter && k == Kind::Button);
+  bool button_like = k == Kind::Button || pressable_label(c);
+  return (vk == vk::space && (button_like || k == Kind::CheckBox || k == Kind::RadioBox)) ||
+         (vk == vk::enter && button_like);
 }
 
 // Tab and Shift+Tab walk the controls that take the focus, forwards and back.
@@ -133,7 +137,7 @@ void next_focus(ControlRef from, int direction) {
   int n = control_count(from.window);
   for (int step = 1; step <= n; ++step) {
     ControlRef c{from.window, ((std::max(from.control, -1) + direction * step) % n + n) % n};
-    if (takes_focus(kind_of(c)) && reachable(c)) {
+    if ((takes_focus(kind_of(c)) || pressable_label(c)) && reachable(c)) {
       set_focus(c);
       return;
     }

@@ -63,6 +63,16 @@ void raised(QPainter& p, QRect r) {
   p.drawLine(r.topRight(), r.bottomRight());
 }
 
+// The dotted frame that shows where the keyboard is on a control without a caret.
+void focus_frame(QPainter& p, ControlRef c, QRect r) {
+  if (!(model().focus == c)) return;
+  p.save();
+  p.setPen(QPen(Qt::black, 1, Qt::DotLine));
+  p.setBrush(Qt::NoBrush);
+  p.drawRect(r.adjusted(2, 2, -3, -3));
+  p.restore();
+}
+
 void etched(QPainter& p, QRect r) {
   p.setPen(shadow);
   p.drawRect(r.adjusted(0, 0, -1, -1));
@@ -238,13 +248,14 @@ void label(QPainter& p, ControlRef c, QRect r) {
   if (s.back != no_color) p.fillRect(r, color_of(s.back));
   if (!s.back_picture.empty()) picture(p, r, image_of(s.back_picture), 0);
   caption(p, c, r, s.text, text_color(c));
+  focus_frame(p, c, r.adjusted(-2, -2, 2, 2));  // a side tab is only as wide as its characters
 }
 
 void button(QPainter& p, ControlRef c, QRect r) {
   const ControlState& s = st(c);
   if (!s.picture.empty()) {
     picture(p, r, image_of(s.picture), 1);
-    return;
+    return focus_frame(p, c, r);
   }
   bool down = model().pressed && *model().pressed == c;
   p.fillRect(r, s.back != no_color ? color_of(s.back) : face);
@@ -257,6 +268,7 @@ void button(QPainter& p, ControlRef c, QRect r) {
   }
   p.setPen(text_color(c));
   p.drawText(r.translated(down ? 1 : 0, down ? 1 : 0), Qt::AlignCenter | Qt::TextWordWrap, shown_text(s.text));
+  focus_frame(p, c, r);
 }
 
 void check_or_radio(QPainter& p, ControlRef c, QRect r, bool radio) {
@@ -285,6 +297,7 @@ void check_or_radio(QPainter& p, ControlRef c, QRect r, bool radio) {
   p.restore();
   p.setPen(text_color(c));
   p.drawText(r.adjusted(17, 0, 0, 0), Qt::AlignLeft | Qt::AlignVCenter, shown_text(s.text));
+  focus_frame(p, c, r.adjusted(15, 0, 0, 0));
 }
 
 void combo_box(QPainter& p, ControlRef c, QRect r) {
@@ -537,7 +550,10 @@ void control(QPainter& p, ControlRef c) {
   switch (e.kind) {
     case Kind::EditBox: edit_box(p, c, r); break;
     case Kind::Label: label(p, c, r); break;
-    case Kind::TransparentLabel: caption(p, c, r, st(c).text, text_color(c)); break;
+    case Kind::TransparentLabel:
+      caption(p, c, r, st(c).text, text_color(c));
+      focus_frame(p, c, r.adjusted(-2, -2, 2, 2));
+      break;
     case Kind::PictureBox: {
       const ControlState& s = st(c);
       if (s.back != no_color) p.fillRect(r, color_of(s.back));

@@ -249,9 +249,13 @@ if command -v openbox >/dev/null && command -v xwininfo >/dev/null && command -v
     eval "$(xwininfo -id "$1" | sed -n 's/^ *Absolute upper-left X: */X=/p; s/^ *Absolute upper-left Y: */Y=/p')"
   }
 
-  # 序号 and 备注 of a new row of the summary list, typed in place, then exported.
-  click "$PANEL_TOGGLE_X" "$PANEL_TOGGLE_Y"
+  # The summary panel opens from the keyboard: Shift+Tab walks back to its side tab, Enter presses it.
+  xdotool key --delay 40 $(printf 'shift+Tab %.0s' $(seq 12)) Return
   sleep 0.5
+  same "Shift+Tab to the side tab and Enter open the summary panel" \
+    "$(outer "$window" | cut -d, -f3)" 850
+
+  # 序号 and 备注 of a new row of the summary list, typed in place, then exported.
   click "$ADD_BUTTON_X" "$ADD_BUTTON_Y"
   row1=$((SUMMARY_GRID_TOP + 1 + 24 + 12))
   click $((SUMMARY_GRID_LEFT + 1 + 30)) "$row1"
