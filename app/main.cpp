@@ -1,9 +1,11 @@
 // kelvorin: the program's entry. Starts Qt, the services and the model, runs
 // the program's start-up, then the event loop until the program ends.
 #include <cfenv>
+#include <clocale>
 #include <cstdlib>
 #include <filesystem>
 #include <system_error>
+#include <thread>
 
 #include <QApplication>
 #include <QIcon>
@@ -16,24 +18,44 @@
 #include "resources/resources.h"
 #include "summary/xlsx_spreadsheet.h"
 
+namespace {
+
+// Lays out the windows and resets the model while Qt connects to the display; decodes the window
+// icon and reads the font configuration ahead of Qt asking for them. Qt sets the process's locale
+// meanwhile: this thread keeps the C locale of its own.
+void prepare(kv::Services services) {
+  locale_t classic = newlocale(LC_ALL_MASK, "C", nullptr);
+  if (classic) uselocale(classic);
+  kv::qt::decode_ahead({{kv::resource_copy("app.ico"), {}}});
+  kv::define_layouts();
+  kv::reset_model(std::move(services));
+  kv::qt::load_font_configuration();
+  if (classic) {
+    uselocale(LC_GLOBAL_LOCALE);
+    freelocale(classic);
+  }
+}
+
+}  // namespace
+
 int main(int argc, char** argv) {
   // Divisions by zero and overflows give infinities and NaNs, never a trap.
   fedisableexcept(FE_ALL_EXCEPT);
   if (!std::getenv("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "xcb");
+  kv::set_path_roots(kv::path_roots());
+  std::jthread preparing(prepare, kv::Services{.processes = kv::make_process_service(),
+                                               .sound = kv::make_alsa_sound(),
+                                               .messages = kv::qt::make_message_box_service(),
+                                               .spreadsheet = kv::make_xlsx_spreadsheet(),
+                                               .clipboard = kv::qt::make_clipboard_service()});
+
   QApplication app(argc, argv);
   QApplication::setQuitOnLastWindowClosed(false);  // the model decides when the program ends
   if (kv::has_resource("app.ico"))
     QApplication::setWindowIcon(QIcon(QPixmap::fromImage(kv::qt::image_of(kv::resource("app.ico")))));
-
-  kv::set_path_roots(kv::path_roots());
   std::error_code ignored;
   std::filesystem::current_path(kv::path_roots().program_dir, ignored);
 
-  kv::define_layouts();
-  kv::reset_model({.processes = kv::make_process_service(),
-                   .sound = kv::make_alsa_sound(),
-                   .messages = kv::qt::make_message_box_service(),
-                   .spreadsheet = kv::make_xlsx_spreadsheet(),
-                   .clipboard = kv::qt::make_clipboard_service()});
+  preparing.join();
   return kv::qt::run_program(kv::start_program);
 }

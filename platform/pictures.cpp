@@ -1,10 +1,13 @@
 // Picture decoding for the built-in PNG, JPEG, BMP and ICO blocks. Every input
 // is treated as untrusted: any inconsistency gives an empty image.
+#include <algorithm>
 #include <bit>
 #include <csetjmp>
 #include <cstdio>
 #include <cstring>
+#include <memory>
 #include <mutex>
+#include <optional>
 #include <string_view>
 #include <unordered_map>
 
@@ -320,24 +323,148 @@ Image decode_any(const ByteBlock& bytes) {
   return {};
 }
 
+// Shrinks a picture fed to it row by row, top to bottom: each pixel of the result is the average
+// of the pixels that fall on it, weighted by their alpha. Only one row of sums is held.
+class Shrinker {
+ public:
+  Shrinker(int from_width, int from_height, int width, int height)
+      : from_width_(from_width), from_height_(from_height), out_(blank(width, height)), sums_(width * 5u) {}
+
+  void add_row(const std::uint8_t* bgra) {
+    const int row = static_cast<int>(std::int64_t{next_row_++} * out_.height / from_height_);
+    if (row != row_) flush();
+    row_ = row;
+    for (int x = 0; x < from_width_; ++x, bgra += 4) {
+      std::uint64_t* sum = &sums_[static_cast<std::size_t>(std::int64_t{x} * out_.width / from_width_) * 5];
+      for (int i = 0; i < 3; ++i) sum[i] += std::uint64_t{bgra[i]} * bgra[3];
+      sum[3] += bgra[3];
+      sum[4] += 1;
+    }
+  }
+
+  Image finish() {
+    flush();
+    return std::move(out_);
+  }
+
+ private:
+  void flush() {
+    std::uint8_t* out = &out_.bgra[static_cast<std::size_t>(row_) * out_.width * 4];
+    for (std::size_t x = 0; x < static_cast<std::size_t>(out_.width); ++x, out += 4) {
+      std::uint64_t* sum = &sums_[x * 5];
+      for (int i = 0; sum[3] > 0 && i < 3; ++i) out[i] = static_cast<std::uint8_t>((sum[i] + sum[3] / 2) / sum[3]);
+      if (sum[4] > 0) out[3] = static_cast<std::uint8_t>((sum[3] + sum[4] / 2) / sum[4]);
+    }
+    std::fill(sums_.begin(), sums_.end(), 0);
+  }
+
+  int from_width_, from_height_, next_row_ = 0, row_ = 0;
+  Image out_;
+  std::vector<std::uint64_t> sums_;  // per pixel of the row: blue, green, red (times alpha), alpha, count
+};
+
+Image shrink(const Image& image, int width, int height) {
+  Shrinker shrinker(image.width, image.height, width, height);
+  for (int y = 0; y < image.height; ++y) shrinker.add_row(&image.bgra[static_cast<std::size_t>(y) * image.width * 4]);
+  return shrinker.finish();
+}
+
+struct PngReading {
+  const std::uint8_t* bytes;
+  std::size_t size, at;
+  std::vector<std::uint8_t> row;
+  std::optional<Shrinker> shrinker;
+};
+
+void png_read_from_memory(png_structp png, png_bytep out, std::size_t count) {
+  auto* reading = static_cast<PngReading*>(png_get_io_ptr(png));
+  if (count > reading->size - reading->at) png_error(png, "cut short");
+  std::memcpy(out, reading->bytes + reading->at, count);
+  reading->at += count;
+}
+
+// Damage is an empty image, not a message: back to the decoder without a word.
+[[noreturn]] void png_fail(png_structp png, png_const_charp) { png_longjmp(png, 1); }
+void png_ignore_warning(png_structp, png_const_charp) {}
+
+// A PNG shrunk as its rows are decoded, without the picture at its own size in memory; empty when
+// damaged, or when it is no bigger than width x height or interlaced (the caller decodes it whole).
+Image decode_png_shrunk(const std::uint8_t* p, std::size_t n, int width, int height) {
+  if (!png_has_end(p, n)) return {};
+  png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, png_fail, png_ignore_warning);
+  png_infop info = png ? png_create_info_struct(png) : nullptr;
+  if (!info) {
+    png_destroy_read_struct(&png, nullptr, nullptr);
+    return {};
+  }
+  // Only what libpng's jump back to here cannot disturb: the state lives behind a pointer set before it.
+  const auto reading = std::make_unique<PngReading>(PngReading{p, n, 0, {}, std::nullopt});
+  Image shrunk;
+  if (setjmp(png_jmpbuf(png)) == 0) {
+    png_set_read_fn(png, reading.get(), png_read_from_memory);
+    png_read_info(png, info);
+    const png_uint_32 from_width = png_get_image_width(png, info), from_height = png_get_image_height(png, info);
+    if (size_allowed(from_width, from_height) && png_get_interlace_type(png, info) == PNG_INTERLACE_NONE &&
+        from_width > static_cast<png_uint_32>(width) && from_height > static_cast<png_uint_32>(height)) {
+      png_set_expand(png);
+      png_set_strip_16(png);
+      png_set_gray_to_rgb(png);
+      png_set_bgr(png);
+      png_set_add_alpha(png, 0xFF, PNG_FILLER_AFTER);
+      png_read_update_info(png, info);
+      reading->row.resize(std::size_t{from_width} * 4);
+      reading->shrinker.emplace(from_width, from_height, width, height);
+      for (png_uint_32 y = 0; y < from_height; ++y) {
+        png_read_row(png, reading->row.data(), nullptr);
+        reading->shrinker->add_row(reading->row.data());
+      }
+      png_read_end(png, nullptr);
+      shrunk = reading->shrinker->finish();
+    }
+  }
+  png_destroy_read_struct(&png, &info, nullptr);
+  return shrunk;
+}
+
+void mark_opaque(Image& image) {
+  image.opaque = !image.empty();
+  for (std::size_t i = 3; image.opaque && i < image.bgra.size(); i += 4) image.opaque = image.bgra[i] == 255;
+}
+
 }  // namespace
 
 Image decode_picture(const ByteBlock& bytes) {
   Image image = decode_any(bytes);
-  image.opaque = !image.empty();
-  for (std::size_t i = 3; image.opaque && i < image.bgra.size(); i += 4) image.opaque = image.bgra[i] == 255;
+  mark_opaque(image);
   return image;
 }
 
-const Image& cached_picture(const ByteBlock& bytes) {
+Image decode_picture(const ByteBlock& bytes, int width, int height) {
+  if (width <= 0 || height <= 0) return decode_picture(bytes);
+  Image image;
+  if (is_png(bytes.data(), bytes.size())) image = decode_png_shrunk(bytes.data(), bytes.size(), width, height);
+  if (image.empty()) {
+    image = decode_any(bytes);
+    if (image.width > width && image.height > height) image = shrink(image, width, height);
+  }
+  mark_opaque(image);
+  return image;
+}
+
+const Image& cached_picture(const ByteBlock& bytes) { return cached_picture(bytes, 0, 0); }
+
+const Image& cached_picture(const ByteBlock& bytes, int width, int height) {
   // Keyed by content, without keeping the bytes: callers hand in their own
   // copies of the same built-in block, which come and go.
   struct Key {
     std::size_t hash, size;
+    int width, height;
     bool operator==(const Key&) const = default;
   };
   struct KeyHash {
-    std::size_t operator()(const Key& k) const { return k.hash ^ (k.size * 0x9E3779B97F4A7C15ull); }
+    std::size_t operator()(const Key& k) const {
+      return k.hash ^ (k.size * 0x9E3779B97F4A7C15ull) ^ (std::size_t(k.width) << 32 | unsigned(k.height));
+    }
   };
   struct Entry {
     Image image;
@@ -351,11 +478,19 @@ const Image& cached_picture(const ByteBlock& bytes) {
   static std::uint64_t clock = 0;
   const Key key{
       std::hash<std::string_view>{}(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size())),
-      bytes.size()};
+      bytes.size(), std::max(width, 0), std::max(height, 0)};
+  {
+    std::lock_guard guard(lock);
+    if (auto found = cache.find(key); found != cache.end()) {
+      found->second.used = ++clock;
+      return found->second.image;
+    }
+  }
+  // Decoded outside the lock: a picture already decoded is not held up by another one's decode.
+  Image decoded = decode_picture(bytes, width, height);
   std::lock_guard guard(lock);
-  auto found = cache.find(key);
-  if (found == cache.end()) {
-    found = cache.emplace(key, Entry{decode_picture(bytes)}).first;
+  auto [found, fresh] = cache.try_emplace(key, Entry{std::move(decoded)});
+  if (fresh) {
     std::size_t held = 0;
     for (const auto& [k, e] : cache)
       if (e.image.bgra.size() >= large) held += e.image.bgra.size();

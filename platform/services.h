@@ -25,9 +25,15 @@ struct Image {
 // PNG (libpng), JPEG (libjpeg), BMP and ICO (largest image) by their signature.
 // A corrupt or unknown picture gives an empty image, never a crash.
 Image decode_picture(const ByteBlock& bytes);
-// Decoded when first asked for (painted); small pictures are kept, large ones
-// only while among the most recently painted. Valid until the next call.
+// For a picture stretched over width x height: one bigger than that both ways is
+// shrunk to it, each pixel the average of those that fall on it (a PNG as its rows
+// are decoded, never held at its own size); any other is decoded as it is.
+Image decode_picture(const ByteBlock& bytes, int width, int height);
+// Decoded when first asked for (painted), at its own size or for a stretch over
+// width x height; small pictures are kept, large ones only while among the most
+// recently painted. Valid until the next call.
 const Image& cached_picture(const ByteBlock& bytes);
+const Image& cached_picture(const ByteBlock& bytes, int width, int height);
 
 // Windows INI semantics on GBK bytes: sections and keys compare without case,
 // values are kept byte for byte. A missing file, or anything but a plain file

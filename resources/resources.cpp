@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <cstring>
+#include <mutex>
 #include <optional>
 
 #include "resources/embedded.h"
@@ -76,8 +77,10 @@ const ByteBlock& resource(std::string_view file_name) {
   static std::vector<ByteBlock> blocks(detail::embedded_file_count);
   static std::vector<bool> loaded(detail::embedded_file_count, false);
   static const ByteBlock empty;
+  static std::mutex lock;  // the model may start on another thread than the one that paints
   const auto index = find_file(file_name);
   if (!index) return empty;
+  std::lock_guard guard(lock);
   if (!loaded[*index]) {
     blocks[*index] = read_file(*index);
     loaded[*index] = true;

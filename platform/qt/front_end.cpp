@@ -95,6 +95,7 @@ struct FrontEnd::Impl {
   int guard = 0;  // > 0 while we apply the model to Qt: its echoes are not a person's
   bool skip_release = false;
   bool popup_open = false;
+  bool tray_waits = true;  // the notification icon's D-Bus set-up is slow: it waits for the first paint
   int active = -1;
   std::optional<ControlRef> pressed;  // the button drawn pressed
   DropDown* dropdown = nullptr;
@@ -105,6 +106,7 @@ struct FrontEnd::Impl {
     int grab;  // pointer's height above the thumb's top
   };
   std::optional<ThumbDrag> thumb_drag;
+  QObject alive;  // context of the calls queued for later: they are dropped with the front end
 
   ~Impl();
 
@@ -135,6 +137,7 @@ struct FrontEnd::Impl {
   void moved(int w);
   void resized(int w);
   void painted(int w);
+  void show_tray_soon();
   void state_changed(int w);
   void activated(int w);
   void closing(int w);
@@ -357,6 +360,7 @@ void FrontEnd::Impl::sync_menus(int w) {
 void FrontEnd::Impl::sync_tray(int w) {
   Shown& s = shown[static_cast<size_t>(w)];
   const WindowState& ws = window_state(w);
+  if (tray_waits && ws.loaded && ws.tray.shown) return;
   if (!ws.loaded || !ws.tray.shown || !tray_available()) {
     delete s.tray;
     s.tray = nullptr;
@@ -463,7 +467,7 @@ void FrontEnd::Impl::sync() {
 
   if (model().popup && !popup_open) {
     popup_open = true;
-    QTimer::singleShot(0, [this] { show_popup(); });
+    QTimer::singleShot(0, &alive, [this] { show_popup(); });
   }
   if (model().ended && QCoreApplication::instance()) QCoreApplication::exit(model().exit_code);
 }
@@ -481,7 +485,7 @@ void FrontEnd::Impl::show_popup() {
   for (ControlRef item : menu_items(popup.menu)) add_menu_item(menu, item, menu, [picked, item] { *picked = item; });
   // The menu hides before its item reports the choice: decide once both are in.
   QObject::connect(menu, &QMenu::aboutToHide, [this, picked] {
-    QTimer::singleShot(0, [this, picked] {
+    QTimer::singleShot(0, &alive, [this, picked] {
       popup_open = false;
       if (picked->window >= 0) {
         user::choose_menu(*picked);
@@ -514,7 +518,7 @@ void FrontEnd::Impl::open_dropdown(ControlRef combo) {
     dropdown->closed = [this] {
       if (dropdown_for.window >= 0 && is_loaded(dropdown_for) && control_state(dropdown_for)->dropped) {
         user::close_dropdown(dropdown_for);
-        QTimer::singleShot(0, [this] { sync(); });
+        QTimer::singleShot(0, &alive, [this] { sync(); });
       }
     };
     QObject::connect(dropdown, &QListWidget::itemClicked, dropdown, chosen);
@@ -764,7 +768,7 @@ void FrontEnd::Impl::sync_dropdown() {
   if (f.window < 0 || f.is_window() || !is_loaded(f) || kind_of(f) != Kind::ComboBox) return;
   bool open = dropdown && dropdown->isVisible() && dropdown_for == f;
   if (control_state(f)->dropped && !open && is_shown(f))
-    QTimer::singleShot(0, [this, f] {
+    QTimer::singleShot(0, &alive, [this, f] {
       if (is_loaded(f) && control_state(f)->dropped) open_dropdown(f);
     });
 }
@@ -799,7 +803,7 @@ void FrontEnd::Impl::context_menu(int w, QPoint point, QPoint global) {
   }
   // As with the tray menu: the menu hides before its item reports the choice.
   QObject::connect(menu, &QMenu::aboutToHide, [this, picked] {
-    QTimer::singleShot(0, [this, picked] {
+    QTimer::singleShot(0, &alive, [this, picked] {
       if (*picked) {
         user::choose_edit_command(**picked);
       } else {
@@ -828,7 +832,7 @@ void FrontEnd::Impl::moved(int w) {
   Shown& s = shown[static_cast<size_t>(w)];
   if (guard || !s.widget || !s.widget->isVisible() || s.widget->isMinimized()) return;
   if (frame_changed(s)) {
-    QTimer::singleShot(0, [this] { sync(); });
+    QTimer::singleShot(0, &alive, [this] { sync(); });
     return;
   }
   QPoint at = s.widget->frameGeometry().topLeft();
@@ -839,17 +843,24 @@ void FrontEnd::Impl::moved(int w) {
   sync();
 }
 
+void FrontEnd::Impl::show_tray_soon() {
+  if (!tray_waits) return;
+  tray_waits = false;
+  QTimer::singleShot(0, &alive, [this] { sync(); });
+}
+
 // Shown at last: the window manager's frame is known now.
 void FrontEnd::Impl::painted(int w) {
+  show_tray_soon();
   Shown& s = shown[static_cast<size_t>(w)];
-  if (!guard && s.widget && frame_changed(s)) QTimer::singleShot(0, [this] { sync(); });
+  if (!guard && s.widget && frame_changed(s)) QTimer::singleShot(0, &alive, [this] { sync(); });
 }
 
 void FrontEnd::Impl::resized(int w) {
   Shown& s = shown[static_cast<size_t>(w)];
   if (guard || !s.widget || s.widget->isMinimized()) return;
   if (frame_changed(s)) {
-    QTimer::singleShot(0, [this] { sync(); });
+    QTimer::singleShot(0, &alive, [this] { sync(); });
     return;
   }
   if (!window_spec(w).sizable) {
@@ -857,7 +868,7 @@ void FrontEnd::Impl::resized(int w) {
     const WindowState& ws = window_state(w);
     if (!s.widget->isMaximized() && ws.placement != placement::maximised &&
         s.widget->frameGeometry().size() != QSize(ws.width, ws.height))
-      QTimer::singleShot(0, [this, w] {
+      QTimer::singleShot(0, &alive, [this, w] {
         Shown& again = shown[static_cast<size_t>(w)];
         if (again.widget && !again.widget->isMaximized() && window_state(w).loaded) apply_geometry(w);
       });
@@ -899,7 +910,7 @@ void FrontEnd::Impl::state_changed(int w) {
   } else if (ws.placement == placement::maximised) {
     user::restore(ref);
   }
-  QTimer::singleShot(0, [this] { sync(); });
+  QTimer::singleShot(0, &alive, [this] { sync(); });
 }
 
 // The window manager activates what we have just shown; there the handler
@@ -921,10 +932,13 @@ void FrontEnd::Impl::activated(int w) {
 
 void FrontEnd::Impl::closing(int w) {
   user::close({w, -1});
-  QTimer::singleShot(0, [this] { sync(); });
+  QTimer::singleShot(0, &alive, [this] { sync(); });
 }
 
-FrontEnd::FrontEnd() : impl_(std::make_unique<Impl>()) {}
+FrontEnd::FrontEnd() : impl_(std::make_unique<Impl>()) {
+  // Also where no window is ever painted (all minimised): the icon may be the way back to them.
+  QTimer::singleShot(1000, &impl_->alive, [impl = impl_.get()] { impl->show_tray_soon(); });
+}
 FrontEnd::~FrontEnd() = default;
 void FrontEnd::sync() { impl_->sync(); }
 
@@ -944,6 +958,7 @@ int run_program(const std::function<void()>& start) {
   }
   QApplication::exec();
   front.sync();
+  await_decoded_pictures();
   return model().exit_code;
 }
 

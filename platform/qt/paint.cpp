@@ -1,5 +1,7 @@
 #include "platform/qt/paint.h"
 
+#include <fontconfig/fontconfig.h>
+
 #include <QFontMetrics>
 #include <algorithm>
 #include <thread>
@@ -119,7 +121,13 @@ void caption(QPainter& p, ControlRef c, QRect r, const Text& text, QColor color)
 }
 
 // Display modes: 0 own size at the top-left, 1 stretched, 2 centred and shrunk to fit.
-void picture(QPainter& p, QRect r, const QImage& img, int mode) {
+// A stretched picture bigger than its place is shrunk once, when decoded, not at every paint.
+QImage shown_image(const ByteBlock& bytes, QRect r, int mode) {
+  return mode == picture_mode::stretch ? image_of(bytes, r.size()) : image_of(bytes);
+}
+
+void picture(QPainter& p, QRect r, const ByteBlock& bytes, int mode) {
+  QImage img = shown_image(bytes, r, mode);
   if (img.isNull()) return;
   p.save();
   p.setClipRect(r, Qt::IntersectClip);
@@ -246,7 +254,7 @@ void edit_box(QPainter& p, ControlRef c, QRect r) {
 void label(QPainter& p, ControlRef c, QRect r) {
   const ControlState& s = st(c);
   if (s.back != no_color) p.fillRect(r, color_of(s.back));
-  if (!s.back_picture.empty()) picture(p, r, image_of(s.back_picture), 0);
+  if (!s.back_picture.empty()) picture(p, r, s.back_picture, picture_mode::top_left);
   caption(p, c, r, s.text, text_color(c));
   focus_frame(p, c, r.adjusted(-2, -2, 2, 2));  // a side tab is only as wide as its characters
 }
@@ -254,7 +262,7 @@ void label(QPainter& p, ControlRef c, QRect r) {
 void button(QPainter& p, ControlRef c, QRect r) {
   const ControlState& s = st(c);
   if (!s.picture.empty()) {
-    picture(p, r, image_of(s.picture), 1);
+    picture(p, r, s.picture, picture_mode::stretch);
     return focus_frame(p, c, r);
   }
   bool down = model().pressed && *model().pressed == c;
@@ -491,7 +499,7 @@ void frame(QPainter& p, ControlRef c, QRect r) {
   const ControlState& s = st(c);
   const ElementSpec& e = spec(c);
   if (s.back != no_color) p.fillRect(r, color_of(s.back));
-  if (!s.picture.empty()) picture(p, r, image_of(s.picture), e.display_mode);
+  if (!s.picture.empty()) picture(p, r, s.picture, e.display_mode);
   if (r.height() <= 2 || r.width() <= 2) {  // a rule
     p.fillRect(r, shadow);
     return;
@@ -557,7 +565,7 @@ void control(QPainter& p, ControlRef c) {
     case Kind::PictureBox: {
       const ControlState& s = st(c);
       if (s.back != no_color) p.fillRect(r, color_of(s.back));
-      picture(p, r, image_of(s.picture), e.display_mode);
+      picture(p, r, s.picture, e.display_mode);
       break;
     }
     case Kind::Button: button(p, c, r); break;
@@ -604,6 +612,8 @@ Text to_gbk(const QString& text) { return utf8_to_gbk(text.toStdString()); }
 
 QColor color_of(ColorValue v) { return QColor(v & 0xFF, (v >> 8) & 0xFF, (v >> 16) & 0xFF); }
 
+void load_font_configuration() { FcInit(); }
+
 QFont font_of(const ElementSpec& e) {
   QFont f(QStringLiteral("WenQuanYi Micro Hei"));
   f.setPixelSize(e.font_size > 0 ? e.font_size : 12);
@@ -612,9 +622,9 @@ QFont font_of(const ElementSpec& e) {
   return f;
 }
 
-QImage image_of(const ByteBlock& bytes) {
+QImage image_of(const ByteBlock& bytes, QSize stretched_over) {
   if (bytes.empty()) return {};
-  const Image& img = cached_picture(bytes);
+  const Image& img = cached_picture(bytes, stretched_over.width(), stretched_over.height());
   if (img.empty()) return {};
   return QImage(img.bgra.data(), img.width, img.height, img.width * 4,
                 img.opaque ? QImage::Format_RGB32 : QImage::Format_ARGB32);
@@ -629,36 +639,44 @@ namespace {
 
 std::jthread decoding;
 
-// The pictures control() paints, by the same rules.
-const ByteBlock* painted_picture(ControlRef c) {
+// The picture control() paints, and how, by the same rules.
+std::pair<const ByteBlock*, int> painted_picture(ControlRef c) {
   const ControlState& s = st(c);
   switch (kind_of(c)) {
-    case Kind::Label: return &s.back_picture;
-    case Kind::Button:
+    case Kind::Label: return {&s.back_picture, picture_mode::top_left};
+    case Kind::Button: return {&s.picture, picture_mode::stretch};
     case Kind::PictureBox:
-    case Kind::Frame: return &s.picture;
-    default: return nullptr;
+    case Kind::Frame: return {&s.picture, element_spec(c).display_mode};
+    default: return {nullptr, 0};
   }
 }
 
 }  // namespace
 
+void decode_ahead(std::vector<ShownPicture> pictures) {
+  if (pictures.empty()) return;
+  // Each batch waits for the one before, so awaiting the last awaits them all.
+  decoding = std::jthread([before = std::move(decoding), pictures = std::move(pictures)]() mutable {
+    if (before.joinable()) before.join();
+    for (const auto& [bytes, stretched_over] : pictures)
+      cached_picture(bytes, stretched_over.width(), stretched_over.height());
+  });
+}
+
 void decode_shown_pictures() {
-  await_decoded_pictures();
-  std::vector<ByteBlock> pictures;
+  std::vector<ShownPicture> pictures;
   for (int w = 0; w < window_count; ++w) {
     const WindowState& ws = window_state(w);
     if (!ws.loaded || !ws.visible) continue;
     for (int i = 0; i < control_count(w); ++i) {
       ControlRef c{w, i};
       if (!drawn(kind_of(c)) || !is_shown(c)) continue;
-      if (const ByteBlock* bytes = painted_picture(c); bytes && !bytes->empty()) pictures.push_back(*bytes);
+      auto [bytes, mode] = painted_picture(c);
+      if (bytes && !bytes->empty())
+        pictures.push_back({*bytes, mode == picture_mode::stretch ? rect_of(c).size() : QSize()});
     }
   }
-  if (pictures.empty()) return;
-  decoding = std::jthread([pictures = std::move(pictures)] {
-    for (const ByteBlock& bytes : pictures) cached_picture(bytes);
-  });
+  decode_ahead(std::move(pictures));
 }
 
 void await_decoded_pictures() {

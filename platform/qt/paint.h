@@ -8,6 +8,7 @@
 #include <QImage>
 #include <QPainter>
 #include <QRect>
+#include <QSize>
 #include <QString>
 #include <optional>
 #include <utility>
@@ -28,13 +29,23 @@ Text to_gbk(const QString& text);
 QString shown_text(const Text& gbk);
 QColor color_of(ColorValue value);
 QFont font_of(const ElementSpec& e);
-// A view of the decoded picture, kept as long as the decoded one.
-QImage image_of(const ByteBlock& bytes);
+// Reads the desktop's font configuration, which the first text drawn needs; thread-safe, so it
+// can be done on another thread before Qt asks for it.
+void load_font_configuration();
+// A view of the decoded picture, kept as long as the decoded one; for a stretch over
+// a smaller size, shrunk to that size.
+QImage image_of(const ByteBlock& bytes, QSize stretched_over = {});
 
 QRect rect_of(ControlRef c);  // in the window's client area
 void paint_window(QPainter& p, int window);
-// Decodes, on a thread of its own, the pictures the shown windows' first paint
-// will ask for, while the windows are made and mapped; painting waits for it.
+// Decodes pictures on a thread of its own, ahead of their first paint, while
+// the windows are made and mapped; painting waits for every batch asked for.
+struct ShownPicture {
+  ByteBlock bytes;
+  QSize stretched_over;  // empty: at its own size
+};
+void decode_ahead(std::vector<ShownPicture> pictures);
+// The pictures the shown windows' first paint will ask for.
 void decode_shown_pictures();
 void await_decoded_pictures();
 

@@ -342,6 +342,62 @@ TEST(CachedPicture, LargePicturesLetGoComeBackRight) {
   EXPECT_EQ(&cached_picture(small), kept);
 }
 
+// 4 x 2 opaque pixels, as BGRA rows top to bottom and as a 24-bit bottom-up BMP (rows of 12 bytes).
+Bytes four_by_two() {
+  return {0,   0,   0,   255, 100, 100, 100, 255, 10, 20, 30, 255, 30, 40, 50, 255,
+          200, 200, 200, 255, 100, 100, 100, 255, 50, 60, 70, 255, 70, 80, 90, 255};
+}
+Bytes four_by_two_bmp() {
+  return make_bmp(4, 2, 24, {}, {200, 200, 200, 100, 100, 100, 50, 60, 70, 70, 80, 90,
+                                 0,   0,   0,   100, 100, 100, 10, 20, 30, 30, 40, 50});
+}
+
+// A picture stretched over less room than it has both ways is shrunk when decoded: each pixel the
+// alpha-weighted average of those falling on it; PNG rows as they come, other formats from the whole.
+TEST(DecodePicture, ShrunkForAStretchAveragesThePixelsItCovers) {
+  const Bytes half_clear = make_png(2, 2, {255, 0, 0, 255, 0, 0, 255, 0, 255, 0, 0, 255, 0, 0, 255, 0});
+  struct Case {
+    const char* name;
+    Bytes bytes;
+    int width, height;  // asked for
+    int shown_width, shown_height;
+    Bytes pixels;  // the result's, or empty: as decoded at its own size
+  } cases[] = {
+      {"png halves each way", make_png(4, 2, four_by_two()), 2, 1, 2, 1, {100, 100, 100, 255, 40, 50, 60, 255}},
+      {"bmp decoded whole, then shrunk", four_by_two_bmp(), 2, 1, 2, 1, {100, 100, 100, 255, 40, 50, 60, 255}},
+      {"a clear pixel lends no colour", half_clear, 1, 1, 1, 1, {255, 0, 0, 128}},
+      {"room as big as the picture", make_png(4, 2, four_by_two()), 4, 2, 4, 2, {}},
+      {"wider room: not shrunk", make_png(4, 2, four_by_two()), 8, 1, 4, 2, {}},
+      {"no size asked", make_png(4, 2, four_by_two()), 0, 0, 4, 2, {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const Image image = decode_picture(c.bytes, c.width, c.height);
+    EXPECT_EQ(image.width, c.shown_width);
+    EXPECT_EQ(image.height, c.shown_height);
+    EXPECT_EQ(image.bgra, c.pixels.empty() ? decode_picture(c.bytes).bgra : c.pixels);
+    EXPECT_EQ(image.opaque, c.bytes != half_clear);
+  }
+}
+
+TEST(DecodePicture, ShrinkingADamagedPngGivesAnEmptyImage) {
+  const Bytes png = make_png(4, 2, four_by_two());
+  for (std::size_t length = 0; length < png.size(); ++length)
+    EXPECT_TRUE(decode_picture(Bytes(png.begin(), png.begin() + length), 2, 1).empty()) << "kept " << length;
+  Bytes flipped = png;
+  flipped[flipped.size() / 2] ^= 0xFF;  // inside the pixel data: its checksum fails
+  EXPECT_TRUE(decode_picture(flipped, 2, 1).empty());
+}
+
+TEST(CachedPicture, AShrunkPictureIsKeptApartFromItsOwnSize) {
+  const Bytes png = make_png(4, 2, four_by_two());
+  const Image& shrunk = cached_picture(png, 2, 1);
+  const Image& whole = cached_picture(png);
+  EXPECT_EQ(shrunk.width, 2);
+  EXPECT_EQ(whole.width, 4);
+  EXPECT_EQ(&cached_picture(Bytes(png), 2, 1), &shrunk);
+}
+
 TEST(DecodePicture, OpaqueOnlyWhenEveryPixelIs) {
   EXPECT_TRUE(decode_picture(bmp24()).opaque);
   EXPECT_FALSE(decode_picture(make_png(3, 2, png_pixels())).opaque);  // one pixel half transparent
