@@ -1,7 +1,7 @@
 # Entry points for a fresh Debian machine: `make run`, `make test`, `make install` and `make uninstall`.
 PACKAGES := build-essential cmake ninja-build pkg-config python3 \
             libpng-dev libjpeg-dev zlib1g-dev libxlsxwriter-dev libgtest-dev libgmock-dev \
-            qt6-base-dev libasound2-dev fonts-wqy-microhei \
+            qt6-base-dev libfontconfig-dev libasound2-dev fonts-wqy-microhei \
             xvfb xauth xdotool x11-apps x11-utils libx11-dev openbox xclip python3-openpyxl \
             desktop-file-utils clang-format clang-tidy
 BUILD := build
