@@ -243,6 +243,8 @@ TEST(DecodePicture, RandomDamageNeverCrashes) {
         damaged[next() % damaged.size()] = std::uint8_t(next() >> 24);
       const Image image = decode_picture(damaged);
       EXPECT_EQ(image.bgra.size(), std::size_t(image.width) * image.height * 4);
+      const Image shrunk = decode_picture(damaged, 2, 1);  // shrunk as it is decoded
+      EXPECT_EQ(shrunk.bgra.size(), std::size_t(shrunk.width) * shrunk.height * 4);
     }
   }
 }
