@@ -26,7 +26,7 @@ namespace {
 void prepare(kv::Services services) {
   locale_t classic = newlocale(LC_ALL_MASK, "C", nullptr);
   if (classic) uselocale(classic);
-  kv::qt::decode_ahead({{kv::resource_copy("app.ico"), {}}});
+  kv::qt::decode_ahead({{kv::resource("app.ico"), {}}});  // read once: the main thread asks for it next
   kv::define_layouts();
   kv::reset_model(std::move(services));
   kv::qt::load_font_configuration();

@@ -41,8 +41,7 @@ Text pastable(ControlRef c, const Text& gbk) {
     size_t n = gbk_char_length(gbk, i);
     auto ch = static_cast<unsigned char>(gbk[i]);
     if (ch == '\r' || ch == '\n') break;
-    bool keep =
-        n > 1 ? !decimal : ch >= 0x20 && ch != 0x7F && (!decimal || (ch >= '0' && ch <= '9') || ch == '-' || ch == '.');
+    bool keep = decimal ? decimal_entry_takes(std::string_view(gbk).substr(i, n)) : n > 1 || (ch >= 0x20 && ch != 0x7F);
     if (keep) out.append(gbk, i, n);
     i += n;
   }
@@ -80,6 +79,10 @@ void move_caret(ControlRef c, int vk, bool extend) {
 }
 
 }  // namespace
+
+bool decimal_entry_takes(std::string_view ch) {
+  return ch.size() == 1 && ((ch[0] >= '0' && ch[0] <= '9') || ch[0] == '-' || ch[0] == '.');
+}
 
 Text clipboard_to_gbk(std::string_view utf8) {
   Text out;

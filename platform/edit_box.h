@@ -30,6 +30,8 @@ bool edit_key(ControlRef box, int virtual_key, int modifiers);
 // Keeps the text a person's change started from, for undo; a run of typing
 // and deleting is one change.
 void remember_for_undo(ControlRef box, const Text& before, int caret_before, bool typing);
+// A character (one or two GBK bytes) that a decimal-entry box lets in: a digit, "-" or ".".
+bool decimal_entry_takes(std::string_view ch);
 // Clipboard text as GBK, without the characters GBK cannot hold.
 Text clipboard_to_gbk(std::string_view utf8);
 

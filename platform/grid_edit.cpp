@@ -89,9 +89,7 @@ bool grid_key(ControlRef c, int vk, std::string_view typed) {
       return true;
     case vk::backspace:
       if (g->editing && !g->edit_text.empty()) {
-        size_t last = 0;
-        for (size_t i = 0; i < g->edit_text.size(); i += gbk_char_length(g->edit_text, i)) last = i;
-        g->edit_text.erase(last);
+        g->edit_text.erase(static_cast<size_t>(gbk_char_before(g->edit_text, static_cast<int>(g->edit_text.size()))));
         mark_changed(c.window);
       }
       return true;

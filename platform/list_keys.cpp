@@ -25,6 +25,12 @@ int target_item(int vk, int from, int count, int page) {
   }
 }
 
+void erase_selection(ControlState& s) {
+  s.text.erase(static_cast<size_t>(s.caret - s.selection), static_cast<size_t>(s.selection));
+  s.caret -= s.selection;
+  s.selection = 0;
+}
+
 void keep_in_view(ControlState& s, int rows) {
   if (s.current < s.first_visible_item) s.first_visible_item = s.current;
   if (s.current >= s.first_visible_item + rows) s.first_visible_item = s.current - rows + 1;
@@ -95,26 +101,19 @@ bool list_key(ControlRef c, int vk, std::string_view typed) {
   int size = static_cast<int>(s.text.size());
   if (vk == vk::backspace || vk == vk::del) {
     if (s.selection > 0) {
-      s.text.erase(static_cast<size_t>(s.caret - s.selection), static_cast<size_t>(s.selection));
-      s.caret -= s.selection;
-    } else if (vk == vk::backspace && s.caret > 0) {
-      int from = 0;
-      for (int i = 0; i < s.caret; i += static_cast<int>(gbk_char_length(s.text, static_cast<size_t>(i)))) from = i;
+      erase_selection(s);
+    } else if (vk == vk::backspace) {
+      int from = gbk_char_before(s.text, s.caret);
       s.text.erase(static_cast<size_t>(from), static_cast<size_t>(s.caret - from));
       s.caret = from;
-    } else if (vk == vk::del && s.caret < size) {
-      s.text.erase(static_cast<size_t>(s.caret), gbk_char_length(s.text, static_cast<size_t>(s.caret)));
+    } else {
+      s.text.erase(static_cast<size_t>(s.caret), static_cast<size_t>(gbk_char_after(s.text, s.caret) - s.caret));
     }
-    s.selection = 0;
   } else if (vk == vk::home || vk == vk::end) {
     s.caret = vk == vk::home ? 0 : size;
     s.selection = 0;
   } else if (vk == vk::left || vk == vk::right) {
-    int to = s.caret;
-    if (vk == vk::right && to < size) to += static_cast<int>(gbk_char_length(s.text, static_cast<size_t>(to)));
-    if (vk == vk::left)
-      for (int i = 0; i < s.caret; i += static_cast<int>(gbk_char_length(s.text, static_cast<size_t>(i)))) to = i;
-    s.caret = to;
+    s.caret = vk == vk::left ? gbk_char_before(s.text, s.caret) : gbk_char_after(s.text, s.caret);
     s.selection = 0;
   } else {
     list_type(c, typed);
@@ -143,11 +142,7 @@ bool list_type(ControlRef c, std::string_view gbk) {
   for (size_t i = 0; i < gbk.size();) {
     size_t n = gbk_char_length(gbk, i);
     if (static_cast<unsigned char>(gbk[i]) >= 0x20) {
-      if (s.selection > 0) {
-        s.text.erase(static_cast<size_t>(s.caret - s.selection), static_cast<size_t>(s.selection));
-        s.caret -= s.selection;
-        s.selection = 0;
-      }
+      erase_selection(s);
       s.text.insert(static_cast<size_t>(s.caret), gbk.substr(i, n));
       s.caret += static_cast<int>(n);
     }

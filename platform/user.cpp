@@ -41,7 +41,7 @@ bool takes_focus(Kind k) {
 bool reachable(ControlRef c) { return !c.is_window() && is_loaded(c) && is_shown(c) && is_enabled(c); }
 
 // A label that stands in for a button (the side tabs) is reached from the keyboard only.
-bool pressable_label(ControlRef c) { return (element_spec(c).flags & tab_stop) && !takes_focus(kind_of(c)); }
+bool pressable_label(ControlRef c) { return element_spec(c).flags & tab_stop; }
 
 bool editable_by_user(ControlRef c) { return kind_of(c) == Kind::EditBox && !(element_spec(c).flags & read_only); }
 
@@ -54,10 +54,7 @@ void erase_range(ControlState& s, int from, int to) {
 // One typed character (one or two GBK bytes) reaching a box.
 void type_char(ControlRef c, std::string_view ch) {
   if (!is_loaded(c) || !editable_by_user(c)) return;
-  if (element_spec(c).flags & decimal_entry) {
-    bool allowed = ch.size() == 1 && ((ch[0] >= '0' && ch[0] <= '9') || ch[0] == '-' || ch[0] == '.');
-    if (!allowed) return;
-  }
+  if ((element_spec(c).flags & decimal_entry) && !decimal_entry_takes(ch)) return;
   ControlState& s = *mut(c);
   remember_for_undo(c, s.text, s.caret, true);
   if (s.selection > 0) erase_range(s, s.caret - s.selection, s.caret);

@@ -716,9 +716,7 @@ void FrontEnd::Impl::select_word(int w, QPoint point) {
   if (!focused_edit_box(w) || !(model().focus == c)) return;
   const Text& text = control_state(c)->text;
   int at = caret_at(c, point.x());
-  std::vector<int> starts;
-  for (size_t i = 0; i < text.size(); i += gbk_char_length(text, i)) starts.push_back(static_cast<int>(i));
-  starts.push_back(static_cast<int>(text.size()));
+  const std::vector<int> starts = char_starts(text);
   auto space_at = [&](int byte) { return text[static_cast<size_t>(byte)] == ' '; };
   size_t k = static_cast<size_t>(std::find(starts.begin(), starts.end(), at) - starts.begin());
   size_t first = k, last = k;

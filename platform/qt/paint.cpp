@@ -27,13 +27,6 @@ QColor text_color(ControlRef c, QColor normal = Qt::black) {
   return s.fore != no_color ? color_of(s.fore) : normal;
 }
 
-std::vector<int> char_starts(const Text& t) {
-  std::vector<int> out;
-  for (size_t i = 0; i < t.size(); i += gbk_char_length(t, i)) out.push_back(static_cast<int>(i));
-  out.push_back(static_cast<int>(t.size()));
-  return out;
-}
-
 // Our CJK font runs wider than the layouts' fonts: a line that would lose its
 // end ("mm" in a 16-pixel label, "HB" in an 18-pixel box) is drawn a little smaller.
 QFont fitted(QFont f, const QString& line, int width) {
@@ -122,12 +115,10 @@ void caption(QPainter& p, ControlRef c, QRect r, const Text& text, QColor color)
 
 // Display modes: 0 own size at the top-left, 1 stretched, 2 centred and shrunk to fit.
 // A stretched picture bigger than its place is shrunk once, when decoded, not at every paint.
-QImage shown_image(const ByteBlock& bytes, QRect r, int mode) {
-  return mode == picture_mode::stretch ? image_of(bytes, r.size()) : image_of(bytes);
-}
+QSize stretched_over(QRect r, int mode) { return mode == picture_mode::stretch ? r.size() : QSize(); }
 
 void picture(QPainter& p, QRect r, const ByteBlock& bytes, int mode) {
-  QImage img = shown_image(bytes, r, mode);
+  QImage img = image_of(bytes, stretched_over(r, mode));
   if (img.isNull()) return;
   p.save();
   p.setClipRect(r, Qt::IntersectClip);
@@ -600,6 +591,13 @@ QRect clip_of(ControlRef c) {
 
 }  // namespace
 
+std::vector<int> char_starts(const Text& t) {
+  std::vector<int> out;
+  for (size_t i = 0; i < t.size(); i += gbk_char_length(t, i)) out.push_back(static_cast<int>(i));
+  out.push_back(static_cast<int>(t.size()));
+  return out;
+}
+
 QString from_gbk(const Text& gbk) { return QString::fromStdString(gbk_to_utf8(gbk)); }
 
 QString shown_text(const Text& gbk) {
@@ -672,8 +670,7 @@ void decode_shown_pictures() {
       ControlRef c{w, i};
       if (!drawn(kind_of(c)) || !is_shown(c)) continue;
       auto [bytes, mode] = painted_picture(c);
-      if (bytes && !bytes->empty())
-        pictures.push_back({*bytes, mode == picture_mode::stretch ? rect_of(c).size() : QSize()});
+      if (bytes && !bytes->empty()) pictures.push_back({*bytes, stretched_over(rect_of(c), mode)});
     }
   }
   decode_ahead(std::move(pictures));

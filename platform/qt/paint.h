@@ -25,6 +25,8 @@ inline constexpr int scroll_bar_width = 16;
 
 QString from_gbk(const Text& gbk);
 Text to_gbk(const QString& text);
+// The byte offsets where the GBK text's characters start, and its end.
+std::vector<int> char_starts(const Text& gbk);
 // A model text as a person reads it on the screen.
 QString shown_text(const Text& gbk);
 QColor color_of(ColorValue value);
