@@ -1,7 +1,6 @@
 // kelvorin: the program's entry. Starts Qt, the services and the model, runs
 // the program's start-up, then the event loop until the program ends.
 #include <cfenv>
-#include <clocale>
 #include <cstdlib>
 #include <filesystem>
 #include <system_error>
@@ -12,6 +11,7 @@
 #include <QPixmap>
 
 #include "app/main_window.h"
+#include "platform/c_locale.h"
 #include "platform/model.h"
 #include "platform/qt/front_end.h"
 #include "platform/qt/paint.h"
@@ -24,16 +24,11 @@ namespace {
 // icon and reads the font configuration ahead of Qt asking for them. Qt sets the process's locale
 // meanwhile: this thread keeps the C locale of its own.
 void prepare(kv::Services services) {
-  locale_t classic = newlocale(LC_ALL_MASK, "C", nullptr);
-  if (classic) uselocale(classic);
+  const kv::CLocaleHere classic(LC_ALL_MASK);
   kv::qt::decode_ahead({{kv::resource("app.ico"), {}}});  // read once: the main thread asks for it next
   kv::define_layouts();
   kv::reset_model(std::move(services));
   kv::qt::load_font_configuration();
-  if (classic) {
-    uselocale(LC_GLOBAL_LOCALE);
-    freelocale(classic);
-  }
 }
 
 }  // namespace

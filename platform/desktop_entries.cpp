@@ -2,13 +2,11 @@
 // desktop entry and the command in its Exec value.
 #include "platform/desktop_entries.h"
 
-#include <pwd.h>
-#include <unistd.h>
-
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 
+#include "platform/services.h"
 #include "platform/spawn.h"
 
 namespace kv {
@@ -93,11 +91,7 @@ std::string desktop_exec(const std::string& file) {
 std::string data_home() {
   const std::string data = environment("XDG_DATA_HOME");
   if (!data.empty() && data[0] == '/') return data;
-  std::string home = environment("HOME");
-  if (home.empty()) {
-    const passwd* user = getpwuid(getuid());
-    if (user && user->pw_dir) home = user->pw_dir;
-  }
+  const std::string home = home_folder().value_or("");
   return home.empty() ? "" : home + "/.local/share";
 }
 

@@ -26,12 +26,7 @@ PathRoots default_roots() {
   if (const char* config = std::getenv("XDG_CONFIG_HOME"); config && *config == '/') {
     roots.program_data = std::string(config) + "/kelvorin";
   } else {
-    const char* home = std::getenv("HOME");
-    if (!home || !*home) {
-      const passwd* user = getpwuid(getuid());
-      home = user ? user->pw_dir : "/tmp";
-    }
-    roots.program_data = std::string(home) + "/.config/kelvorin";
+    roots.program_data = home_folder().value_or("/tmp") + "/.config/kelvorin";
   }
   roots.program_data = without_trailing_slash(roots.program_data);
   return roots;
@@ -65,6 +60,12 @@ std::string to_native(std::string_view gbk) {
 }
 
 }  // namespace
+
+std::optional<std::string> home_folder() {
+  if (const char* home = std::getenv("HOME"); home && *home) return home;
+  if (const passwd* user = getpwuid(getuid()); user && user->pw_dir) return user->pw_dir;
+  return std::nullopt;
+}
 
 void set_path_roots(PathRoots roots) {
   roots.program_dir = without_trailing_slash(std::move(roots.program_dir));

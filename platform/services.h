@@ -51,6 +51,8 @@ struct PathRoots {
 };
 void set_path_roots(PathRoots roots);
 const PathRoots& path_roots();
+// The user's home folder: $HOME, else the password database's; none when neither knows it.
+std::optional<std::string> home_folder();
 // "C:\ProgramData\x.ini" or program_directory() + "\Tools\y" -> native UTF-8 path.
 std::string native_path(const Text& windows_path);
 

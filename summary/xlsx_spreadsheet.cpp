@@ -1,7 +1,6 @@
 #include "summary/xlsx_spreadsheet.h"
 
 #include <fcntl.h>
-#include <locale.h>
 #include <unistd.h>
 #include <xlsxwriter.h>
 
@@ -14,6 +13,7 @@
 #include <map>
 #include <utility>
 
+#include "platform/c_locale.h"
 #include "platform/controls.h"
 #include "platform/desktop_entries.h"
 #include "platform/spawn.h"
@@ -105,24 +105,6 @@ std::optional<double> plain_number(const std::string& text) {
   return value;
 }
 
-// The number format of the C library while it is alive: libxlsxwriter prints
-// numbers with printf, and the Qt front end takes the user's LC_NUMERIC.
-class CNumbers {
- public:
-  CNumbers() : c_(newlocale(LC_NUMERIC_MASK, "C", locale_t(0))), before_(c_ ? uselocale(c_) : locale_t(0)) {}
-  ~CNumbers() {
-    if (!c_) return;
-    uselocale(before_);
-    freelocale(c_);
-  }
-  CNumbers(const CNumbers&) = delete;
-  CNumbers& operator=(const CNumbers&) = delete;
-
- private:
-  locale_t c_;
-  locale_t before_;
-};
-
 // Why no file came out of an export, in the words the message box uses.
 Text failure_reason(int error) {
   switch (error) {
@@ -176,7 +158,8 @@ Written write_workbook(const std::string& folder, const std::string& title_gbk, 
   if (claimed.path.empty()) return claimed;
   const Written failed{"", "电子表格文件没能写完（可能磁盘已满），没有留下文件。"};
 
-  CNumbers c_numbers;
+  // libxlsxwriter prints numbers with printf, and the Qt front end takes the user's LC_NUMERIC.
+  const CLocaleHere c_numbers(LC_NUMERIC_MASK);
   lxw_workbook* book = workbook_new(claimed.path.c_str());
   if (!book) {
     ::unlink(claimed.path.c_str());
