@@ -40,14 +40,19 @@ WindowState& win(int w) {
 
 void load_pictures(std::vector<ControlState>& controls, int w);
 
+// A window's layout pictures are read from the program when first asked for.
+void load_pictures_if_due(int w) {
+  WindowState& ws = win(w);
+  if (!ws.pictures_due) return;
+  ws.pictures_due = false;
+  load_pictures(ws.kept, w);
+}
+
 // The live control while its window is loaded, else its layout entry.
 ControlState* state(ControlRef c) {
   if (c.window < 0 || c.window >= window_count || c.control < 0) return nullptr;
+  load_pictures_if_due(c.window);
   WindowState& w = win(c.window);
-  if (w.pictures_due) {
-    w.pictures_due = false;
-    load_pictures(w.kept, c.window);
-  }
   auto& list = w.loaded ? w.controls : w.kept;
   if (c.control >= static_cast<int>(list.size())) return nullptr;
   return &list[static_cast<size_t>(c.control)];
@@ -599,10 +604,7 @@ bool open_window(WindowId id, WindowId owner) {
   WindowState& ws = win(w);
   if (ws.loaded) return true;
   const WindowSpec& spec = m.specs[static_cast<size_t>(w)];
-  if (ws.pictures_due) {
-    ws.pictures_due = false;
-    load_pictures(ws.kept, w);
-  }
+  load_pictures_if_due(w);
   ws.controls = ws.kept;
   ws.loaded = true;
   ws.visible = ws.kept_visible;
