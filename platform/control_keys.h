@@ -8,6 +8,10 @@
 
 #include "platform/controls.h"
 
+namespace kv {
+struct ControlState;
+}
+
 namespace kv::detail {
 
 // Each takes the key (with the text it types, maybe empty) when `c` is a
@@ -30,6 +34,9 @@ bool rich_text_chord(ControlRef c, int virtual_key);  // a key with Ctrl held
 // The selection of an edit box or rich text box goes to the desktop clipboard.
 void copy_selection(ControlRef c);
 void rich_text_scroll(ControlRef c, int first_line);
+
+// Takes bytes from..to out of a box's text; the caret stays at `from`, nothing selected.
+void erase_range(ControlState& s, int from, int to);
 
 // Visible rows of a list box, from its height.
 int list_rows_in_view(ControlRef list);

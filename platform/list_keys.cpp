@@ -25,12 +25,6 @@ int target_item(int vk, int from, int count, int page) {
   }
 }
 
-void erase_selection(ControlState& s) {
-  s.text.erase(static_cast<size_t>(s.caret - s.selection), static_cast<size_t>(s.selection));
-  s.caret -= s.selection;
-  s.selection = 0;
-}
-
 void keep_in_view(ControlState& s, int rows) {
   if (s.current < s.first_visible_item) s.first_visible_item = s.current;
   if (s.current >= s.first_visible_item + rows) s.first_visible_item = s.current - rows + 1;
@@ -64,6 +58,12 @@ void close_dropdown(ControlRef c) {
   s->dropped = false;
   s->highlight = -1;
   mark_changed(c.window);
+}
+
+void erase_range(ControlState& s, int from, int to) {
+  s.text.erase(static_cast<size_t>(from), static_cast<size_t>(to - from));
+  s.caret = from;
+  s.selection = 0;
 }
 
 bool list_key(ControlRef c, int vk, std::string_view typed) {
@@ -101,13 +101,11 @@ bool list_key(ControlRef c, int vk, std::string_view typed) {
   int size = static_cast<int>(s.text.size());
   if (vk == vk::backspace || vk == vk::del) {
     if (s.selection > 0) {
-      erase_selection(s);
+      erase_range(s, s.caret - s.selection, s.caret);
     } else if (vk == vk::backspace) {
-      int from = gbk_char_before(s.text, s.caret);
-      s.text.erase(static_cast<size_t>(from), static_cast<size_t>(s.caret - from));
-      s.caret = from;
+      erase_range(s, gbk_char_before(s.text, s.caret), s.caret);
     } else {
-      s.text.erase(static_cast<size_t>(s.caret), static_cast<size_t>(gbk_char_after(s.text, s.caret) - s.caret));
+      erase_range(s, s.caret, gbk_char_after(s.text, s.caret));
     }
   } else if (vk == vk::home || vk == vk::end) {
     s.caret = vk == vk::home ? 0 : size;
@@ -142,7 +140,7 @@ bool list_type(ControlRef c, std::string_view gbk) {
   for (size_t i = 0; i < gbk.size();) {
     size_t n = gbk_char_length(gbk, i);
     if (static_cast<unsigned char>(gbk[i]) >= 0x20) {
-      erase_selection(s);
+      if (s.selection > 0) erase_range(s, s.caret - s.selection, s.caret);
       s.text.insert(static_cast<size_t>(s.caret), gbk.substr(i, n));
       s.caret += static_cast<int>(n);
     }

@@ -45,19 +45,13 @@ bool pressable_label(ControlRef c) { return element_spec(c).flags & tab_stop; }
 
 bool editable_by_user(ControlRef c) { return kind_of(c) == Kind::EditBox && !(element_spec(c).flags & read_only); }
 
-void erase_range(ControlState& s, int from, int to) {
-  s.text.erase(static_cast<size_t>(from), static_cast<size_t>(to - from));
-  s.caret = from;
-  s.selection = 0;
-}
-
 // One typed character (one or two GBK bytes) reaching a box.
 void type_char(ControlRef c, std::string_view ch) {
   if (!is_loaded(c) || !editable_by_user(c)) return;
   if ((element_spec(c).flags & decimal_entry) && !decimal_entry_takes(ch)) return;
   ControlState& s = *mut(c);
   remember_for_undo(c, s.text, s.caret, true);
-  if (s.selection > 0) erase_range(s, s.caret - s.selection, s.caret);
+  if (s.selection > 0) detail::erase_range(s, s.caret - s.selection, s.caret);
   s.text.insert(static_cast<size_t>(s.caret), ch);
   s.caret += static_cast<int>(ch.size());
   touch(c);
@@ -79,9 +73,9 @@ void backspace(ControlRef c, bool forward) {
   Text before = s.text;
   int caret_before = s.caret;
   if (s.selection > 0) {
-    erase_range(s, s.caret - s.selection, s.caret);
+    detail::erase_range(s, s.caret - s.selection, s.caret);
   } else if (!forward && s.caret > 0) {
-    erase_range(s, gbk_char_before(s.text, s.caret), s.caret);
+    detail::erase_range(s, gbk_char_before(s.text, s.caret), s.caret);
   } else if (forward && s.caret < static_cast<int>(s.text.size())) {
     int end = gbk_char_after(s.text, s.caret);
     s.text.erase(static_cast<size_t>(s.caret), static_cast<size_t>(end - s.caret));
