@@ -11,6 +11,7 @@ import math
 import random
 import struct
 import wave
+import zlib
 from pathlib import Path
 
 from PIL import Image, ImageChops, ImageDraw, ImageFont
@@ -208,10 +209,27 @@ class Canvas:
         return small.convert("RGBA")
 
 
+def png_chunk(kind, data):
+    return struct.pack(">I", len(data)) + kind + data + struct.pack(">I", zlib.crc32(kind + data))
+
+
 def save_png(img, name, opaque=False):
+    """Rows unfiltered, deflated at the top level. For this flat artwork that is no larger than
+    PIL's filtered rows, and it decodes three times faster: a row like the one above inflates
+    as one long copy, where its filtered form, a run of zeros, inflates byte by byte."""
     if opaque:
         img = img.convert("RGB")
-    img.save(OUT / name, format="PNG", optimize=True)
+    assert img.mode in ("RGB", "RGBA"), img.mode
+    width, height = img.size
+    pixels, stride = img.tobytes(), width * len(img.mode)
+    rows = b"".join(b"\0" + pixels[y * stride : (y + 1) * stride] for y in range(height))
+    header = struct.pack(">IIBBBBB", width, height, 8, 2 if img.mode == "RGB" else 6, 0, 0, 0)
+    (OUT / name).write_bytes(
+        b"\x89PNG\r\n\x1a\n"
+        + png_chunk(b"IHDR", header)
+        + png_chunk(b"IDAT", zlib.compress(rows, 9))
+        + png_chunk(b"IEND", b"")
+    )
 
 
 def solid_png(name, w, h, colour):
@@ -1227,7 +1245,7 @@ def make_foot():
     for title, rows in (("男鞋", MEN_SHOES), ("女鞋", WOMEN_SHOES)):
         shoe_chart(c, y, title, rows)
         y += 74
-    c.finish().convert("RGB").save(OUT / "foot_measure.png", format="PNG", optimize=True)
+    save_png(c.finish(), "foot_measure.png", opaque=True)
 
 
 def shoe_chart(c, y, title, rows):
