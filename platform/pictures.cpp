@@ -328,18 +328,22 @@ Image decode_any(const ByteBlock& bytes) {
 class Shrinker {
  public:
   Shrinker(int from_width, int from_height, int width, int height)
-      : from_width_(from_width), from_height_(from_height), out_(blank(width, height)), sums_(width * 5u) {}
+      : from_height_(from_height), out_(blank(width, height)), sums_(width * 5u), run_end_(width) {
+    // The pixels of a row that fall on one pixel of the result follow each other: a run per column.
+    for (int x = 0; x < from_width; ++x)
+      run_end_[static_cast<std::size_t>(std::int64_t{x} * width / from_width)] = static_cast<std::uint32_t>(x + 1);
+    for (std::size_t i = 1; i < run_end_.size(); ++i) run_end_[i] = std::max(run_end_[i], run_end_[i - 1]);
+  }
 
-  void add_row(const std::uint8_t* bgra) {
-    const int row = static_cast<int>(std::int64_t{next_row_++} * out_.height / from_height_);
-    if (row != row_) flush();
-    row_ = row;
-    for (int x = 0; x < from_width_; ++x, bgra += 4) {
-      std::uint64_t* sum = &sums_[static_cast<std::size_t>(std::int64_t{x} * out_.width / from_width_) * 5];
-      for (int i = 0; i < 3; ++i) sum[i] += std::uint64_t{bgra[i]} * bgra[3];
-      sum[3] += bgra[3];
-      sum[4] += 1;
-    }
+  // A row of blue, green, red and alpha bytes, or of blue, green and red alone, opaque.
+  void add_row(const std::uint8_t* row, int channels) {
+    const int to = static_cast<int>(std::int64_t{next_row_++} * out_.height / from_height_);
+    if (to != row_) flush();
+    row_ = to;
+    if (channels == 3)
+      add_pixels<3>(row);
+    else
+      add_pixels<4>(row);
   }
 
   Image finish() {
@@ -348,24 +352,55 @@ class Shrinker {
   }
 
  private:
+  // Rounded to the nearest, halves up. Divided as doubles, which is quicker than 64-bit integers
+  // and exact: below 2^53, a double's quotient cut to a whole number is the integer quotient.
   void flush() {
     std::uint8_t* out = &out_.bgra[static_cast<std::size_t>(row_) * out_.width * 4];
-    for (std::size_t x = 0; x < static_cast<std::size_t>(out_.width); ++x, out += 4) {
-      std::uint64_t* sum = &sums_[x * 5];
-      for (int i = 0; sum[3] > 0 && i < 3; ++i) out[i] = static_cast<std::uint8_t>((sum[i] + sum[3] / 2) / sum[3]);
-      if (sum[4] > 0) out[3] = static_cast<std::uint8_t>((sum[3] + sum[4] / 2) / sum[4]);
+    for (std::uint64_t* sum = sums_.data(); sum != sums_.data() + sums_.size(); sum += 5, out += 4) {
+      const std::uint64_t alpha = sum[3], count = sum[4];
+      if (alpha > 0) {
+        const double over = static_cast<double>(alpha);
+        for (int i = 0; i < 3; ++i) out[i] = static_cast<std::uint8_t>(static_cast<double>(sum[i] + alpha / 2) / over);
+      }
+      if (count > 0)
+        out[3] = static_cast<std::uint8_t>(static_cast<double>(alpha + count / 2) / static_cast<double>(count));
+      std::fill(sum, sum + 5, 0);
     }
-    std::fill(sums_.begin(), sums_.end(), 0);
   }
 
-  int from_width_, from_height_, next_row_ = 0, row_ = 0;
+  template <int channels>
+  void add_pixels(const std::uint8_t* pixel) {
+    std::uint32_t x = 0;
+    std::uint64_t* sum = sums_.data();
+    // Summed in registers run by run, then added once: no store waits on the one before.
+    for (const std::uint32_t end : run_end_) {
+      std::uint64_t blue = 0, green = 0, red = 0, alpha = 0;
+      sum[4] += end - x;
+      for (; x < end; ++x, pixel += channels) {
+        const std::uint32_t a = channels == 4 ? pixel[3] : 255;
+        blue += pixel[0] * a;
+        green += pixel[1] * a;
+        red += pixel[2] * a;
+        alpha += a;
+      }
+      sum[0] += blue;
+      sum[1] += green;
+      sum[2] += red;
+      sum[3] += alpha;
+      sum += 5;
+    }
+  }
+
+  int from_height_, next_row_ = 0, row_ = 0;
   Image out_;
-  std::vector<std::uint64_t> sums_;  // per pixel of the row: blue, green, red (times alpha), alpha, count
+  std::vector<std::uint64_t> sums_;     // per pixel of the row: blue, green, red (times alpha), alpha, count
+  std::vector<std::uint32_t> run_end_;  // per column of the result: the end of its run of the picture's columns
 };
 
 Image shrink(const Image& image, int width, int height) {
   Shrinker shrinker(image.width, image.height, width, height);
-  for (int y = 0; y < image.height; ++y) shrinker.add_row(&image.bgra[static_cast<std::size_t>(y) * image.width * 4]);
+  for (int y = 0; y < image.height; ++y)
+    shrinker.add_row(&image.bgra[static_cast<std::size_t>(y) * image.width * 4], 4);
   return shrinker.finish();
 }
 
@@ -410,13 +445,13 @@ Image decode_png_shrunk(const std::uint8_t* p, std::size_t n, int width, int hei
       png_set_strip_16(png);
       png_set_gray_to_rgb(png);
       png_set_bgr(png);
-      png_set_add_alpha(png, 0xFF, PNG_FILLER_AFTER);
       png_read_update_info(png, info);
+      const int channels = png_get_channels(png, info);  // 3 for a picture without alpha
       reading->row.resize(std::size_t{from_width} * 4);
       reading->shrinker.emplace(from_width, from_height, width, height);
       for (png_uint_32 y = 0; y < from_height; ++y) {
         png_read_row(png, reading->row.data(), nullptr);
-        reading->shrinker->add_row(reading->row.data());
+        reading->shrinker->add_row(reading->row.data(), channels);
       }
       png_read_end(png, nullptr);
       shrunk = reading->shrinker->finish();

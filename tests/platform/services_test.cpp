@@ -39,16 +39,20 @@ void set32(Bytes& b, std::size_t at, std::uint32_t v) {
 }
 void put_text(Bytes& b, const char* s) { b.insert(b.end(), s, s + std::strlen(s)); }
 
-Bytes make_png(int width, int height, const Bytes& bgra) {
+// Written with an alpha byte a pixel, or without (`opaque`: the alpha bytes given are dropped).
+Bytes make_png(int width, int height, const Bytes& bgra, bool opaque = false) {
   png_image image{};
   image.version = PNG_IMAGE_VERSION;
   image.width = width;
   image.height = height;
-  image.format = PNG_FORMAT_BGRA;
+  image.format = opaque ? PNG_FORMAT_BGR : PNG_FORMAT_BGRA;
+  Bytes pixels;
+  for (std::size_t i = 0; i < bgra.size(); ++i)
+    if (!opaque || i % 4 != 3) pixels.push_back(bgra[i]);
   png_alloc_size_t size = 0;
-  EXPECT_TRUE(png_image_write_to_memory(&image, nullptr, &size, 0, bgra.data(), 0, nullptr));
+  EXPECT_TRUE(png_image_write_to_memory(&image, nullptr, &size, 0, pixels.data(), 0, nullptr));
   Bytes out(size);
-  EXPECT_TRUE(png_image_write_to_memory(&image, out.data(), &size, 0, bgra.data(), 0, nullptr));
+  EXPECT_TRUE(png_image_write_to_memory(&image, out.data(), &size, 0, pixels.data(), 0, nullptr));
   out.resize(size);
   return out;
 }
@@ -358,6 +362,9 @@ Bytes four_by_two_bmp() {
 // alpha-weighted average of those falling on it; PNG rows as they come, other formats from the whole.
 TEST(DecodePicture, ShrunkForAStretchAveragesThePixelsItCovers) {
   const Bytes half_clear = make_png(2, 2, {255, 0, 0, 255, 0, 0, 255, 0, 255, 0, 0, 255, 0, 0, 255, 0});
+  // 3 x 2 onto 2 x 1: the first two columns fall on the left pixel, the third on the right one.
+  const Bytes three_by_two = {10, 20, 30, 255, 20, 40, 60, 255, 90, 90, 90, 255,
+                              30, 40, 50, 255, 40, 60, 80, 255, 10, 10, 10, 255};
   struct Case {
     const char* name;
     Bytes bytes;
@@ -368,6 +375,8 @@ TEST(DecodePicture, ShrunkForAStretchAveragesThePixelsItCovers) {
       {"png halves each way", make_png(4, 2, four_by_two()), 2, 1, 2, 1, {100, 100, 100, 255, 40, 50, 60, 255}},
       {"bmp decoded whole, then shrunk", four_by_two_bmp(), 2, 1, 2, 1, {100, 100, 100, 255, 40, 50, 60, 255}},
       {"a clear pixel lends no colour", half_clear, 1, 1, 1, 1, {255, 0, 0, 128}},
+      {"columns falling unevenly", make_png(3, 2, three_by_two), 2, 1, 2, 1, {25, 40, 55, 255, 50, 50, 50, 255}},
+      {"png rows without alpha", make_png(3, 2, three_by_two, true), 2, 1, 2, 1, {25, 40, 55, 255, 50, 50, 50, 255}},
       {"room as big as the picture", make_png(4, 2, four_by_two()), 4, 2, 4, 2, {}},
       {"wider room: not shrunk", make_png(4, 2, four_by_two()), 8, 1, 4, 2, {}},
       {"no size asked", make_png(4, 2, four_by_two()), 0, 0, 4, 2, {}},
