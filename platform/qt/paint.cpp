@@ -610,13 +610,42 @@ Text to_gbk(const QString& text) { return utf8_to_gbk(text.toStdString()); }
 
 QColor color_of(ColorValue v) { return QColor(v & 0xFF, (v >> 8) & 0xFF, (v >> 16) & 0xFF); }
 
-void load_font_configuration() { FcInit(); }
+namespace {
+
+constexpr char font_family[] = "WenQuanYi Micro Hei";
+
+// Qt takes fontconfig's hint style but not whether a font is hinted at all, which WenQuanYi's own
+// configuration turns off: its glyphs are drawn as it says, and load without the auto-hinter.
+bool font_hinted() {
+  static const bool hinted = [] {
+    FcBool hinting = FcTrue;
+    FcPattern* pattern = FcNameParse(reinterpret_cast<const FcChar8*>(font_family));
+    FcConfigSubstitute(nullptr, pattern, FcMatchPattern);
+    FcDefaultSubstitute(pattern);
+    FcResult result;
+    if (FcPattern* match = FcFontMatch(nullptr, pattern, &result)) {
+      FcPatternGetBool(match, FC_HINTING, 0, &hinting);
+      FcPatternDestroy(match);
+    }
+    FcPatternDestroy(pattern);
+    return hinting != FcFalse;
+  }();
+  return hinted;
+}
+
+}  // namespace
+
+void load_font_configuration() {
+  FcInit();
+  font_hinted();
+}
 
 QFont font_of(const ElementSpec& e) {
-  QFont f(QStringLiteral("WenQuanYi Micro Hei"));
+  QFont f(QString::fromLatin1(font_family));
   f.setPixelSize(e.font_size > 0 ? e.font_size : 12);
   f.setBold((e.flags & bold) != 0);
   f.setStyleStrategy(QFont::PreferAntialias);
+  if (!font_hinted()) f.setHintingPreference(QFont::PreferNoHinting);
   return f;
 }
 
