@@ -20,14 +20,16 @@
 
 namespace {
 
-// Lays out the windows and resets the model while Qt connects to the display; decodes the window
-// icon and reads the font configuration ahead of Qt asking for them. Qt sets the process's locale
-// meanwhile: this thread keeps the C locale of its own.
+// Lays out the windows and resets the model while Qt connects to the display; reads the pictures
+// of the window that opens first, decodes the window icon and reads the font configuration ahead
+// of Qt asking for them. Qt sets the process's locale meanwhile: this thread keeps the C locale of
+// its own.
 void prepare(kv::Services services) {
   const kv::CLocaleHere classic(LC_ALL_MASK);
   kv::qt::decode_ahead({{kv::resource("app.ico"), {}}});  // read once: the main thread asks for it next
   kv::define_layouts();
   kv::reset_model(std::move(services));
+  kv::read_layout_pictures(kv::WindowId::main_window);
   kv::qt::load_font_configuration();
 }
 

@@ -1,6 +1,7 @@
 #include "app/main_window.h"
 
 #include <algorithm>
+#include <iterator>
 #include <string_view>
 
 #include "app/satellites.h"
@@ -255,14 +256,16 @@ void set_up_units_page() {
 
 WindowSpec main_window_spec() {
   std::vector<ElementSpec> elements = shell_elements();
-  for (auto fragment :
-       {material_page_elements(), catalogue_page_elements(), cnc_page_elements(), bolt_page_elements(),
-        cladding_page_elements(), density_page_elements(), units_page_elements(), regional_page_elements()})
-    elements.insert(elements.end(), fragment.begin(), fragment.end());
+  // Moved in, not copied: the layouts are made while Qt starts, and every copy slows it.
+  const auto take = [&elements](std::vector<ElementSpec>::iterator at, std::vector<ElementSpec> part) {
+    elements.insert(at, std::make_move_iterator(part.begin()), std::make_move_iterator(part.end()));
+  };
+  for (auto page : {material_page_elements, catalogue_page_elements, cnc_page_elements, bolt_page_elements,
+                    cladding_page_elements, density_page_elements, units_page_elements, regional_page_elements})
+    take(elements.end(), page());
   auto group = std::find_if(elements.begin(), elements.end(),
                             [](const ElementSpec& e) { return std::string_view(e.name) == "分组框1"; });
-  const std::vector<ElementSpec> skin = skin_elements();
-  elements.insert(group == elements.end() ? group : group + 1, skin.begin(), skin.end());
+  take(group == elements.end() ? group : group + 1, skin_elements());
   for (ElementSpec& e : page_controls()) elements.push_back(std::move(e));
   return {.caption = "Tarnivo-KelvorinV1.54",
           .left = 50,

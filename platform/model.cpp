@@ -295,6 +295,8 @@ Ctl::operator ControlRef() const { return find_control(window, name); }
 
 const ControlState* control_state(ControlRef c) { return state(c); }
 const WindowState& window_state(int window) { return win(window); }
+
+void read_layout_pictures(WindowId window) { load_pictures_if_due(static_cast<int>(window)); }
 const ElementSpec& element_spec(ControlRef c) {
   const ControlState* s = state(c);
   if (!s) misuse("no such control");

@@ -124,6 +124,8 @@ Model& model();
 void reset_model(Services services = {});
 // Program state kept outside the model resets with it: `reset` runs on every reset_model from now on.
 void on_model_reset(std::function<void()> reset);
+// Reads a window's layout pictures from the program now, not when the window first needs them.
+void read_layout_pictures(WindowId window);
 
 // Read access for front ends.
 const ControlState* control_state(ControlRef c);
