@@ -264,6 +264,8 @@ void reset_model(Services services) {
 
 void on_model_reset(std::function<void()> reset) { reset_hooks().push_back(std::move(reset)); }
 
+void read_layout_pictures(WindowId window) { load_pictures_if_due(static_cast<int>(window)); }
+
 void define_window(WindowId id, WindowSpec spec) {
   Model& m = the_model();
   auto w = static_cast<size_t>(id);
@@ -295,8 +297,6 @@ Ctl::operator ControlRef() const { return find_control(window, name); }
 
 const ControlState* control_state(ControlRef c) { return state(c); }
 const WindowState& window_state(int window) { return win(window); }
-
-void read_layout_pictures(WindowId window) { load_pictures_if_due(static_cast<int>(window)); }
 const ElementSpec& element_spec(ControlRef c) {
   const ControlState* s = state(c);
   if (!s) misuse("no such control");
