@@ -53,16 +53,18 @@ static Window find(Display* d, Window parent, const char* title, int depth) {
   return hit;
 }
 
-/* Painted: more than half of a grid of points is no longer black. */
+/* Painted: more than half of a grid of points is no longer black. Only the rows of the grid are
+ * fetched: a whole window's image would keep the X server busy for longer than a poll. */
 static int painted(Display* d, Window w) {
   XWindowAttributes a;
   if (!XGetWindowAttributes(d, w, &a) || a.width < 40 || a.height < 80) return 0;
-  XImage* image = XGetImage(d, w, 0, 0, a.width, a.height, AllPlanes, ZPixmap);
-  if (!image) return 0;
   int points = 0, lit = 0;
-  for (int x = 20; x < a.width; x += 40)
-    for (int y = 40; y < a.height; y += 40, ++points) lit += (XGetPixel(image, x, y) & 0xFFFFFF) != 0;
-  XDestroyImage(image);
+  for (int y = 40; y < a.height; y += 40) {
+    XImage* row = XGetImage(d, w, 0, y, a.width, 1, AllPlanes, ZPixmap);
+    if (!row) return 0;
+    for (int x = 20; x < a.width; x += 40, ++points) lit += (XGetPixel(row, x, 0) & 0xFFFFFF) != 0;
+    XDestroyImage(row);
+  }
   return lit > points / 2;
 }
 
