@@ -939,6 +939,10 @@ FrontEnd::FrontEnd() : impl_(std::make_unique<Impl>()) {
 }
 FrontEnd::~FrontEnd() = default;
 void FrontEnd::sync() { impl_->sync(); }
+void FrontEnd::make_windows() {
+  for (int w = 0; w < window_count; ++w)
+    if (window_state(w).loaded) impl_->ensure_widget(w);
+}
 
 int run_program(const std::function<void()>& start) {
   if (QScreen* screen = QGuiApplication::primaryScreen()) {
@@ -948,6 +952,9 @@ int run_program(const std::function<void()>& start) {
   QApplication::setFont(font_of(ElementSpec{}));
   FrontEnd front;
   user::start(start);
+  // The pictures are decoded while the windows are mapped, which mostly waits on the X server, not
+  // while they are made, which the decoding slows.
+  front.make_windows();
   decode_shown_pictures();
   front.sync();
   if (model().ended || !program_running()) {

@@ -20,6 +20,8 @@ class FrontEnd {
 
   // Brings every window, tray icon and pop-up menu in line with the model.
   void sync();
+  // Makes the native windows of the loaded windows, not yet shown.
+  void make_windows();
 
   struct Impl;
 
