@@ -53,6 +53,13 @@ std::uint32_t be32(const std::uint8_t* p) {
   return (static_cast<std::uint32_t>(p[0]) << 24) | (p[1] << 16) | (p[2] << 8) | p[3];
 }
 
+// Read from the header, which the format puts first: no decoder is set up for a picture that
+// will not be shrunk.
+bool png_bigger_than(const std::uint8_t* p, std::size_t n, int width, int height) {
+  return n >= 24 && std::memcmp(p + 12, "IHDR", 4) == 0 && be32(p + 16) > static_cast<std::uint32_t>(width) &&
+         be32(p + 20) > static_cast<std::uint32_t>(height);
+}
+
 // libpng stops reading after the pixel data; a file cut before its end
 // chunk is still a damaged file.
 bool png_has_end(const std::uint8_t* p, std::size_t n) {
@@ -422,8 +429,8 @@ void png_read_from_memory(png_structp png, png_bytep out, std::size_t count) {
 [[noreturn]] void png_fail(png_structp png, png_const_charp) { png_longjmp(png, 1); }
 void png_ignore_warning(png_structp, png_const_charp) {}
 
-// A PNG shrunk as its rows are decoded, without the picture at its own size in memory; empty when
-// damaged, or when it is no bigger than width x height or interlaced (the caller decodes it whole).
+// A PNG bigger than width x height both ways shrunk as its rows are decoded, without the picture
+// at its own size in memory; empty when damaged or interlaced (the caller decodes it whole).
 Image decode_png_shrunk(const std::uint8_t* p, std::size_t n, int width, int height) {
   if (!png_has_end(p, n)) return {};
   png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, png_fail, png_ignore_warning);
@@ -439,8 +446,7 @@ Image decode_png_shrunk(const std::uint8_t* p, std::size_t n, int width, int hei
     png_set_read_fn(png, reading.get(), png_read_from_memory);
     png_read_info(png, info);
     const png_uint_32 from_width = png_get_image_width(png, info), from_height = png_get_image_height(png, info);
-    if (size_allowed(from_width, from_height) && png_get_interlace_type(png, info) == PNG_INTERLACE_NONE &&
-        from_width > static_cast<png_uint_32>(width) && from_height > static_cast<png_uint_32>(height)) {
+    if (size_allowed(from_width, from_height) && png_get_interlace_type(png, info) == PNG_INTERLACE_NONE) {
       png_set_expand(png);
       png_set_strip_16(png);
       png_set_gray_to_rgb(png);
@@ -477,7 +483,8 @@ Image decode_picture(const ByteBlock& bytes) {
 Image decode_picture(const ByteBlock& bytes, int width, int height) {
   if (width <= 0 || height <= 0) return decode_picture(bytes);
   Image image;
-  if (is_png(bytes.data(), bytes.size())) image = decode_png_shrunk(bytes.data(), bytes.size(), width, height);
+  if (is_png(bytes.data(), bytes.size()) && png_bigger_than(bytes.data(), bytes.size(), width, height))
+    image = decode_png_shrunk(bytes.data(), bytes.size(), width, height);
   if (image.empty()) {
     image = decode_any(bytes);
     if (image.width > width && image.height > height) image = shrink(image, width, height);
