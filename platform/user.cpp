@@ -77,8 +77,7 @@ void backspace(ControlRef c, bool forward) {
   } else if (!forward && s.caret > 0) {
     detail::erase_range(s, gbk_char_before(s.text, s.caret), s.caret);
   } else if (forward && s.caret < static_cast<int>(s.text.size())) {
-    int end = gbk_char_after(s.text, s.caret);
-    s.text.erase(static_cast<size_t>(s.caret), static_cast<size_t>(end - s.caret));
+    detail::erase_range(s, s.caret, gbk_char_after(s.text, s.caret));
   } else {
     return;
   }
