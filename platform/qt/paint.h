@@ -41,7 +41,7 @@ QImage image_of(const ByteBlock& bytes, QSize stretched_over = {});
 QRect rect_of(ControlRef c);  // in the window's client area
 void paint_window(QPainter& p, int window);
 // Decodes pictures on a thread of its own, ahead of their first paint, while
-// the windows are made and mapped; painting waits for every batch asked for.
+// the windows are mapped; painting waits for every batch asked for.
 struct ShownPicture {
   ByteBlock bytes;
   QSize stretched_over;  // empty: at its own size
