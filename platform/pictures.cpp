@@ -331,26 +331,41 @@ Image decode_any(const ByteBlock& bytes) {
 }
 
 // Shrinks a picture fed to it row by row, top to bottom: each pixel of the result is the average
-// of the pixels that fall on it, weighted by their alpha. Only one row of sums is held.
+// of the pixels that fall on it, weighted by their alpha. The rows falling on one row of the result
+// are summed column by column, then each run of columns once when that row is done.
 class Shrinker {
  public:
-  Shrinker(int from_width, int from_height, int width, int height)
-      : from_height_(from_height), out_(blank(width, height)), sums_(width * 5u), run_end_(width) {
-    // The pixels of a row that fall on one pixel of the result follow each other: a run per column.
+  // Rows of blue, green, red and alpha bytes, or (channels 3) of blue, green and red alone, opaque.
+  Shrinker(int from_width, int from_height, int width, int height, int channels)
+      : from_height_(from_height),
+        channels_(channels),
+        out_(blank(width, height)),
+        columns_(static_cast<std::size_t>(from_width) * channels),
+        run_end_(width) {
+    // The columns of the picture that fall on one pixel of the result follow each other: a run each.
     for (int x = 0; x < from_width; ++x)
       run_end_[static_cast<std::size_t>(std::int64_t{x} * width / from_width)] = static_cast<std::uint32_t>(x + 1);
     for (std::size_t i = 1; i < run_end_.size(); ++i) run_end_[i] = std::max(run_end_[i], run_end_[i - 1]);
   }
 
-  // A row of blue, green, red and alpha bytes, or of blue, green and red alone, opaque.
-  void add_row(const std::uint8_t* row, int channels) {
+  void add_row(const std::uint8_t* row) {
     const int to = static_cast<int>(std::int64_t{next_row_++} * out_.height / from_height_);
     if (to != row_) flush();
     row_ = to;
-    if (channels == 3)
-      add_pixels<3>(row);
-    else
-      add_pixels<4>(row);
+    ++rows_;
+    std::uint32_t* column = columns_.data();
+    const std::size_t n = columns_.size();
+    if (channels_ == 3) {
+      for (std::size_t i = 0; i < n; ++i) column[i] += row[i];  // times 255 when flushed
+    } else {
+      for (std::size_t i = 0; i < n; i += 4) {
+        const std::uint32_t a = row[i + 3];
+        column[i] += row[i] * a;
+        column[i + 1] += row[i + 1] * a;
+        column[i + 2] += row[i + 2] * a;
+        column[i + 3] += a;
+      }
+    }
   }
 
   Image finish() {
@@ -359,55 +374,59 @@ class Shrinker {
   }
 
  private:
-  // Rounded to the nearest, halves up. Divided as doubles, which is quicker than 64-bit integers
-  // and exact: below 2^53, a double's quotient cut to a whole number is the integer quotient.
+  // A column's sums stay below 2^32: at most max_side rows of 255 x 255.
+  static_assert(max_side * 255 * 255 < std::uint64_t{1} << 32);
+
   void flush() {
-    std::uint8_t* out = &out_.bgra[static_cast<std::size_t>(row_) * out_.width * 4];
-    for (std::uint64_t* sum = sums_.data(); sum != sums_.data() + sums_.size(); sum += 5, out += 4) {
-      const std::uint64_t alpha = sum[3], count = sum[4];
-      if (alpha > 0) {
-        const double over = static_cast<double>(alpha);
-        for (int i = 0; i < 3; ++i) out[i] = static_cast<std::uint8_t>(static_cast<double>(sum[i] + alpha / 2) / over);
-      }
-      if (count > 0)
-        out[3] = static_cast<std::uint8_t>(static_cast<double>(alpha + count / 2) / static_cast<double>(count));
-      std::fill(sum, sum + 5, 0);
-    }
+    if (channels_ == 3)
+      flush<3>();
+    else
+      flush<4>();
+    std::fill(columns_.begin(), columns_.end(), 0);
+    rows_ = 0;
   }
 
   template <int channels>
-  void add_pixels(const std::uint8_t* pixel) {
+  void flush() {
+    std::uint8_t* out = &out_.bgra[static_cast<std::size_t>(row_) * out_.width * 4];
+    const std::uint32_t* column = columns_.data();
     std::uint32_t x = 0;
-    std::uint64_t* sum = sums_.data();
-    // Summed in registers run by run, then added once: no store waits on the one before.
     for (const std::uint32_t end : run_end_) {
-      std::uint64_t blue = 0, green = 0, red = 0, alpha = 0;
-      sum[4] += end - x;
-      for (; x < end; ++x, pixel += channels) {
-        const std::uint32_t a = channels == 4 ? pixel[3] : 255;
-        blue += pixel[0] * a;
-        green += pixel[1] * a;
-        red += pixel[2] * a;
-        alpha += a;
+      std::uint64_t sum[4] = {};
+      const std::uint64_t count = std::uint64_t{end - x} * rows_;
+      for (; x < end; ++x, column += channels)
+        for (int i = 0; i < channels; ++i) sum[i] += column[i];
+      if (channels == 3) {
+        for (int i = 0; i < 3; ++i) sum[i] *= 255;
+        sum[3] = count * 255;
       }
-      sum[0] += blue;
-      sum[1] += green;
-      sum[2] += red;
-      sum[3] += alpha;
-      sum += 5;
+      put(out, sum, count);
+      out += 4;
     }
   }
 
-  int from_height_, next_row_ = 0, row_ = 0;
+  // Rounded to the nearest, halves up. Divided as doubles, which is quicker than 64-bit integers
+  // and exact: below 2^53, a double's quotient cut to a whole number is the integer quotient.
+  static void put(std::uint8_t* out, const std::uint64_t (&sum)[4], std::uint64_t count) {
+    const std::uint64_t alpha = sum[3];
+    if (alpha > 0) {
+      const double over = static_cast<double>(alpha);
+      for (int i = 0; i < 3; ++i) out[i] = static_cast<std::uint8_t>(static_cast<double>(sum[i] + alpha / 2) / over);
+    }
+    if (count > 0)
+      out[3] = static_cast<std::uint8_t>(static_cast<double>(alpha + count / 2) / static_cast<double>(count));
+  }
+
+  int from_height_, channels_, next_row_ = 0, row_ = 0;
+  std::uint32_t rows_ = 0;  // added since the last flush
   Image out_;
-  std::vector<std::uint64_t> sums_;     // per pixel of the row: blue, green, red (times alpha), alpha, count
+  std::vector<std::uint32_t> columns_;  // per column of the picture: its channels (times alpha), alpha
   std::vector<std::uint32_t> run_end_;  // per column of the result: the end of its run of the picture's columns
 };
 
 Image shrink(const Image& image, int width, int height) {
-  Shrinker shrinker(image.width, image.height, width, height);
-  for (int y = 0; y < image.height; ++y)
-    shrinker.add_row(&image.bgra[static_cast<std::size_t>(y) * image.width * 4], 4);
+  Shrinker shrinker(image.width, image.height, width, height, 4);
+  for (int y = 0; y < image.height; ++y) shrinker.add_row(&image.bgra[static_cast<std::size_t>(y) * image.width * 4]);
   return shrinker.finish();
 }
 
@@ -454,10 +473,10 @@ Image decode_png_shrunk(const std::uint8_t* p, std::size_t n, int width, int hei
       png_read_update_info(png, info);
       const int channels = png_get_channels(png, info);  // 3 for a picture without alpha
       reading->row.resize(std::size_t{from_width} * 4);
-      reading->shrinker.emplace(from_width, from_height, width, height);
+      reading->shrinker.emplace(from_width, from_height, width, height, channels);
       for (png_uint_32 y = 0; y < from_height; ++y) {
         png_read_row(png, reading->row.data(), nullptr);
-        reading->shrinker->add_row(reading->row.data(), channels);
+        reading->shrinker->add_row(reading->row.data());
       }
       png_read_end(png, nullptr);
       shrunk = reading->shrinker->finish();
