@@ -356,7 +356,15 @@ class Shrinker {
     std::uint32_t* column = columns_.data();
     const std::size_t n = columns_.size();
     if (channels_ == 3) {
-      for (std::size_t i = 0; i < n; ++i) column[i] += row[i];  // times 255 when flushed
+      // Times 255 when flushed. In blocks of eight read before they are added, which the compiler
+      // turns into vector adds.
+      std::size_t i = 0;
+      for (; i + 8 <= n; i += 8) {
+        std::uint8_t block[8];
+        std::copy_n(row + i, 8, block);
+        for (int k = 0; k < 8; ++k) column[i + k] += block[k];
+      }
+      for (; i < n; ++i) column[i] += row[i];
     } else {
       for (std::size_t i = 0; i < n; i += 4) {
         const std::uint32_t a = row[i + 3];
