@@ -394,36 +394,39 @@ class Shrinker {
     rows_ = 0;
   }
 
+  // Each pixel of the result is rounded to the nearest, halves up.
   template <int channels>
   void flush() {
     std::uint8_t* out = &out_.bgra[static_cast<std::size_t>(row_) * out_.width * 4];
     const std::uint32_t* column = columns_.data();
     std::uint32_t x = 0;
     for (const std::uint32_t end : run_end_) {
-      std::uint64_t sum[4] = {};
+      std::uint64_t sum[channels] = {};
       const std::uint64_t count = std::uint64_t{end - x} * rows_;
       for (; x < end; ++x, column += channels)
         for (int i = 0; i < channels; ++i) sum[i] += column[i];
       if (channels == 3) {
-        for (int i = 0; i < 3; ++i) sum[i] *= 255;
-        sum[3] = count * 255;
+        // (255 s + 255 count / 2) / (255 count) in whole numbers is (2 s + count) / (2 count).
+        const double reciprocal = 1.0 / to_double(2 * count);
+        for (int i = 0; i < 3; ++i) out[i] = quotient(2 * sum[i] + count, 2 * count, reciprocal);
+        out[3] = 255;
+      } else if (const std::uint64_t alpha = sum[channels - 1]; alpha > 0) {
+        const double reciprocal = 1.0 / to_double(alpha);
+        for (int i = 0; i < 3; ++i) out[i] = quotient(sum[i] + alpha / 2, alpha, reciprocal);
+        out[3] = quotient(alpha + count / 2, count, 1.0 / to_double(count));
       }
-      put(out, sum, count);
       out += 4;
     }
   }
 
-  // Rounded to the nearest, halves up. Divided as doubles, which is quicker than 64-bit integers
-  // and exact: below 2^53, a double's quotient cut to a whole number is the integer quotient.
-  static void put(std::uint8_t* out, const std::uint64_t (&sum)[4], std::uint64_t count) {
-    const std::uint64_t alpha = sum[3];
-    if (alpha > 0) {
-      const double over = static_cast<double>(alpha);
-      for (int i = 0; i < 3; ++i) out[i] = static_cast<std::uint8_t>(static_cast<double>(sum[i] + alpha / 2) / over);
-    }
-    if (count > 0)
-      out[3] = static_cast<std::uint8_t>(static_cast<double>(alpha + count / 2) / static_cast<double>(count));
+  // n / d rounded down, for n below 2^53, d below 2^44 and a quotient below 256, with one division
+  // for three channels: the product with d's reciprocal is within 2^-44 of the quotient, so it falls
+  // short by a whole number only where the quotient is one, and the check against d adds it back.
+  static std::uint8_t quotient(std::uint64_t n, std::uint64_t d, double reciprocal) {
+    const auto q = static_cast<std::uint64_t>(static_cast<std::int64_t>(to_double(n) * reciprocal));
+    return static_cast<std::uint8_t>(q + ((q + 1) * d <= n));
   }
+  static double to_double(std::uint64_t n) { return static_cast<double>(static_cast<std::int64_t>(n)); }
 
   int from_height_, channels_, next_row_ = 0, row_ = 0;
   std::uint32_t rows_ = 0;  // added since the last flush
