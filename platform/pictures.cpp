@@ -474,6 +474,10 @@ Image decode_png_shrunk(const std::uint8_t* p, std::size_t n, int width, int hei
   Image shrunk;
   if (setjmp(png_jmpbuf(png)) == 0) {
     png_set_read_fn(png, reading.get(), png_read_from_memory);
+    // The pixel data's own checksum is left unchecked: each chunk's CRC, which libpng checks,
+    // already covers the same compressed bytes, and the second pass over the inflated rows costs
+    // a sixth of the decode.
+    png_set_option(png, PNG_IGNORE_ADLER32, PNG_OPTION_ON);
     png_read_info(png, info);
     const png_uint_32 from_width = png_get_image_width(png, info), from_height = png_get_image_height(png, info);
     if (size_allowed(from_width, from_height) && png_get_interlace_type(png, info) == PNG_INTERLACE_NONE) {
