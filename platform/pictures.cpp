@@ -378,6 +378,7 @@ class Shrinker {
 
   Image finish() {
     flush();
+    out_.opaque = channels_ == 3;
     return std::move(out_);
   }
 
@@ -501,7 +502,9 @@ Image decode_png_shrunk(const std::uint8_t* p, std::size_t n, int width, int hei
   return shrunk;
 }
 
+// Unless the decoder already knows it: a shrink of rows without alpha.
 void mark_opaque(Image& image) {
+  if (image.opaque) return;
   image.opaque = !image.empty();
   for (std::size_t i = 3; image.opaque && i < image.bgra.size(); i += 4) image.opaque = image.bgra[i] == 255;
 }
