@@ -356,8 +356,8 @@ class Shrinker {
     std::uint32_t* column = columns_.data();
     const std::size_t n = columns_.size();
     if (channels_ == 3) {
-      // Times 255 when flushed. In blocks of eight read before they are added, which the compiler
-      // turns into vector adds.
+      // Plain sums, without alpha to weigh them. In blocks of eight read before they are added,
+      // which the compiler turns into vector adds.
       std::size_t i = 0;
       for (; i + 8 <= n; i += 8) {
         std::uint8_t block[8];
@@ -421,8 +421,9 @@ class Shrinker {
   }
 
   // n / d rounded down, for n below 2^53, d below 2^44 and a quotient below 256, with one division
-  // for three channels: the product with d's reciprocal is within 2^-44 of the quotient, so it falls
-  // short by a whole number only where the quotient is one, and the check against d adds it back.
+  // for three channels. The product with d's reciprocal is within 2^-44 of the quotient: cut to a
+  // whole number it is one short only where the quotient is whole, which the check against d mends,
+  // and never over, as a quotient that is not whole lies at least 1/d below the next one.
   static std::uint8_t quotient(std::uint64_t n, std::uint64_t d, double reciprocal) {
     const auto q = static_cast<std::uint64_t>(static_cast<std::int64_t>(to_double(n) * reciprocal));
     return static_cast<std::uint8_t>(q + ((q + 1) * d <= n));
