@@ -433,7 +433,8 @@ class Shrinker {
   int from_height_, channels_, next_row_ = 0, row_ = 0;
   std::uint32_t rows_ = 0;  // added since the last flush
   Image out_;
-  std::vector<std::uint32_t> columns_;  // per column of the picture: its channels (times alpha), alpha
+  // Per column of the picture: blue, green, red times alpha, then alpha; opaque, the plain blue, green, red.
+  std::vector<std::uint32_t> columns_;
   std::vector<std::uint32_t> run_end_;  // per column of the result: the end of its run of the picture's columns
 };
 
