@@ -167,6 +167,10 @@ class Canvas : public QWidget {
     }
     fe_.painted(w_);
   }
+  // The model paints where the keyboard is: Qt's focus coming or going changes no pixel, and
+  // QWidget's own handlers would repaint the whole window for it.
+  void focusInEvent(QFocusEvent*) override {}
+  void focusOutEvent(QFocusEvent*) override {}
   void mousePressEvent(QMouseEvent* e) override {
     if (e->button() == Qt::LeftButton) fe_.press(w_, e->position().toPoint(), e->globalPosition().toPoint());
   }
