@@ -678,6 +678,16 @@ std::pair<const ByteBlock*, int> painted_picture(ControlRef c) {
   }
 }
 
+// Loads the fonts, and the glyphs' measures, that painting the window's texts asks for.
+void measure_texts(int window) {
+  for (int i = 0; i < control_count(window); ++i) {
+    ControlRef c{window, i};
+    if (!drawn(kind_of(c)) || !is_shown(c)) continue;
+    if (const Text& text = get_control_text(c); !text.empty())
+      QFontMetrics(font_of(element_spec(c))).horizontalAdvance(shown_text(text));
+  }
+}
+
 }  // namespace
 
 void decode_ahead(std::vector<ShownPicture> pictures) {
@@ -710,6 +720,8 @@ void await_decoded_pictures() {
 }
 
 void paint_window(QPainter& p, int window) {
+  // The first paint comes while the pictures it shows are still being decoded: the fonts load meanwhile.
+  if (decoding.joinable()) measure_texts(window);
   await_decoded_pictures();
   const WindowState& ws = window_state(window);
   const WindowSpec& spec = window_spec(window);
