@@ -4,6 +4,7 @@
 
 #include <QFontMetrics>
 #include <algorithm>
+#include <atomic>
 #include <thread>
 
 #include "platform/control_keys.h"
@@ -665,6 +666,7 @@ QRect rect_of(ControlRef c) {
 namespace {
 
 std::jthread decoding;
+std::atomic<int> batches_decoding = 0;
 
 // The picture control() paints, and how, by the same rules.
 std::pair<const ByteBlock*, int> painted_picture(ControlRef c) {
@@ -693,10 +695,12 @@ void measure_texts(int window) {
 void decode_ahead(std::vector<ShownPicture> pictures) {
   if (pictures.empty()) return;
   // Each batch waits for the one before, so awaiting the last awaits them all.
+  ++batches_decoding;
   decoding = std::jthread([before = std::move(decoding), pictures = std::move(pictures)]() mutable {
     if (before.joinable()) before.join();
     for (const auto& [bytes, stretched_over] : pictures)
       cached_picture(bytes, stretched_over.width(), stretched_over.height());
+    --batches_decoding;
   });
 }
 
@@ -720,8 +724,8 @@ void await_decoded_pictures() {
 }
 
 void paint_window(QPainter& p, int window) {
-  // The first paint comes while the pictures it shows are still being decoded: the fonts load meanwhile.
-  if (decoding.joinable()) measure_texts(window);
+  // The first paint may come while its pictures are still being decoded: the fonts load meanwhile.
+  if (batches_decoding > 0) measure_texts(window);
   await_decoded_pictures();
   const WindowState& ws = window_state(window);
   const WindowSpec& spec = window_spec(window);
