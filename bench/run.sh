@@ -13,7 +13,9 @@ runs=${RUNS:-9}
 if [ -z "${KV_BENCH_INSIDE:-}" ]; then
   g++ -O2 -fPIC "$root/bench/bare_window.cpp" -o "$build/bench-bare-window" $(pkg-config --cflags --libs Qt6Widgets)
   gcc -O2 "$root/bench/first_paint.c" -o "$build/bench-first-paint" $(pkg-config --cflags --libs x11)
-  KV_BENCH_INSIDE=1 exec xvfb-run -a -s "-screen 0 1280x1024x24" "$0" "$build"
+  # -noreset: the server would otherwise reset whenever its last client leaves, between two runs,
+  # and refuse the next run's connection while it does.
+  KV_BENCH_INSIDE=1 exec xvfb-run -a -s "-screen 0 1280x1024x24 -noreset" "$0" "$build"
 fi
 
 work=$(mktemp -d)
