@@ -579,6 +579,8 @@ void control(QPainter& p, ControlRef c) {
 }
 
 bool drawn(Kind k) { return k != Kind::Menu && k != Kind::MenuItem && k != Kind::Invisible; }
+// What paint_window draws; the pictures decoded and the texts measured ahead of it follow it.
+bool drawn(ControlRef c) { return drawn(kind_of(c)) && is_shown(c); }
 
 // Children are clipped to their parents' client areas.
 QRect clip_of(ControlRef c) {
@@ -684,7 +686,7 @@ std::pair<const ByteBlock*, int> painted_picture(ControlRef c) {
 void measure_texts(int window) {
   for (int i = 0; i < control_count(window); ++i) {
     ControlRef c{window, i};
-    if (!drawn(kind_of(c)) || !is_shown(c)) continue;
+    if (!drawn(c)) continue;
     if (const Text& text = get_control_text(c); !text.empty())
       QFontMetrics(font_of(element_spec(c))).horizontalAdvance(shown_text(text));
   }
@@ -711,7 +713,7 @@ void decode_shown_pictures() {
     if (!ws.loaded || !ws.visible) continue;
     for (int i = 0; i < control_count(w); ++i) {
       ControlRef c{w, i};
-      if (!drawn(kind_of(c)) || !is_shown(c)) continue;
+      if (!drawn(c)) continue;
       auto [bytes, mode] = painted_picture(c);
       if (bytes && !bytes->empty()) pictures.push_back({*bytes, stretched_over(rect_of(c), mode)});
     }
@@ -734,7 +736,7 @@ void paint_window(QPainter& p, int window) {
   p.setFont(font_of(ElementSpec{}));
   for (int i = 0; i < control_count(window); ++i) {
     ControlRef c{window, i};
-    if (!drawn(kind_of(c)) || !is_shown(c)) continue;
+    if (!drawn(c)) continue;
     p.save();
     p.setClipRect(clip_of(c));
     control(p, c);
