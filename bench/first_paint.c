@@ -1,11 +1,15 @@
-/* Starts a program and reports, as "MS KIB", the milliseconds from launch
- * until its window named TITLE shows painted pixels, and its peak resident
- * memory SETTLE milliseconds later. Looks at the screen every 2 ms.
+/* Starts a program and reports, as "MS KIB", the milliseconds (to a tenth) from launch until its
+ * window named TITLE shows painted pixels, and its peak resident memory SETTLE milliseconds later.
+ * Told by the X server, not by looking: it reports each window mapped and each drawing into the
+ * window (the DAMAGE extension), so the server does no work for us while the program starts, and
+ * the time is that of the drawing itself.
  *   first_paint TITLE SETTLE PROGRAM [ARGS...] */
 #define _GNU_SOURCE
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
+#include <X11/extensions/Xdamage.h>
+#include <poll.h>
 #include <signal.h>
 #include <stdio.h>
 #include <stdlib.h>
@@ -36,28 +40,11 @@ static int titled(Display* d, Window w, const char* title) {
   return found;
 }
 
-/* A mapped window of that title among the top levels (or their children, under a window manager). */
-static Window find(Display* d, Window parent, const char* title, int depth) {
-  Window root, up, *children = NULL, hit = 0;
-  unsigned n = 0;
-  if (!XQueryTree(d, parent, &root, &up, &children, &n)) return 0;
-  for (unsigned i = n; i-- > 0 && !hit;) {
-    XWindowAttributes a;
-    if (!XGetWindowAttributes(d, children[i], &a) || a.map_state != IsViewable) continue;
-    if (titled(d, children[i], title))
-      hit = children[i];
-    else if (depth > 0)
-      hit = find(d, children[i], title, depth - 1);
-  }
-  if (children) XFree(children);
-  return hit;
-}
-
 /* Painted: more than half of a grid of points is no longer black. Only the rows of the grid are
- * fetched: a whole window's image would keep the X server busy for longer than a poll. */
+ * fetched. */
 static int painted(Display* d, Window w) {
   XWindowAttributes a;
-  if (!XGetWindowAttributes(d, w, &a) || a.width < 40 || a.height < 80) return 0;
+  if (!XGetWindowAttributes(d, w, &a) || a.map_state != IsViewable || a.width < 40 || a.height < 80) return 0;
   int points = 0, lit = 0;
   for (int y = 40; y < a.height; y += 40) {
     XImage* row = XGetImage(d, w, 0, y, a.width, 1, AllPlanes, ZPixmap);
@@ -79,8 +66,12 @@ int main(int argc, char** argv) {
     return 2;
   }
   Display* d = XOpenDisplay(NULL);
-  if (!d) return 2;
+  int damage_event, damage_error;
+  if (!d || !XDamageQueryExtension(d, &damage_event, &damage_error)) return 2;
   XSetErrorHandler(ignore_errors); /* windows come and go while we look */
+  /* Top-level windows made, mapped or (under a window manager) reparented; then each one's title. */
+  XSelectInput(d, DefaultRootWindow(d), SubstructureNotifyMask);
+  XSync(d, False);
   const long start = now_us();
   const pid_t child = fork();
   if (child == 0) {
@@ -90,15 +81,34 @@ int main(int argc, char** argv) {
     _exit(127);
   }
   long elapsed = -1;
-  for (;;) {
-    Window w = find(d, DefaultRootWindow(d), argv[1], 1);
-    if (w && painted(d, w)) {
-      elapsed = now_us() - start;
-      break;
+  Window watched = 0;
+  while (elapsed < 0) {
+    while (XPending(d) && elapsed < 0) {
+      XEvent e;
+      XNextEvent(d, &e);
+      const long seen = now_us() - start; /* before the look at the pixels, which takes round trips */
+      Window w = 0;
+      if (e.type == CreateNotify)
+        XSelectInput(d, e.xcreatewindow.window, PropertyChangeMask | SubstructureNotifyMask);
+      else if (e.type == MapNotify)
+        w = e.xmap.window;
+      else if (e.type == PropertyNotify)
+        w = e.xproperty.window;
+      else if (e.type == damage_event + XDamageNotify) {
+        XDamageSubtract(d, ((XDamageNotifyEvent*)&e)->damage, None, None);
+        if (painted(d, watched)) elapsed = seen;
+      }
+      if (w && !watched && titled(d, w, argv[1])) {
+        watched = w;
+        XDamageCreate(d, w, XDamageReportNonEmpty);
+        if (painted(d, w)) elapsed = seen;
+      }
     }
+    if (elapsed >= 0) break;
     if (waitpid(child, NULL, WNOHANG) == child) return 1;
     if (now_us() - start > 60 * 1000000L) break;
-    usleep(2000);
+    struct pollfd x = {ConnectionNumber(d), POLLIN, 0};
+    poll(&x, 1, 10); /* wakes for the server's events; now and then for the program's end */
   }
   usleep(atoi(argv[2]) * 1000L);
   char path[64], line[256];
@@ -111,6 +121,6 @@ int main(int argc, char** argv) {
   kill(child, SIGKILL);
   waitpid(child, NULL, 0);
   if (elapsed < 0) return 1;
-  printf("%ld %ld\n", (elapsed + 500) / 1000, kib);
+  printf("%.1f %ld\n", elapsed / 1000.0, kib);
   return 0;
 }

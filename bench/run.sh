@@ -6,13 +6,14 @@
 #   bench/run.sh [BUILD_DIR]        (default: build; needs BUILD_DIR/kelvorin)
 #   RUNS=n sets the runs of each program (9 by default).
 set -eu
+export LC_ALL=C  # the times have a decimal point
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=$(cd "${1:-$root/build}" && pwd)
 runs=${RUNS:-9}
 
 if [ -z "${KV_BENCH_INSIDE:-}" ]; then
   g++ -O2 -fPIC "$root/bench/bare_window.cpp" -o "$build/bench-bare-window" $(pkg-config --cflags --libs Qt6Widgets)
-  gcc -O2 "$root/bench/first_paint.c" -o "$build/bench-first-paint" $(pkg-config --cflags --libs x11)
+  gcc -O2 "$root/bench/first_paint.c" -o "$build/bench-first-paint" $(pkg-config --cflags --libs x11 xdamage)
   # -noreset: the server would otherwise reset whenever its last client leaves, between two runs,
   # and refuse the next run's connection while it does.
   KV_BENCH_INSIDE=1 exec xvfb-run -a -s "-screen 0 1280x1024x24 -noreset" "$0" "$build"
@@ -45,7 +46,7 @@ kt=$(printf '%s\n' "${kv_times[@]}" | median)
 km=$(printf '%s\n' "${kv_mems[@]}" | median)
 printf 'medians of %d interleaved runs each\n' "$runs"
 printf '%-22s %12s %14s\n' "" "first paint" "peak memory"
-printf '%-22s %9d ms %11d KiB\n' "bare Qt 6 window" "$bt" "$bm"
-printf '%-22s %9d ms %11d KiB\n' "kelvorin" "$kt" "$km"
+printf '%-22s %9.1f ms %11d KiB\n' "bare Qt 6 window" "$bt" "$bm"
+printf '%-22s %9.1f ms %11d KiB\n' "kelvorin" "$kt" "$km"
 awk -v bt="$bt" -v kt="$kt" -v bm="$bm" -v km="$km" \
   'BEGIN { printf "%-22s %11.2fx %13.2fx\n", "kelvorin / bare", kt / bt, km / bm }'
