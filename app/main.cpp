@@ -4,7 +4,6 @@
 #include <cstdlib>
 #include <filesystem>
 #include <system_error>
-#include <thread>
 
 #include <QApplication>
 #include <QIcon>
@@ -15,6 +14,7 @@
 #include "platform/model.h"
 #include "platform/qt/front_end.h"
 #include "platform/qt/paint.h"
+#include "platform/side_thread.h"
 #include "resources/resources.h"
 #include "summary/xlsx_spreadsheet.h"
 
@@ -40,11 +40,13 @@ int main(int argc, char** argv) {
   fedisableexcept(FE_ALL_EXCEPT);
   if (!std::getenv("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "xcb");
   kv::set_path_roots(kv::path_roots());
-  std::jthread preparing(prepare, kv::Services{.processes = kv::make_process_service(),
-                                               .sound = kv::make_alsa_sound(),
-                                               .messages = kv::qt::make_message_box_service(),
-                                               .spreadsheet = kv::make_xlsx_spreadsheet(),
-                                               .clipboard = kv::qt::make_clipboard_service()});
+  kv::Services services{.processes = kv::make_process_service(),
+                        .sound = kv::make_alsa_sound(),
+                        .messages = kv::qt::make_message_box_service(),
+                        .spreadsheet = kv::make_xlsx_spreadsheet(),
+                        .clipboard = kv::qt::make_clipboard_service()};
+  std::jthread preparing =
+      kv::side_thread([services = std::move(services)]() mutable { prepare(std::move(services)); });
 
   QApplication app(argc, argv);
   QApplication::setQuitOnLastWindowClosed(false);  // the model decides when the program ends

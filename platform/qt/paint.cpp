@@ -8,6 +8,7 @@
 #include <thread>
 
 #include "platform/control_keys.h"
+#include "platform/side_thread.h"
 
 namespace kv::qt {
 
@@ -698,7 +699,7 @@ void decode_ahead(std::vector<ShownPicture> pictures) {
   if (pictures.empty()) return;
   // Each batch waits for the one before, so awaiting the last awaits them all.
   ++batches_decoding;
-  decoding = std::jthread([before = std::move(decoding), pictures = std::move(pictures)]() mutable {
+  decoding = side_thread([before = std::move(decoding), pictures = std::move(pictures)]() mutable {
     if (before.joinable()) before.join();
     for (const auto& [bytes, stretched_over] : pictures)
       cached_picture(bytes, stretched_over.width(), stretched_over.height());
