@@ -69,7 +69,8 @@ int main(int argc, char** argv) {
   int damage_event, damage_error;
   if (!d || !XDamageQueryExtension(d, &damage_event, &damage_error)) return 2;
   XSetErrorHandler(ignore_errors); /* windows come and go while we look */
-  /* Top-level windows made, mapped or (under a window manager) reparented; then each one's title. */
+  /* Top-level windows made and mapped; on each one made, its title set and, under a window manager
+   * that frames the program's window, the window mapped inside it. */
   XSelectInput(d, DefaultRootWindow(d), SubstructureNotifyMask);
   XSync(d, False);
   const long start = now_us();
@@ -82,7 +83,7 @@ int main(int argc, char** argv) {
   }
   long elapsed = -1;
   Window watched = 0;
-  while (elapsed < 0) {
+  for (;;) {
     while (XPending(d) && elapsed < 0) {
       XEvent e;
       XNextEvent(d, &e);
