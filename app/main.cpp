@@ -45,6 +45,7 @@ int main(int argc, char** argv) {
                         .messages = kv::qt::make_message_box_service(),
                         .spreadsheet = kv::make_xlsx_spreadsheet(),
                         .clipboard = kv::qt::make_clipboard_service()};
+  kv::qt::load_display_plugin();
   std::jthread preparing =
       kv::side_thread([services = std::move(services)]() mutable { prepare(std::move(services)); });
 
