@@ -3,6 +3,7 @@
 
 #include <iconv.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <charconv>
 #include <cmath>
@@ -436,13 +437,35 @@ bool bytes_equal(const ByteBlock& a, const ByteBlock& b) { return a == b; }
 
 namespace {
 
+// One iconv converter, opened once per thread and direction: opening finds and loads the
+// converter's tables, which costs more than most conversions.
+class Converter {
+ public:
+  Converter(const char* to, const char* from) : cd_(iconv_open(to, from)) {}
+  ~Converter() {
+    if (opened()) iconv_close(cd_);
+  }
+  Converter(const Converter&) = delete;
+  Converter& operator=(const Converter&) = delete;
+  bool opened() const { return cd_ != reinterpret_cast<iconv_t>(-1); }
+  iconv_t get() const { return cd_; }
+
+ private:
+  iconv_t cd_;
+};
+
+bool is_ascii(std::string_view s) {
+  return std::all_of(s.begin(), s.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+}
+
 // Converts one whole input with iconv; on a sequence that cannot be converted
 // the replacement is written and `skip` input bytes are passed over.
-std::string convert(std::string_view input, const char* to, const char* from, std::string_view replacement,
-                    bool from_gbk) {
+std::string convert(std::string_view input, const Converter& converter, std::string_view replacement, bool from_gbk) {
+  // Both encodings write ASCII as ASCII.
+  if (is_ascii(input)) return std::string(input);
   std::string out;
-  iconv_t cd = iconv_open(to, from);
-  if (cd == reinterpret_cast<iconv_t>(-1)) {
+  iconv_t cd = converter.get();
+  if (!converter.opened()) {
     // No converter: keep ASCII bytes, replace the rest.
     for (char c : input) {
       if (static_cast<unsigned char>(c) < 0x80)
@@ -453,6 +476,7 @@ std::string convert(std::string_view input, const char* to, const char* from, st
     return out;
   }
   out.reserve(input.size() * 2 + 8);
+  iconv(cd, nullptr, nullptr, nullptr, nullptr);  // a fresh shift state
   std::size_t pos = 0;
   char buffer[256];
   while (pos < input.size()) {
@@ -494,14 +518,19 @@ std::string convert(std::string_view input, const char* to, const char* from, st
     pos += skip;
     iconv(cd, nullptr, nullptr, nullptr, nullptr);  // reset the shift state
   }
-  iconv_close(cd);
   return out;
 }
 
 }  // namespace
 
-std::string gbk_to_utf8(std::string_view gbk) { return convert(gbk, "UTF-8", "GBK", "\xEF\xBF\xBD", true); }
+std::string gbk_to_utf8(std::string_view gbk) {
+  thread_local const Converter from_gbk("UTF-8", "GBK");
+  return convert(gbk, from_gbk, "\xEF\xBF\xBD", true);
+}
 
-Text utf8_to_gbk(std::string_view utf8) { return convert(utf8, "GBK", "UTF-8", "?", false); }
+Text utf8_to_gbk(std::string_view utf8) {
+  thread_local const Converter to_gbk("GBK", "UTF-8");
+  return convert(utf8, to_gbk, "?", false);
+}
 
 }  // namespace kv
