@@ -10,11 +10,6 @@
 
 namespace kv {
 
-// Some schedulers (virtual machines' among them) start a thread on its creator's processor and keep
-// it there for several milliseconds, so work that takes a few shares that processor with its
-// creator instead of running beside it. A side thread leaves its creator's processor for any other
-// the process may use; with no other, it stays.
-
 // The processors the calling thread may use, less `cpu`; nothing when it may not use `cpu` or may
 // use no other.
 inline std::optional<cpu_set_t> processors_besides(int cpu) {
@@ -25,10 +20,15 @@ inline std::optional<cpu_set_t> processors_besides(int cpu) {
   return allowed;
 }
 
+// Moves the calling thread off `cpu`, to any other processor it may use; with no other, it stays.
 inline void leave_processor(int cpu) {
   if (const auto others = processors_besides(cpu)) sched_setaffinity(0, sizeof *others, &*others);
 }
 
+// Some schedulers (virtual machines' among them) start a thread on its creator's processor and keep
+// it there for several milliseconds, so work that takes a few shares that processor with its
+// creator instead of running beside it. A side thread leaves its creator's processor for any other
+// the process may use; with no other, it stays.
 template <class Work>
 std::jthread side_thread(Work work) {
   const int cpu = sched_getcpu();

@@ -448,7 +448,7 @@ class Converter {
   Converter(const Converter&) = delete;
   Converter& operator=(const Converter&) = delete;
   bool opened() const { return cd_ != reinterpret_cast<iconv_t>(-1); }
-  iconv_t get() const { return cd_; }
+  iconv_t get() { return cd_; }
 
  private:
   iconv_t cd_;
@@ -460,7 +460,7 @@ bool is_ascii(std::string_view s) {
 
 // Converts one whole input with iconv; on a sequence that cannot be converted
 // the replacement is written and `skip` input bytes are passed over.
-std::string convert(std::string_view input, const Converter& converter, std::string_view replacement, bool from_gbk) {
+std::string convert(std::string_view input, Converter& converter, std::string_view replacement, bool from_gbk) {
   // Both encodings write ASCII as ASCII.
   if (is_ascii(input)) return std::string(input);
   std::string out;
@@ -524,12 +524,12 @@ std::string convert(std::string_view input, const Converter& converter, std::str
 }  // namespace
 
 std::string gbk_to_utf8(std::string_view gbk) {
-  thread_local const Converter from_gbk("UTF-8", "GBK");
+  thread_local Converter from_gbk("UTF-8", "GBK");
   return convert(gbk, from_gbk, "\xEF\xBF\xBD", true);
 }
 
 Text utf8_to_gbk(std::string_view utf8) {
-  thread_local const Converter to_gbk("GBK", "UTF-8");
+  thread_local Converter to_gbk("GBK", "UTF-8");
   return convert(utf8, to_gbk, "?", false);
 }
 

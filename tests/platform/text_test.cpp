@@ -8,8 +8,10 @@
 #include <clocale>
 #include <cmath>
 #include <cstdint>
+#include <functional>
 #include <limits>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace kv {
@@ -1254,6 +1256,25 @@ TEST(Encoding, Utf8ToGbk) {
   std::string long_text;
   for (int i = 0; i < 1000; ++i) long_text += "\xE4\xBD\xA0";
   EXPECT_EQ(utf8_to_gbk(long_text).size(), 2000u);
+}
+
+// The start-up thread converts texts while the main thread does: neither disturbs the other's,
+// broken input included.
+TEST(Encoding, ThreadsConvertAtOnce) {
+  auto convert_many = [](bool& all_right) {
+    all_right = true;
+    std::string gbk, utf8;
+    for (int i = 0; i < 300; ++i) gbk += "\xC4\xE3\xBA\xC3", utf8 += "\xE4\xBD\xA0\xE5\xA5\xBD";
+    for (int i = 0; i < 2000; ++i)
+      all_right =
+          all_right && gbk_to_utf8(gbk) == utf8 && gbk_to_utf8("a\xC4") == "a\xEF\xBF\xBD" && utf8_to_gbk(utf8) == gbk;
+  };
+  bool first = false, second = false;
+  std::thread other(convert_many, std::ref(second));
+  convert_many(first);
+  other.join();
+  EXPECT_TRUE(first);
+  EXPECT_TRUE(second);
 }
 
 }  // namespace
