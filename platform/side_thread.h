@@ -20,26 +20,20 @@ inline std::optional<cpu_set_t> processors_besides(int cpu) {
   return allowed;
 }
 
-// Moves the calling thread off `cpu`, to any other processor it may use; with no other, it stays.
-inline void leave_processor(int cpu) {
-  if (const auto others = processors_besides(cpu)) sched_setaffinity(0, sizeof *others, &*others);
-}
-
 // Some schedulers (virtual machines' among them) start a thread on its creator's processor and keep
 // it there for several milliseconds, so work that takes a few shares that processor with its
 // creator instead of running beside it. A side thread leaves its creator's processor for any other
 // the process may use; with no other, it stays.
 template <class Work>
 std::jthread side_thread(Work work) {
-  const int cpu = sched_getcpu();
-  std::jthread thread([cpu, work = std::move(work)]() mutable {
-    leave_processor(cpu);  // should it run before its creator has moved it
+  const std::optional<cpu_set_t> others = processors_besides(sched_getcpu());
+  std::jthread thread([others, work = std::move(work)]() mutable {
+    if (others) sched_setaffinity(0, sizeof *others, &*others);  // should it run before its creator moved it
     work();
   });
   // Moved by its creator, it runs elsewhere at once; waiting to move itself, it may wait for the
   // creator's processor.
-  if (const auto others = processors_besides(cpu))
-    pthread_setaffinity_np(thread.native_handle(), sizeof *others, &*others);
+  if (others) pthread_setaffinity_np(thread.native_handle(), sizeof *others, &*others);
   return thread;
 }
 

@@ -937,7 +937,7 @@ TEST(SideThread, LeavesItsCreatorsProcessorUnlessNoOtherIsAllowed) {
       CPU_ZERO(&set);
       for (int cpu : c.allowed) CPU_SET(cpu, &set);
       ASSERT_EQ(sched_setaffinity(0, sizeof set, &set), 0);
-      leave_processor(c.left);
+      if (const auto others = processors_besides(c.left)) sched_setaffinity(0, sizeof *others, &*others);
       ASSERT_EQ(sched_getaffinity(0, sizeof set, &set), 0);
       for (int cpu = 0; cpu < CPU_SETSIZE; ++cpu)
         if (CPU_ISSET(cpu, &set)) after.push_back(cpu);
