@@ -5,6 +5,7 @@
 #include <QFontMetrics>
 #include <algorithm>
 #include <atomic>
+#include <memory>
 #include <thread>
 
 #include "platform/control_keys.h"
@@ -693,16 +694,32 @@ void measure_texts(int window) {
   }
 }
 
+// Pictures that two threads decode, each taking the next one not yet taken, so that one large
+// picture does not hold up the rest.
+struct DecodingBatch {
+  explicit DecodingBatch(std::vector<ShownPicture> p) : pictures(std::move(p)) {}
+  void decode() {
+    for (std::size_t i; (i = next++) < pictures.size();)
+      cached_picture(pictures[i].bytes, pictures[i].stretched_over.width(), pictures[i].stretched_over.height());
+  }
+  const std::vector<ShownPicture> pictures;
+  std::atomic<std::size_t> next = 0;
+};
+
 }  // namespace
 
 void decode_ahead(std::vector<ShownPicture> pictures) {
   if (pictures.empty()) return;
-  // Each batch waits for the one before, so awaiting the last awaits them all.
   ++batches_decoding;
-  decoding = side_thread([before = std::move(decoding), pictures = std::move(pictures)]() mutable {
+  auto batch = std::make_shared<DecodingBatch>(std::move(pictures));
+  // Both made here, so that neither starts on this thread's processor.
+  std::jthread helper = batch->pictures.size() > 1 ? side_thread([batch] { batch->decode(); }) : std::jthread();
+  // Each batch's last thread waits for its helper and for the batch before, so awaiting the last
+  // awaits them all.
+  decoding = side_thread([before = std::move(decoding), helper = std::move(helper), batch]() mutable {
     if (before.joinable()) before.join();
-    for (const auto& [bytes, stretched_over] : pictures)
-      cached_picture(bytes, stretched_over.width(), stretched_over.height());
+    batch->decode();
+    if (helper.joinable()) helper.join();
     --batches_decoding;
   });
 }
