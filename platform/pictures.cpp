@@ -1,6 +1,7 @@
 // Picture decoding for the built-in PNG, JPEG, BMP and ICO blocks. Every input
 // is treated as untrusted: any inconsistency gives an empty image.
 #include <algorithm>
+#include <array>
 #include <bit>
 #include <csetjmp>
 #include <cstdio>
@@ -346,6 +347,8 @@ class Shrinker {
     for (int x = 0; x < from_width; ++x)
       run_end_[static_cast<std::size_t>(std::int64_t{x} * width / from_width)] = static_cast<std::uint32_t>(x + 1);
     for (std::size_t i = 1; i < run_end_.size(); ++i) run_end_[i] = std::max(run_end_[i], run_end_[i - 1]);
+    for (std::size_t i = 0; i < run_end_.size(); ++i)
+      longest_run_ = std::max(longest_run_, run_end_[i] - (i == 0 ? 0 : run_end_[i - 1]));
   }
 
   void add_row(const std::uint8_t* row) {
@@ -387,7 +390,9 @@ class Shrinker {
   static_assert(max_side * 255 * 255 < std::uint64_t{1} << 32);
 
   void flush() {
-    if (channels_ == 3)
+    if (channels_ == 3 && std::uint64_t{rows_} * longest_run_ < few)
+      flush_few();
+    else if (channels_ == 3)
       flush<3>();
     else
       flush<4>();
@@ -420,6 +425,38 @@ class Shrinker {
     }
   }
 
+  // Opaque, with fewer than `few` pixels of the picture on each of the result's (a skin shown at two
+  // thirds of its size has four at most): the sums fit 32 bits, and each division is a product and
+  // a shift. n ceil(2^40 / d) / 2^40 exceeds n / d by less than n / 2^40, which stays below the 1 / d
+  // that could carry it to the next whole number while n d < 2^40: the shift cuts it to n / d
+  // rounded down exactly. Rounded as flush<3> rounds.
+  void flush_few() {
+    std::uint8_t* out = &out_.bgra[static_cast<std::size_t>(row_) * out_.width * 4];
+    const std::uint32_t* column = columns_.data();
+    std::uint32_t x = 0;
+    for (const std::uint32_t end : run_end_) {
+      std::uint32_t blue = 0, green = 0, red = 0;
+      const std::uint32_t count = (end - x) * rows_;
+      for (; x < end; ++x, column += 3) blue += column[0], green += column[1], red += column[2];
+      const std::uint64_t reciprocal = reciprocals_of_double[count];
+      const auto nearest = [count, reciprocal](std::uint32_t sum) {
+        return static_cast<std::uint8_t>((std::uint64_t{2 * sum + count} * reciprocal) >> 40);
+      };
+      out[0] = nearest(blue);
+      out[1] = nearest(green);
+      out[2] = nearest(red);
+      out[3] = 255;
+      out += 4;
+    }
+  }
+  static constexpr std::uint32_t few = 64;
+  static constexpr std::array<std::uint64_t, few> reciprocals_of_double = [] {  // ceil(2^40 / (2 count))
+    std::array<std::uint64_t, few> r{};
+    for (std::uint64_t count = 1; count < few; ++count)
+      r[count] = ((std::uint64_t{1} << 40) + 2 * count - 1) / (2 * count);
+    return r;
+  }();
+
   // n / d rounded down, for n below 2^53, d below 2^44 and a quotient below 256, with one division
   // for three channels. The product with d's reciprocal is within 2^-44 of the quotient: cut to a
   // whole number it is one short only where the quotient is whole, which the check against d mends,
@@ -436,6 +473,7 @@ class Shrinker {
   // Per column of the picture: blue, green, red times alpha, then alpha; opaque, the plain blue, green, red.
   std::vector<std::uint32_t> columns_;
   std::vector<std::uint32_t> run_end_;  // per column of the result: the end of its run of the picture's columns
+  std::uint32_t longest_run_ = 0;
 };
 
 Image shrink(const Image& image, int width, int height) {

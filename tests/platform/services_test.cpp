@@ -366,6 +366,11 @@ TEST(DecodePicture, ShrunkForAStretchAveragesThePixelsItCovers) {
   // 3 x 2 onto 2 x 1: the first two columns fall on the left pixel, the third on the right one.
   const Bytes three_by_two = {10, 20, 30, 255, 20, 40, 60, 255, 90, 90, 90, 255,
                               30, 40, 50, 255, 40, 60, 80, 255, 10, 10, 10, 255};
+  const Bytes quarters = {0, 0, 0, 255, 0, 1, 0, 255, 0, 1, 1, 255, 1, 1, 1, 255};
+  Bytes many_on_one;
+  for (int i = 0; i < 9 * 8; ++i) many_on_one.insert(many_on_one.end(), {10, 20, 30, 255});
+  many_on_one[0] = 46;  // blue: 71 x 10 + 46 = 72 x 10.5
+  many_on_one[2] = 65;  // red: 71 x 30 + 65 = 72 x 30.49
   struct Case {
     const char* name;
     Bytes bytes;
@@ -378,6 +383,9 @@ TEST(DecodePicture, ShrunkForAStretchAveragesThePixelsItCovers) {
       {"a clear pixel lends no colour", half_clear, 1, 1, 1, 1, {255, 0, 0, 128}},
       {"columns falling unevenly", make_png(3, 2, three_by_two), 2, 1, 2, 1, {25, 40, 55, 255, 50, 50, 50, 255}},
       {"png rows without alpha", make_png(3, 2, three_by_two, true), 2, 1, 2, 1, {25, 40, 55, 255, 50, 50, 50, 255}},
+      // Averages of 0.25, 0.75 and 0.5; then of 72 pixels, too many for the shortcut of a few: 10.5 and 30.49.
+      {"to the nearest, halves up", make_png(2, 2, quarters, true), 1, 1, 1, 1, {0, 1, 1, 255}},
+      {"many pixels on one", make_png(9, 8, many_on_one, true), 1, 1, 1, 1, {11, 20, 30, 255}},
       {"room as big as the picture", make_png(4, 2, four_by_two()), 4, 2, 4, 2, {}},
       {"wider room: not shrunk", make_png(4, 2, four_by_two()), 8, 1, 4, 2, {}},
       {"no size asked", make_png(4, 2, four_by_two()), 0, 0, 4, 2, {}},
