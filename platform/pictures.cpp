@@ -428,8 +428,8 @@ class Shrinker {
   // Opaque, with fewer than `few` pixels of the picture on each of the result's (a skin shown at two
   // thirds of its size has four at most): the sums fit 32 bits, and each division is a product and
   // a shift. n ceil(2^40 / d) / 2^40 exceeds n / d by less than n / 2^40, which stays below the 1 / d
-  // that could carry it to the next whole number while n d < 2^40: the shift cuts it to n / d
-  // rounded down exactly. Rounded as flush<3> rounds.
+  // that could carry it to the next whole number while n d < 2^40 (here n < 2^15, d < 2^7): the
+  // shift cuts it to n / d rounded down exactly. Rounded as flush<3> rounds.
   void flush_few() {
     std::uint8_t* out = &out_.bgra[static_cast<std::size_t>(row_) * out_.width * 4];
     const std::uint32_t* column = columns_.data();
