@@ -6,6 +6,7 @@
 #include <system_error>
 
 #include <QApplication>
+#include <QFontDatabase>
 #include <QIcon>
 #include <QPixmap>
 
@@ -53,6 +54,8 @@ int main(int argc, char** argv) {
   QApplication::setQuitOnLastWindowClosed(false);  // the model decides when the program ends
   if (kv::has_resource("app.ico"))
     QApplication::setWindowIcon(QIcon(QPixmap::fromImage(kv::qt::image_of(kv::resource("app.ico")))));
+  // Qt's list of the installed fonts, which the first paint needs, read while the windows are made.
+  std::jthread listing_fonts = kv::side_thread([] { QFontDatabase::families(); });
   std::error_code ignored;
   std::filesystem::current_path(kv::path_roots().program_dir, ignored);
 
