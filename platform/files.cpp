@@ -33,30 +33,37 @@ bool write_all(int fd, std::string_view data) {
   return true;
 }
 
+int create_fresh_file(int dir, const std::string& name, unsigned mode, std::string& made) {
+  // Exclusive and not following links: nothing that is already there gets written.
+  for (int attempt = 0; attempt < 16; ++attempt) {
+    made = fresh_name(name);
+    const int fd = ::openat(dir, made.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode);
+    if (fd >= 0 || errno != EEXIST) return fd;
+  }
+  return -1;
+}
+
+bool replace_file_at(int dir, const std::string& name, std::optional<unsigned> mode,
+                     const std::function<bool(int)>& fill) {
+  if (name.empty() || name == "." || name == ".." || name.find('/') != std::string::npos) return false;
+  std::string temp;
+  const int fd = create_fresh_file(dir, name, mode ? 0600 : 0666, temp);
+  if (fd < 0) return false;
+  bool ok = fill(fd) && (!mode || ::fchmod(fd, *mode) == 0);
+  ok = ::fsync(fd) == 0 && ok;
+  ok = ::close(fd) == 0 && ok;
+  // The name now points at the new file; a program still running keeps the old one.
+  ok = ok && ::renameat(dir, temp.c_str(), dir, name.c_str()) == 0;
+  if (!ok) ::unlinkat(dir, temp.c_str(), 0);
+  return ok;
+}
+
 bool replace_file_with(const std::string& path, std::optional<unsigned> mode, const std::function<bool(int)>& fill) {
   const std::filesystem::path target(path);
-  const std::string name = target.filename().string();
-  if (name.empty() || name == "." || name == "..") return false;
   const std::string folder = target.has_parent_path() ? target.parent_path().string() : std::string(".");
   const int dir = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (dir < 0) return false;
-  // Exclusive and not following links: nothing that is already there gets written.
-  std::string temp;
-  int fd = -1;
-  for (int attempt = 0; attempt < 16 && fd < 0; ++attempt) {
-    temp = fresh_name(name);
-    fd = ::openat(dir, temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode ? 0600 : 0666);
-    if (fd < 0 && errno != EEXIST) break;
-  }
-  bool ok = fd >= 0;
-  if (ok) {
-    ok = fill(fd) && (!mode || ::fchmod(fd, *mode) == 0);
-    ok = ::fsync(fd) == 0 && ok;
-    ok = ::close(fd) == 0 && ok;
-    // The name now points at the new file; a program still running keeps the old one.
-    ok = ok && ::renameat(dir, temp.c_str(), dir, name.c_str()) == 0;
-    if (!ok) ::unlinkat(dir, temp.c_str(), 0);
-  }
+  const bool ok = replace_file_at(dir, target.filename().string(), mode, fill);
   ::close(dir);
   return ok;
 }

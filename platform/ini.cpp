@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <cstdint>
 #include <cstdio>
+#include <filesystem>
 #include <optional>
 #include <string_view>
 
@@ -16,21 +17,19 @@
 namespace kv {
 namespace {
 
+namespace fs = std::filesystem;
+
 constexpr std::size_t largest_value = 10240;
 constexpr std::size_t longest_kept_line = 1 << 20;  // the rest of a longer line is copied, never parsed
 
-enum class Load { missing, ok, unusable };
-
 // Opens without waiting on a FIFO or a device; only a plain file is read, anything
-// else reads as no value and is never written over.
-Load open_settings(const std::string& path, int& fd) {
-  fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
-  if (fd < 0) return errno == ENOENT ? Load::missing : Load::unusable;
+// else reads as no value. -1 when there is none.
+int open_settings(const std::string& path) {
+  const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
   struct stat info {};
-  if (::fstat(fd, &info) == 0 && S_ISREG(info.st_mode)) return Load::ok;
+  if (fd < 0 || (::fstat(fd, &info) == 0 && S_ISREG(info.st_mode))) return fd;
   ::close(fd);
-  fd = -1;
-  return Load::unusable;
+  return -1;
 }
 
 char ascii_lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
@@ -164,38 +163,56 @@ bool copy_bytes(int source, std::uint64_t at, std::optional<std::uint64_t> until
   return true;
 }
 
-// Where a write lands: the file a chain of symbolic links ends at, so that the
-// links stay links. "" for a loop or a link that cannot be read.
-std::string link_target(std::string path) {
-  for (int hops = 0; hops < 40; ++hops) {
+// The folder and name of the file a write lands on: where a chain of symbolic links
+// ends, so that the links stay links. Only links of the user the program runs as are
+// followed: one that someone else made could name any file of ours. The program's own
+// data folder is made here, by the first write; no other.
+struct Place {
+  int dir = -1;
+  std::string name;
+};
+
+Place landing_place(const std::string& native) {
+  const fs::path path(native);
+  const std::string folder = path.has_parent_path() ? path.parent_path().string() : ".";
+  Place place{folder == path_roots().program_data ? open_own_folder(folder).fd
+                                                  : ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC),
+              path.filename().string()};
+  for (int hops = 0; place.dir >= 0 && hops < 40; ++hops) {
+    if (place.name.empty() || place.name == "." || place.name == "..") break;
     struct stat info {};
-    if (::lstat(path.c_str(), &info) != 0 || !S_ISLNK(info.st_mode)) return path;
-    std::string link(4096, '\0');
-    const ssize_t n = ::readlink(path.c_str(), link.data(), link.size());
-    if (n <= 0 || static_cast<std::size_t>(n) == link.size()) return "";
-    link.resize(static_cast<std::size_t>(n));
-    if (link[0] != '/') {
-      const std::size_t slash = path.rfind('/');
-      link = (slash == std::string::npos ? std::string() : path.substr(0, slash + 1)) + link;
+    if (::fstatat(place.dir, place.name.c_str(), &info, AT_SYMLINK_NOFOLLOW) != 0) {
+      if (errno == ENOENT) return place;
+      break;
     }
-    path = link;
+    if (!S_ISLNK(info.st_mode)) return place;
+    if (info.st_uid != ::geteuid()) break;
+    std::string link(4096, '\0');
+    const ssize_t n = ::readlinkat(place.dir, place.name.c_str(), link.data(), link.size());
+    if (n <= 0 || static_cast<std::size_t>(n) == link.size()) break;
+    link.resize(static_cast<std::size_t>(n));
+    const fs::path to(link);
+    // A relative link counts from its own folder; an absolute one ignores it.
+    const int next =
+        ::openat(place.dir, to.has_parent_path() ? to.parent_path().c_str() : ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    ::close(place.dir);
+    place = {next, to.filename().string()};
   }
-  return "";
+  if (place.dir >= 0) ::close(place.dir);
+  return {};
 }
 
-// Windows leaves a read-only file alone; so do we, and a file without any write
-// permission is read-only for root too.
-bool may_write(const std::string& path, const struct stat& info) {
-  return (info.st_mode & 0222) != 0 && ::faccessat(AT_FDCWD, path.c_str(), W_OK, AT_EACCESS) == 0;
-}
+// The user's own file, which its owner may write. Windows leaves a read-only file
+// alone; so do we, and a file without write permission is read-only for root too.
+bool may_write(const struct stat& info) { return info.st_uid == ::geteuid() && (info.st_mode & S_IWUSR) != 0; }
 
-// Writes `source` with its bytes [from, to) replaced by `text` beside `path` and
-// renames it over `path`, so a reader sees either the old file or the new one.
-void replace_file(const std::string& path, int source, std::uint64_t from, std::uint64_t to, std::string_view text) {
+// Writes `source` with its bytes [from, to) replaced by `text` beside the file and
+// renames it over it, so a reader sees either the old file or the new one.
+void replace_file(const Place& place, int source, std::uint64_t from, std::uint64_t to, std::string_view text) {
   struct stat old {};
   const bool existed = source >= 0 && ::fstat(source, &old) == 0;
   const std::optional<unsigned> mode = existed ? std::optional<unsigned>(old.st_mode & 07777) : std::nullopt;
-  replace_file_with(path, mode, [&](int fd) {
+  replace_file_at(place.dir, place.name, mode, [&](int fd) {
     return (source < 0 || copy_bytes(source, 0, from, fd)) && write_all(fd, text) &&
            (source < 0 || copy_bytes(source, to, std::nullopt, fd));
   });
@@ -205,8 +222,8 @@ void replace_file(const std::string& path, int source, std::uint64_t from, std::
 
 Text ini_read(const Text& path, const Text& section, const Text& key, const Text& default_value) {
   const Text fallback(trim_right(default_value));
-  int fd = -1;
-  if (open_settings(native_path(path), fd) != Load::ok) return fallback;
+  const int fd = open_settings(native_path(path));
+  if (fd < 0) return fallback;
   std::optional<Text> value;
   bool inside = false;
   scan_lines(fd, [&](const Line& line) {
@@ -228,14 +245,16 @@ Text ini_read(const Text& path, const Text& section, const Text& key, const Text
 
 void ini_write(const Text& path, const Text& section, const Text& key, const Text& value) {
   if (key.empty()) return;
-  const std::string target = link_target(native_path(path));
-  if (target.empty()) return;
-  int fd = -1;
-  const Load load = open_settings(target, fd);
-  if (load == Load::unusable) return;
+  const Place place = landing_place(native_path(path));
+  if (place.dir < 0) return;
+  // The file is opened, not its name checked: what is checked is what gets read and replaced.
+  const int fd = ::openat(place.dir, place.name.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_NOFOLLOW | O_CLOEXEC);
   struct stat info {};
-  if (load == Load::ok && (::fstat(fd, &info) != 0 || !may_write(target, info))) {
-    ::close(fd);
+  const bool usable = fd >= 0 ? ::fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && may_write(info)
+                              : errno == ENOENT && ::fstat(place.dir, &info) == 0 && info.st_uid == ::geteuid();
+  if (!usable) {
+    if (fd >= 0) ::close(fd);
+    ::close(place.dir);
     return;
   }
 
@@ -273,6 +292,7 @@ void ini_write(const Text& path, const Text& section, const Text& key, const Tex
                     });
   if (!read) {
     ::close(fd);
+    ::close(place.dir);
     return;
   }
 
@@ -288,8 +308,9 @@ void ini_write(const Text& path, const Text& section, const Text& key, const Tex
     from = to = size;
     text = (size > 0 && !ends_with_break ? br : "") + "[" + section + "]" + br + entry;
   }
-  replace_file(target, fd, from, to, text);
+  replace_file(place, fd, from, to, text);
   if (fd >= 0) ::close(fd);
+  ::close(place.dir);
 }
 
 }  // namespace kv

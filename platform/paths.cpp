@@ -1,17 +1,22 @@
 // Windows paths as the program names them, mapped onto this machine.
 #include <fcntl.h>
 #include <pwd.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstdlib>
 #include <filesystem>
+#include <optional>
+#include <string>
 #include <system_error>
 
 #include "platform/services.h"
 
 namespace kv {
 namespace {
+
+namespace fs = std::filesystem;
 
 std::string without_trailing_slash(std::string path) {
   while (path.size() > 1 && path.back() == '/') path.pop_back();
@@ -80,15 +85,45 @@ Text program_directory() { return utf8_to_gbk(path_roots().program_dir); }
 std::string native_path(const Text& windows_path) {
   const PathRoots& roots = path_roots();
   std::string_view rest;
-  if (strip_prefix(windows_path, "C:\\ProgramData", true, rest)) {
-    // A new account has no settings folder yet; the settings write needs it.
-    std::error_code ignored;
-    std::filesystem::create_directories(roots.program_data, ignored);
-    return roots.program_data + to_native(rest);
-  }
+  if (strip_prefix(windows_path, "C:\\ProgramData", true, rest)) return roots.program_data + to_native(rest);
   // The GBK form of program_dir may have lost characters; map it back exactly.
   if (strip_prefix(windows_path, program_directory(), false, rest)) return roots.program_dir + to_native(rest);
   return to_native(windows_path);
+}
+
+OwnFolder open_own_folder(const std::string& path) {
+  const fs::path wanted = fs::path(path).lexically_normal();
+  const std::optional<std::string> home = home_folder();
+  const std::string home_path = home ? without_trailing_slash(fs::path(*home).lexically_normal().string()) : "";
+  // The home folder and those above it are never ours to make: a missing one means a wrong HOME.
+  const auto holds_home = [&](const std::string& folder) {
+    return home && (home_path == folder || home_path.starts_with(folder == "/" ? folder : folder + "/"));
+  };
+  int fd = ::open(wanted.is_absolute() ? "/" : ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return {.error = errno};
+  const auto stop = [&fd](int error, bool dangling_link = false) {
+    ::close(fd);
+    return OwnFolder{.error = error, .dangling_link = dangling_link};
+  };
+  fs::path so_far = wanted.root_path();
+  for (const fs::path& part : wanted.relative_path()) {
+    if (part.empty()) continue;
+    so_far /= part;
+    int next = ::openat(fd, part.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (next < 0 && errno == ENOENT) {
+      struct stat entry {};
+      if (::fstatat(fd, part.c_str(), &entry, AT_SYMLINK_NOFOLLOW) == 0) return stop(ENOENT, S_ISLNK(entry.st_mode));
+      if (holds_home(so_far.string())) return stop(ENOENT);
+      // Made in someone else's folder, ours would be theirs to move or remove.
+      if (::fstat(fd, &entry) != 0 || entry.st_uid != ::geteuid()) return stop(EACCES);
+      if (::mkdirat(fd, part.c_str(), 0700) == 0 || errno == EEXIST)
+        next = ::openat(fd, part.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    }
+    if (next < 0) return stop(errno);
+    ::close(fd);
+    fd = next;
+  }
+  return {.fd = fd};
 }
 
 bool write_file_bytes(const Text& path, const ByteBlock& bytes) {

@@ -38,8 +38,10 @@ const Image& cached_picture(const ByteBlock& bytes, int width, int height);
 // Windows INI semantics on GBK bytes: sections and keys compare without case,
 // values are kept byte for byte. A missing file, or anything but a plain file
 // (a FIFO, a folder), reads as "no value". A write rewrites only its own line and
-// keeps every other byte whatever the file's size, lands on the file a symbolic
-// link names, and leaves alone a file the user may not write.
+// keeps every other byte whatever the file's size, and its mode. It lands on the
+// file a symbolic link names, and only where the file and each link to it belong to
+// the user the program runs as and the owner may write it; a new file is made only in
+// a folder of that user. The program's own data folder is made by its first write.
 Text ini_read(const Text& path, const Text& section, const Text& key, const Text& default_value = "");
 void ini_write(const Text& path, const Text& section, const Text& key, const Text& value);
 
@@ -65,8 +67,26 @@ bool replace_file_bytes(const Text& path, const ByteBlock& bytes, bool runnable)
 // The same for a native path, the new file written by `fill` and given `mode`
 // (none: the default mode less the umask); it reaches the disk before the rename.
 bool replace_file_with(const std::string& path, std::optional<unsigned> mode, const std::function<bool(int fd)>& fill);
+// The same inside the opened folder `dir`.
+bool replace_file_at(int dir, const std::string& name, std::optional<unsigned> mode,
+                     const std::function<bool(int fd)>& fill);
+// A new file in the opened folder `dir`, hidden, named after `name` and a number
+// nobody can guess, which `made` receives; made exclusively, links never followed.
+// -1 when none can be made, errno saying why.
+int create_fresh_file(int dir, const std::string& name, unsigned mode, std::string& made);
 // Writes all of `data` to `fd`, through interrupted and short writes.
 bool write_all(int fd, std::string_view data);
+
+// A folder the program writes in, opened, the folders missing on the way made (mode
+// 0700): each only inside a folder of the user the program runs as, and never the
+// home folder or one above it. On failure fd is -1 and error an errno;
+// dangling_link tells a link on the way that points nowhere.
+struct OwnFolder {
+  int fd = -1;
+  int error = 0;
+  bool dangling_link = false;
+};
+OwnFolder open_own_folder(const std::string& path);
 
 class ProcessService {
  public:

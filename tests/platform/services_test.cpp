@@ -3,13 +3,17 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <future>
 #include <iterator>
+#include <map>
 #include <thread>
 
 #include <gtest/gtest.h>
@@ -483,11 +487,121 @@ TEST_F(NativePath, MapsProgramDataAndTheProgramFolder) {
   EXPECT_EQ(program_directory(), program);
 }
 
-TEST_F(NativePath, CreatesTheDataFolderOnANewAccount) {
-  ASSERT_FALSE(fs::exists(data()));
-  native_path("C:\\ProgramData\\.qzvset.ini");
-  EXPECT_TRUE(fs::is_directory(data()));
-  EXPECT_FALSE(fs::exists(data() + "/.qzvset.ini"));
+TEST_F(NativePath, OnANewAccountTheDataFolderIsMadeByTheFirstWriteAndPrivate) {
+  const Text settings = "C:\\ProgramData\\.qzvset.ini";
+  native_path(settings);
+  EXPECT_EQ(ini_read(settings, "a", "k", "d"), "d");
+  EXPECT_FALSE(fs::exists(root_ + "/data"));
+  ini_write(settings, "a", "k", "v");
+  EXPECT_EQ(ini_read(settings, "a", "k", "d"), "v");
+  EXPECT_EQ(fs::status(root_ + "/data").permissions(), fs::perms(0700));
+  EXPECT_EQ(fs::status(data()).permissions(), fs::perms(0700));
+}
+
+// Sets HOME for the life of the object.
+class HomeAt {
+ public:
+  explicit HomeAt(const std::string& home) {
+    if (const char* v = std::getenv("HOME")) saved_ = v;
+    ::setenv("HOME", home.c_str(), 1);
+  }
+  ~HomeAt() { saved_ ? ::setenv("HOME", saved_->c_str(), 1) : ::unsetenv("HOME"); }
+  HomeAt(const HomeAt&) = delete;
+  HomeAt& operator=(const HomeAt&) = delete;
+
+ private:
+  std::optional<std::string> saved_;
+};
+
+using OwnFolders = Folder;
+
+TEST_F(OwnFolders, AreMadePrivateOnlyInsideTheUsersFoldersAndNeverAsHome) {
+  const std::string home = root_ + "/home";
+  const bool root = ::geteuid() == 0;
+  const struct {
+    const char* name;
+    std::function<void(const std::string& home)> prepare;
+    std::string wanted;  // below root_
+    std::vector<std::string> made;
+    int error;
+    bool dangling, needs_root = false;
+  } cases[] = {
+      {"below the home folder",
+       [](const std::string&) {},
+       "/home/.local/share/kelvorin/exports",
+       {"/home/.local", "/home/.local/share", "/home/.local/share/kelvorin", "/home/.local/share/kelvorin/exports"},
+       0,
+       false},
+      {"an existing one as it is",
+       [](const std::string& h) { fs::create_directories(h + "/kelvorin"); },
+       "/home/kelvorin",
+       {},
+       0,
+       false},
+      {"through the user's link",
+       [this](const std::string& h) {
+         fs::create_directories(root_ + "/dotfiles");
+         fs::create_directory_symlink("../dotfiles", h + "/.config");
+       },
+       "/home/.config/kelvorin",
+       {"/dotfiles/kelvorin"},
+       0,
+       false},
+      {"a missing home", [](const std::string& h) { fs::remove(h); }, "/home/.config/kelvorin", {}, ENOENT, false},
+      {"a dangling link",
+       [](const std::string& h) { fs::create_directory_symlink("../nowhere", h + "/kelvorin"); },
+       "/home/kelvorin/exports",
+       {},
+       ENOENT,
+       true},
+      {"a file in its place",
+       [](const std::string& h) { put(h + "/kelvorin", "x"); },
+       "/home/kelvorin/exports",
+       {},
+       ENOTDIR,
+       false},
+      {"inside another user's folder",
+       [](const std::string& h) { ::chown(h.c_str(), 65534, 65534); },
+       "/home/kelvorin",
+       {},
+       EACCES,
+       false,
+       true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    if (c.needs_root && !root) continue;
+    fs::remove_all(home);
+    fs::remove_all(root_ + "/dotfiles");
+    fs::create_directory(home);
+    ::chmod(home.c_str(), 0751);
+    c.prepare(home);
+    const HomeAt at(home);
+    const auto before = [&] {
+      std::vector<std::string> all;
+      for (const auto& e : fs::recursive_directory_iterator(root_)) all.push_back(e.path().string());
+      return all;
+    }();
+    const OwnFolder got = open_own_folder(root_ + c.wanted);
+    if (c.error == 0) {
+      EXPECT_GE(got.fd, 0);
+      EXPECT_EQ(fs::canonical("/proc/self/fd/" + std::to_string(got.fd)), fs::canonical(root_ + c.wanted));
+    } else {
+      EXPECT_EQ(got.fd, -1);
+      EXPECT_EQ(got.error, c.error);
+      EXPECT_EQ(got.dangling_link, c.dangling);
+    }
+    if (got.fd >= 0) ::close(got.fd);
+    std::vector<std::string> made;
+    for (const auto& e : fs::recursive_directory_iterator(root_))
+      if (std::find(before.begin(), before.end(), e.path().string()) == before.end()) {
+        made.push_back(e.path().string().substr(root_.size()));
+        EXPECT_EQ(e.status().permissions(), fs::perms(0700)) << e.path();
+      }
+    std::sort(made.begin(), made.end());
+    EXPECT_EQ(made, c.made);
+    if (fs::exists(home)) { EXPECT_EQ(fs::status(home).permissions(), fs::perms(0751)); }
+  }
 }
 
 TEST_F(NativePath, ProgramFolderOutsideGbkStillMapsExactly) {
@@ -686,6 +800,7 @@ TEST_F(Ini, WriteGoesThroughSymlinksToTheirTarget) {
     SCOPED_TRACE(c.name);
     fs::remove(dotfiles + "/new.ini");
     put(dotfiles + "/qzvset.ini", "[用户数据]\n设置皮肤=&1.蓝绿色\n");
+    fs::permissions(dotfiles + "/qzvset.ini", fs::perms(0640));
     for (const auto& [link, to] : c.links) {
       fs::remove(link);
       fs::create_symlink(to, link);
@@ -697,6 +812,7 @@ TEST_F(Ini, WriteGoesThroughSymlinksToTheirTarget) {
     }
     EXPECT_EQ(ini_read(c.target, "用户数据", "设置皮肤"), "&4.草绿色");
     EXPECT_EQ(ini_read(path, "用户数据", "设置皮肤"), "&4.草绿色");
+    if (c.target == dotfiles + "/qzvset.ini") { EXPECT_EQ(fs::status(c.target).permissions(), fs::perms(0640)); }
     EXPECT_EQ(std::distance(fs::directory_iterator(data()), fs::directory_iterator()), 1);
   }
   // A loop of links is no file: nothing is written.
@@ -728,6 +844,65 @@ TEST_F(Ini, AFileTheUserMayNotWriteIsLeftAsItIs) {
   ASSERT_EQ(::setegid(0), 0);
   EXPECT_EQ(get(native()), before);
   EXPECT_EQ(std::distance(fs::directory_iterator(data()), fs::directory_iterator()), 1);
+}
+
+// What a run as root with a user's HOME finds: the user's files, links and folders.
+TEST_F(Ini, NothingOfAnotherUserIsWrittenThroughOrTakenOver) {
+  if (::geteuid() != 0) GTEST_SKIP() << "only root can make files of another user";
+  const std::string dotfiles = root_ + "/dotfiles", theirs = dotfiles + "/qzvset.ini";
+  const auto of_other_user = [](const std::string& p) { ASSERT_EQ(::lchown(p.c_str(), 65534, 65534), 0) << p; };
+  const struct {
+    const char* name;
+    std::function<void()> prepare;
+  } cases[] = {
+      {"their file",
+       [&] {
+         put(native(), "[用户数据]\n设置皮肤=&1.蓝绿色\n");
+         of_other_user(native());
+       }},
+      {"their link to a file of ours",
+       [&] {
+         fs::create_symlink(theirs, native());
+         of_other_user(native());
+       }},
+      {"our link to their file",
+       [&] {
+         fs::create_symlink(theirs, native());
+         of_other_user(theirs);
+       }},
+      {"our link to a missing file in their folder",
+       [&] {
+         fs::create_symlink(dotfiles + "/new.ini", native());
+         of_other_user(dotfiles);
+       }},
+      {"no file in their settings folder", [&] { of_other_user(data()); }},
+  };
+  // Every name under the folders, with its owner and what it holds or points to.
+  const auto everything = [&] {
+    std::map<std::string, std::string> all;
+    for (const std::string& top : {root_ + "/data", dotfiles})
+      for (const auto& e : fs::recursive_directory_iterator(top)) {
+        struct stat info {};
+        ::lstat(e.path().c_str(), &info);
+        all[e.path()] = std::to_string(info.st_uid) + " " + std::to_string(info.st_mode) + " " +
+                        (e.is_symlink()        ? fs::read_symlink(e.path()).string()
+                         : e.is_regular_file() ? get(e.path())
+                                               : "");
+      }
+    return all;
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    fs::remove_all(dotfiles);
+    fs::remove_all(data());
+    fs::create_directories(data());
+    fs::create_directories(dotfiles);
+    put(theirs, "[用户数据]\n设置皮肤=&1.蓝绿色\n");
+    c.prepare();
+    const auto before = everything();
+    ini_write(path, "用户数据", "设置皮肤", "&3.深黑色");
+    EXPECT_EQ(everything(), before);
+  }
 }
 
 TEST_F(Ini, WriteIntoAMissingFolderFailsSilently) {
