@@ -8,6 +8,7 @@
 #include <cctype>
 #include <cerrno>
 #include <charconv>
+#include <cstdio>
 #include <ctime>
 #include <filesystem>
 #include <map>
@@ -125,24 +126,17 @@ struct Written {
   Text failure;      // why, when none was
 };
 
-// Creates a new, empty file with a name nobody has used yet; the reason when the folder refuses.
-Written claim_new_file(const std::string& folder, const std::string& title) {
-  std::error_code ec;
-  fs::create_directories(folder, ec);
-  const std::time_t now = std::time(nullptr);
-  std::tm local{};
-  localtime_r(&now, &local);
-  char stamp[32];
-  std::strftime(stamp, sizeof stamp, "%Y%m%d-%H%M%S", &local);
-  const std::string base = folder + "/" + file_name_part(title) + "-" + stamp;
+// Gives the whole file `temp` in `dir` the first of base.xlsx, base-2.xlsx, ... that
+// nothing has, never replacing what is there, even what appears meanwhile.
+Written take_new_name(int dir, const std::string& temp, const std::string& folder, const std::string& base) {
   for (int n = 1; n <= 10000; ++n) {
-    const std::string path = base + (n == 1 ? "" : "-" + std::to_string(n)) + ".xlsx";
-    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
-    if (fd >= 0) {
-      ::close(fd);
-      return {path, ""};
+    const std::string name = base + (n == 1 ? "" : "-" + std::to_string(n)) + ".xlsx";
+    if (::renameat2(dir, temp.c_str(), dir, name.c_str(), RENAME_NOREPLACE) == 0) return {folder + "/" + name, ""};
+    // A file system without that rename gets a second name for the file, which is as safe.
+    if ((errno == EINVAL || errno == ENOSYS) && ::linkat(dir, temp.c_str(), dir, name.c_str(), 0) == 0) {
+      ::unlinkat(dir, temp.c_str(), 0);
+      return {folder + "/" + name, ""};
     }
-    if (errno == ENOENT && ec) return {"", failure_reason(ec.value())};  // the folder could not be made
     if (errno != EEXIST) return {"", failure_reason(errno)};
   }
   return {"", failure_reason(0)};
@@ -154,17 +148,36 @@ Written write_workbook(const std::string& folder, const std::string& title_gbk, 
   std::string title;
   for (char ch : gbk_to_utf8(title_gbk))
     if (static_cast<unsigned char>(ch) >= 0x20) title += ch;
-  const Written claimed = claim_new_file(folder, title);
-  if (claimed.path.empty()) return claimed;
+  const OwnFolder own = open_own_folder(folder);
+  if (own.fd < 0)
+    return {"", own.dangling_link ? "导出文件夹的路径上有一个指向不存在位置的链接。" : failure_reason(own.error)};
+  const std::time_t now = std::time(nullptr);
+  std::tm local{};
+  localtime_r(&now, &local);
+  char stamp[32];
+  std::strftime(stamp, sizeof stamp, "%Y%m%d-%H%M%S", &local);
+  const std::string base = file_name_part(title) + "-" + stamp;
+  // The file is written under a hidden name and takes its own only once whole: an
+  // export that is killed or fails leaves nothing that looks like a spreadsheet.
+  std::string temp;
+  const int fd = create_fresh_file(own.fd, base + ".xlsx", 0644, temp);
+  if (fd < 0) {
+    const Text reason = failure_reason(errno);
+    ::close(own.fd);
+    return {"", reason};
+  }
   const Written failed{"", "电子表格文件没能写完（可能磁盘已满），没有留下文件。"};
+  const auto finish = [&](Written result) {
+    ::close(fd);
+    if (result.path.empty()) ::unlinkat(own.fd, temp.c_str(), 0);
+    ::close(own.fd);
+    return result;
+  };
 
   // libxlsxwriter prints numbers with printf, and the Qt front end takes the user's LC_NUMERIC.
   const CLocaleHere c_numbers(LC_NUMERIC_MASK);
-  lxw_workbook* book = workbook_new(claimed.path.c_str());
-  if (!book) {
-    ::unlink(claimed.path.c_str());
-    return failed;
-  }
+  lxw_workbook* book = workbook_new((folder + "/" + temp).c_str());
+  if (!book) return finish(failed);
   lxw_doc_properties properties{};
   properties.title = title.data();
   workbook_set_properties(book, &properties);
@@ -180,11 +193,9 @@ Written write_workbook(const std::string& folder, const std::string& title_gbk, 
     else
       worksheet_write_string(sheet, row, column, utf8.c_str(), nullptr);
   }
-  if (workbook_close(book) != LXW_NO_ERROR) {
-    ::unlink(claimed.path.c_str());
-    return failed;
-  }
-  return claimed;
+  // On the disk before it has its name, so that a power cut cannot leave an empty file under it.
+  if (workbook_close(book) != LXW_NO_ERROR || ::fsync(fd) != 0) return finish(failed);
+  return finish(take_new_name(own.fd, temp, folder, base));
 }
 
 class XlsxSpreadsheet : public SpreadsheetService {

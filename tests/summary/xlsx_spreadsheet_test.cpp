@@ -4,6 +4,7 @@
 #include <pwd.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <clocale>
@@ -354,6 +355,7 @@ TEST_F(XlsxExport, AFailedExportSaysWhatAndWhereWritesNothingAndKeepsTheList) {
     const char* folder;  // the exports folder inside the prepared place
     bool as_ordinary_user, disk_full;
     Text reason;
+    const char* home = nullptr;  // HOME inside the prepared place, which is never made
   } cases[] = {
       {"unwritable folder", [](const fs::path& p) { fs::create_directories(p), ::chmod(p.c_str(), 0555); }, "", true,
        false, "没有权限在导出文件夹中建立文件。"},
@@ -363,6 +365,10 @@ TEST_F(XlsxExport, AFailedExportSaysWhatAndWhereWritesNothingAndKeepsTheList) {
        "导出文件夹的位置上是一个同名文件。"},
       {"full disk", [](const fs::path& p) { fs::create_directories(p); }, "", false, true,
        "电子表格文件没能写完（可能磁盘已满），没有留下文件。"},
+      {"a link to nowhere in its place", [](const fs::path& p) { fs::create_directory_symlink("nowhere", p); }, "",
+       false, false, "导出文件夹的路径上有一个指向不存在位置的链接。"},
+      {"a home that does not exist", [](const fs::path& p) { fs::create_directories(p); },
+       "home/.local/share/kelvorin/exports", false, false, "无法在导出文件夹中建立电子表格文件。", "home"},
   };
   ::chmod(root_.c_str(), 0755);
   for (const auto& c : cases) {
@@ -387,15 +393,22 @@ TEST_F(XlsxExport, AFailedExportSaysWhatAndWhereWritesNothingAndKeepsTheList) {
     {
       std::optional<OrdinaryUser> user;
       std::optional<FullDisk> full;
+      std::optional<std::string> home;
       if (c.as_ordinary_user) user.emplace();
       if (c.disk_full) full.emplace();
+      if (c.home) {
+        if (const char* v = std::getenv("HOME")) home = v;
+        ::setenv("HOME", (root_ / c.name / c.home).c_str(), 1);
+      }
       user::click(按钮5);
+      if (c.home) home ? ::setenv("HOME", home->c_str(), 1) : ::unsetenv("HOME");
     }
 
     ASSERT_EQ(messages_->shown.size(), 1u);
     EXPECT_EQ(messages_->shown[0].first, "导出失败！" + c.reason + "\n导出文件夹：" + utf8_to_gbk(folder.string()));
     EXPECT_TRUE(launched_.empty());
     if (fs::is_directory(folder)) { EXPECT_TRUE(files_in(folder).empty()); }
+    if (c.home) { EXPECT_FALSE(fs::exists(root_ / c.name / c.home)); }
     std::vector<Text> after;
     for (int r = 0; r < get_row_count(高级表格1); ++r)
       for (int col = 0; col < get_column_count(高级表格1); ++col) after.push_back(get_cell_text(高级表格1, r, col));
@@ -507,6 +520,49 @@ TEST(XlsxSpreadsheet, RangesAndCellNamesIgnoreCaseAndBadNamesWriteNothing) {
   const ReadBack book = read_back(files[0]);
   EXPECT_EQ(book.cells, (std::map<std::pair<int, int>, std::string>{
                             {{0, 0}, "x"}, {{0, 1}, "x"}, {{1, 0}, "x"}, {{1, 1}, "x"}, {{9, 26}, "y"}}));
+  fs::remove_all(root);
+}
+
+TEST(XlsxSpreadsheet, AnExportKilledWhileItWritesLeavesNoSpreadsheetBehind) {
+  char pattern[] = "/tmp/kv-summary-XXXXXX";
+  const fs::path root = ::mkdtemp(pattern);
+  const fs::path folder = root / "exports";
+  const auto export_rows = [&](int rows) {
+    auto sheet = make_xlsx_spreadsheet({.find_program =
+                                            [] {
+                                              return std::optional{SpreadsheetProgram{{"calc"}, {}}};
+                                            },
+                                        .launch = [](const std::vector<std::string>&) { return true; },
+                                        .folder = folder.string()});
+    sheet->start();
+    sheet->new_workbook();
+    sheet->set_caption("t");
+    for (int r = 1; r <= rows; ++r) {
+      sheet->select_range("a" + std::to_string(r), "g" + std::to_string(r));
+      sheet->set_value("row " + std::to_string(r * 7919));
+    }
+    sheet->release_workbook();
+  };
+  const pid_t child = ::fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    // The kernel kills the export as a file it writes passes 16 KiB, as a crash would.
+    const rlimit small{16384, 16384};
+    ::setrlimit(RLIMIT_FSIZE, &small);
+    std::signal(SIGXFSZ, SIG_DFL);
+    export_rows(3000);
+    ::_exit(0);
+  }
+  int status = 0;
+  ASSERT_EQ(::waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGXFSZ) << "status " << status;
+  for (const std::string& file : files_in(folder)) EXPECT_EQ(fs::path(file).filename().string()[0], '.') << file;
+
+  // What the killed export left does not stand in the way of the next one.
+  export_rows(3);
+  int whole = 0;
+  for (const std::string& file : files_in(folder)) whole += fs::path(file).extension() == ".xlsx";
+  EXPECT_EQ(whole, 1);
   fs::remove_all(root);
 }
 
