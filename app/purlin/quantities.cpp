@@ -71,8 +71,8 @@ Results purlin_quantities(const Inputs& in) {
   // The calculator's lipped-channel weight (code "L") for a length of 1000 mm, rounded as it shows it.
   const double kg_per_m = (((1000 * ((h.value + b.value * 2) + c.value * 2)) * t.value) * 7.85) / 1000000;
   r.unit_weight = combine(three_decimals(kg_per_m), Field::height, h, b, c, t);
-  r.total_weight =
-      combine(r.unit_weight.value * r.total_length.value, Field::slope_length, r.total_length, r.unit_weight);
+  // The rounding is only for showing: the total keeps the decimals it drops.
+  r.total_weight = combine(kg_per_m * r.total_length.value, Field::slope_length, r.total_length, r.unit_weight);
   return r;
 }
 

@@ -32,7 +32,7 @@ struct Results {
   Quantity count;         // on the whole roof
   Quantity total_length;  // m
   Quantity unit_weight;   // kg/m, three decimals
-  Quantity total_weight;  // kg
+  Quantity total_weight;  // kg, from the unit weight before its rounding
 };
 
 Results purlin_quantities(const Inputs& inputs);

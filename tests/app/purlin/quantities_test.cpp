@@ -27,6 +27,9 @@ TEST(PurlinQuantities, CountLengthAndWeightOfARoof) {
       {roof("0.7", "0.1", "1", "1"), 8, 8, 8, 6.28, 50.24},
       {roof(" 1 ", "+2", "4", "0.5"), 2, 8, 4, 6.28, 25.12},
       {{"6", "1.2", "2", "48", "200", "70", "20", "3"}, 6, 12, 576, 8.949, 5154.624},
+      // C120x50x20x2.2 weighs 4.4902 kg/m, shown as 4.490: the total takes the whole figure (958.62 from the shown
+      // one).
+      {{"6", "1.5", "1", "42.7", "120", "50", "20", "2.2"}, 5, 5, 213.5, 4.49, 958.6577},
   };
   for (const Case& c : cases) {
     const Results r = purlin_quantities(c.in);
