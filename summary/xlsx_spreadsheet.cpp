@@ -144,6 +144,25 @@ Written take_new_name(int dir, const std::string& temp, const std::string& folde
 
 using Cells = std::map<std::pair<long, long>, std::string>;  // (row, column) -> GBK
 
+// A column as wide as its longest text, in characters of the sheet's digits: a GBK byte is one,
+// so a Chinese character counts two, and two more keep the text off the next cell. Never
+// narrower than a spreadsheet's own columns, nor so wide that a long remark hides the others.
+constexpr double narrowest_column = 8.43;
+constexpr double widest_column = 60;
+
+double column_width(size_t longest_gbk_bytes) {
+  return std::clamp(static_cast<double>(longest_gbk_bytes) + 2, narrowest_column, widest_column);
+}
+
+void set_column_widths(lxw_worksheet* sheet, const Cells& cells) {
+  std::map<long, size_t> longest;
+  for (const auto& [place, text] : cells) longest[place.second] = std::max(longest[place.second], text.size());
+  for (const auto& [column, bytes] : longest) {
+    const auto c = static_cast<lxw_col_t>(column);
+    worksheet_set_column(sheet, c, c, column_width(bytes), nullptr);
+  }
+}
+
 Written write_workbook(const std::string& folder, const std::string& title_gbk, const Cells& cells) {
   std::string title;
   for (char ch : gbk_to_utf8(title_gbk))
@@ -193,6 +212,7 @@ Written write_workbook(const std::string& folder, const std::string& title_gbk, 
     else
       worksheet_write_string(sheet, row, column, utf8.c_str(), nullptr);
   }
+  if (sheet) set_column_widths(sheet, cells);
   // On the disk before it has its name, so that a power cut cannot leave an empty file under it.
   if (workbook_close(book) != LXW_NO_ERROR || ::fsync(fd) != 0) return finish(failed);
   return finish(take_new_name(own.fd, temp, folder, base));

@@ -32,6 +32,8 @@ const char* const read_back_script =
     "import sys, openpyxl\n"
     "book = openpyxl.load_workbook(sys.argv[1])\n"
     "print('title', (book.properties.title or '').encode().hex())\n"
+    "for d in book.worksheets[0].column_dimensions.values():\n"
+    "    if d.customWidth: print('width', d.min, d.max, d.width)\n"
     "for row in book.worksheets[0].iter_rows():\n"
     "    for cell in row:\n"
     "        if cell.value is not None:\n"
@@ -53,6 +55,7 @@ struct ReadBack {
   std::string title;
   std::map<std::pair<int, int>, std::string> cells;
   std::map<std::pair<int, int>, std::string> types;
+  std::map<int, double> widths;  // column from 0 -> width as the file stores it
 };
 
 ReadBack read_back(const std::string& path) {
@@ -72,6 +75,13 @@ ReadBack read_back(const std::string& path) {
     std::istringstream words(line);
     std::string first;
     words >> first;
+    if (first == "width") {
+      int from = 0, to = 0;
+      double width = 0;
+      words >> from >> to >> width;
+      for (int c = from; c <= to; ++c) result.widths[c - 1] = width;
+      continue;
+    }
     if (first == "title") {
       std::string hex;
       words >> hex;
@@ -443,6 +453,50 @@ TEST_F(XlsxExport, HeaderOnlyGivesSevenTextsInRowOne) {
   ASSERT_TRUE(book.ok);
   ASSERT_EQ(book.cells.size(), 7u);
   for (int c = 0; c < 7; ++c) EXPECT_EQ(book.cells.at({0, c}), gbk_to_utf8(header[c]));
+}
+
+// 规格 spilled into 材质 when every column had one width.
+TEST_F(XlsxExport, EachColumnIsAsWideAsItsLongestTextWithinBounds) {
+  if (!have_openpyxl()) GTEST_SKIP() << "python3-openpyxl is not installed: the file cannot be read back";
+  const struct {
+    int column;
+    const char *header, *first, *second;
+    double characters;  // its longest text's GBK bytes and two to spare, within 8.43 and 60
+  } cases[] = {
+      {0, "", "1", "12", 8.43},
+      {1, "材料名称 ", "钢梁", "", 11},
+      {2, "规  格", "B12X250X1000X1", "H500X200X6X8", 16},
+      {3, "材 质", "Q235B", "Q345", 8.43},
+      {4, "长 度(m) ", "", "", 11},
+      {5, "重 量(T)", "0.047916", "1234567.891234", 16},
+      {6, "备 注", "现场拼装，另加加劲肋十二块", "", 28},
+  };
+  start(true);
+  set_row_count(高级表格1, 3);
+  for (const auto& c : cases) {
+    set_cell_text(高级表格1, 0, c.column, c.header);
+    set_cell_text(高级表格1, 1, c.column, c.first);
+    set_cell_text(高级表格1, 2, c.column, c.second);
+  }
+  user::click(按钮5);
+  auto files = files_in(folder_);
+  ASSERT_EQ(files.size(), 1u);
+  ReadBack book = read_back(files[0]);
+  ASSERT_TRUE(book.ok);
+  // The file holds a width with the cell's padding: 5 pixels of a 7-pixel digit.
+  auto characters = [&](int column) { return book.widths.count(column) ? book.widths.at(column) - 5.0 / 7 : 0.0; };
+  for (const auto& c : cases) EXPECT_NEAR(characters(c.column), c.characters, 0.1) << "column " << c.column;
+  EXPECT_FALSE(book.widths.count(7));
+
+  // A remark longer than a screen stops at the widest column.
+  fs::remove(files[0]);
+  set_cell_text(高级表格1, 1, 6, Text(300, 'x'));
+  user::click(按钮5);
+  files = files_in(folder_);
+  ASSERT_EQ(files.size(), 1u);
+  book = read_back(files[0]);
+  ASSERT_TRUE(book.ok);
+  EXPECT_NEAR(characters(6), 60, 0.1);
 }
 
 TEST_F(XlsxExport, EachExportIsANewFile) {
