@@ -28,6 +28,8 @@ bool grid_type(ControlRef c, std::string_view gbk);
 void grid_choose_cell(ControlRef grid, int row, int column, bool edit);
 // Keeps or drops the edit in progress; the focus leaving keeps it.
 void grid_end_edit(ControlRef grid, bool keep);
+// Scrolls a grid to that first row and column in view, as far as it can scroll.
+void grid_scroll(ControlRef grid, int first_row, int first_column);
 
 bool rich_text_key(ControlRef c, int virtual_key);
 bool rich_text_chord(ControlRef c, int virtual_key);  // a key with Ctrl held

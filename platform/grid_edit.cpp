@@ -20,18 +20,42 @@ bool may_edit(const GridState& g, int r, int c) {
   return g.editable && inside(g, r, c) && r >= g.fixed_rows && c >= g.fixed_columns;
 }
 
-int rows_in_view(ControlRef c, const GridState& g) {
-  int free = get_height(c) - 2 - g.fixed_rows * g.row_height;
-  return std::max(1, free / std::max(1, g.row_height));
+int fixed_columns(const GridState& g) { return std::clamp(g.fixed_columns, 0, g.columns); }
+
+int fixed_width(const GridState& g) {
+  int w = 0;
+  for (int col = 0; col < fixed_columns(g); ++col) w += g.width_of(col);
+  return w;
+}
+
+// The columns right of the fixed ones from `first` to `last` fit beside them.
+bool columns_fit(const GridState& g, int room, int first, int last) {
+  int w = fixed_width(g);
+  for (int k = first; k <= last; ++k) w += g.width_of(fixed_columns(g) + k);
+  return w <= room;
+}
+
+// The first column from which the rest fits in `room`; the last one alone when even it does not.
+int last_first_column(const GridState& g, int room) {
+  const int fixed = fixed_columns(g);
+  int first = g.columns - fixed - 1;
+  if (first <= 0) return 0;
+  int used = fixed_width(g) + g.width_of(fixed + first);
+  while (first > 0 && used + g.width_of(fixed + first - 1) <= room) used += g.width_of(fixed + --first);
+  return first;
 }
 
 void make_current(ControlRef c, GridState& g, int r, int col) {
   g.current_row = r;
   g.current_column = col;
-  int first = g.fixed_rows + g.first_visible_row, shown = rows_in_view(c, g);
-  if (r >= g.fixed_rows && r < first) g.first_visible_row = r - g.fixed_rows;
-  if (r >= first + shown) g.first_visible_row = r - g.fixed_rows - shown + 1;
-  mark_changed(c.window);
+  const GridView v = grid_view(c);
+  int first_row = v.first_row, first_column = v.first_column;
+  if (int k = r - g.fixed_rows; k >= 0) first_row = std::clamp(first_row, k - v.rows_in_view + 1, k);
+  if (int k = col - fixed_columns(g); k >= 0) {
+    first_column = std::min(first_column, k);
+    while (first_column < k && !columns_fit(g, v.width, first_column, k)) ++first_column;
+  }
+  grid_scroll(c, first_row, first_column);
 }
 
 void begin_edit(GridState& g, Text text) {
@@ -40,6 +64,17 @@ void begin_edit(GridState& g, Text text) {
 }
 
 }  // namespace
+
+void grid_scroll(ControlRef c, int first_row, int first_column) {
+  GridState* g = grid_of(c);
+  if (!g) return;
+  g->first_visible_row = first_row;
+  g->first_visible_column = first_column;
+  const GridView v = grid_view(c);
+  g->first_visible_row = v.first_row;
+  g->first_visible_column = v.first_column;
+  mark_changed(c.window);
+}
 
 void grid_end_edit(ControlRef c, bool keep) {
   GridState* g = grid_of(c);
@@ -107,7 +142,7 @@ bool grid_key(ControlRef c, int vk, std::string_view typed) {
         return true;
       }
       grid_end_edit(c, true);
-      int page = rows_in_view(c, *g);
+      int page = grid_view(c).rows_in_view;
       int last_row = g->rows - 1, last_col = g->columns - 1;
       int nr = vk == vk::up          ? r - 1
                : vk == vk::down      ? r + 1
@@ -127,3 +162,49 @@ bool grid_key(ControlRef c, int vk, std::string_view typed) {
 }
 
 }  // namespace kv::detail
+
+namespace kv {
+
+GridView grid_view(ControlRef c) {
+  GridView v;
+  if (c.is_window() || !is_loaded(c) || kind_of(c) != Kind::Grid) return v;
+  const GridState& g = control_state(c)->grid;
+  const int bar = grid_scroll_bar_width, row_height = std::max(1, g.row_height);
+  const int w = std::max(0, get_width(c) - 2), h = std::max(0, get_height(c) - 2);
+  const int scrollable_rows = std::max(0, g.rows - g.fixed_rows);
+  // Each bar takes room from the other direction: twice settles both.
+  for (int pass = 0; pass < 2; ++pass) {
+    v.rows_in_view = std::max(1, (h - (v.horizontal_bar ? bar : 0) - g.fixed_rows * g.row_height) / row_height);
+    v.vertical_bar = scrollable_rows > v.rows_in_view;
+    v.horizontal_bar = detail::last_first_column(g, w - (v.vertical_bar ? bar : 0)) > 0;
+  }
+  v.width = std::max(0, w - (v.vertical_bar ? bar : 0));
+  v.height = std::max(0, h - (v.horizontal_bar ? bar : 0));
+  v.last_first_row = std::max(0, scrollable_rows - v.rows_in_view);
+  v.last_first_column = detail::last_first_column(g, v.width);
+  v.first_row = std::clamp(g.first_visible_row, 0, v.last_first_row);
+  v.first_column = std::clamp(g.first_visible_column, 0, v.last_first_column);
+  const int fixed = detail::fixed_columns(g);
+  int used = detail::fixed_width(g) + g.width_of(fixed + v.first_column);
+  while (fixed + v.first_column + v.columns_in_view < g.columns &&
+         used + g.width_of(fixed + v.first_column + v.columns_in_view) <= v.width)
+    used += g.width_of(fixed + v.first_column + v.columns_in_view++);
+  return v;
+}
+
+bool grid_cell_in_view(ControlRef c, int row, int column) {
+  if (c.is_window() || !is_loaded(c) || kind_of(c) != Kind::Grid) return false;
+  const GridState& g = control_state(c)->grid;
+  if (row < 0 || column < 0 || row >= g.rows || column >= g.columns) return false;
+  const GridView v = grid_view(c);
+  const int k = row - g.fixed_rows, j = column - detail::fixed_columns(g);
+  if (k < 0 ? (row + 1) * g.row_height > v.height : k < v.first_row || k >= v.first_row + v.rows_in_view) return false;
+  if (j < 0) {
+    int right = 0;
+    for (int col = 0; col <= column; ++col) right += g.width_of(col);
+    return right <= v.width;
+  }
+  return j >= v.first_column && detail::columns_fit(g, v.width, v.first_column, j);
+}
+
+}  // namespace kv

@@ -19,7 +19,8 @@ struct GridState {
   bool editable = false;
   std::vector<Text> cells;  // row-major
   std::vector<int> alignment;
-  int first_visible_row = 0;
+  int first_visible_row = 0;     // rows and columns counted from the first one below or
+  int first_visible_column = 0;  // right of the fixed ones, which always stay in view
   // The cell a person made current (-1: none) and the edit typed into it.
   int current_row = -1, current_column = -1;
   bool editing = false;
@@ -27,6 +28,9 @@ struct GridState {
 
   Text& cell(int r, int c) { return cells[static_cast<size_t>(r) * columns + c]; }
   const Text& cell(int r, int c) const { return cells[static_cast<size_t>(r) * columns + c]; }
+  int width_of(int c) const {
+    return c < static_cast<int>(column_widths.size()) ? column_widths[static_cast<size_t>(c)] : column_width;
+  }
   void resize(int new_rows, int new_columns);
 };
 
@@ -140,6 +144,21 @@ struct Rect {
 };
 Rect client_rect(ControlRef c);
 int control_count(int window);
+// What of a grid is in view, from its size, rows and column widths alone, so that the front ends
+// agree on it: a scroll bar shows where the rows or the columns overflow the grid, and the first
+// row and column in view stay within what can scroll.
+inline constexpr int grid_scroll_bar_width = 16;
+struct GridView {
+  int width = 0, height = 0;  // the cells' room, inside the frame and the scroll bars
+  bool vertical_bar = false, horizontal_bar = false;
+  int rows_in_view = 1;     // whole rows below the fixed ones
+  int columns_in_view = 1;  // whole columns right of the fixed ones, from the first in view
+  int first_row = 0, last_first_row = 0;
+  int first_column = 0, last_first_column = 0;
+};
+GridView grid_view(ControlRef grid);
+// Whether a cell, headers included, is wholly in view.
+bool grid_cell_in_view(ControlRef grid, int row, int column);
 // Controls whose source is `source`, copies only, in creation order.
 std::vector<ControlRef> copies_of(ControlRef source);
 

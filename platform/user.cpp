@@ -399,10 +399,17 @@ void scroll(ControlRef c, int first_visible) {
     if (kind_of(c) == Kind::RichText)
       detail::rich_text_scroll(c, first_visible);
     else if (kind_of(c) == Kind::Grid)
-      s->grid.first_visible_row = std::clamp(first_visible, 0, std::max(0, s->grid.rows - 1));
+      detail::grid_scroll(c, first_visible, s->grid.first_visible_column);
     else
       s->first_visible_item = std::clamp(first_visible, 0, std::max(0, static_cast<int>(s->items.size()) - 1));
     touch(c);
+  });
+}
+
+void scroll_sideways(ControlRef grid, int first_column) {
+  act([&] {
+    const ControlState* s = mut(grid);
+    if (s && kind_of(grid) == Kind::Grid) detail::grid_scroll(grid, s->grid.first_visible_row, first_column);
   });
 }
 

@@ -33,6 +33,8 @@ void maximise(WindowRef w);
 void close(WindowRef w);
 void cursor(int screen_x, int screen_y);
 void scroll(ControlRef list_or_grid, int first_visible);  // rich text: its first line in view
+// A grid's horizontal scroll bar moved: its first column in view right of the fixed ones.
+void scroll_sideways(ControlRef grid, int first_column);
 // A combo box's open list closed without a pick.
 void close_dropdown(ControlRef combo);
 // A click (twice: a double click) on a cell of a grid, row and column from 0.

@@ -107,7 +107,8 @@ struct FrontEnd::Impl {
   std::optional<int> drag_anchor;  // where a press put the caret of the box that the pointer now selects in
   struct ThumbDrag {
     ControlRef list_or_grid;
-    int grab;  // pointer's height above the thumb's top
+    int grab;               // pointer's height above the thumb's top (right of its left)
+    bool sideways = false;  // a grid's horizontal bar
   };
   std::optional<ThumbDrag> thumb_drag;
   QObject alive;  // context of the calls queued for later: they are dropped with the front end
@@ -609,14 +610,20 @@ void FrontEnd::Impl::press_list_box(ControlRef c, QPoint point) {
   }
 }
 
-// A press on the scroll bar pages the rows; one on a cell is a whole click of its own.
+// A press on the vertical scroll bar pages the rows; on the horizontal one an arrow moves a
+// column and the track a page of columns; one on a cell is a whole click of its own.
 void FrontEnd::Impl::press_grid(ControlRef c, QPoint point) {
   QRect r = rect_of(c);
-  const GridState& g = control_state(c)->grid;
-  int page = visible_grid_rows(c);
-  if (g.rows - g.fixed_rows > page && point.x() > r.right() - scroll_bar_width) {
-    int first = g.first_visible_row + (point.y() < r.center().y() ? -page : page);
-    user::scroll(c, std::clamp(first, 0, std::max(0, g.rows - g.fixed_rows - page)));
+  const GridView v = grid_view(c);
+  std::optional<ScrollBar> sideways = horizontal_bar_of(c);
+  if (std::optional<ScrollBar> bar = scroll_bar_of(c); bar && bar->bar.contains(point)) {
+    user::scroll(c, v.first_row + (point.y() < r.center().y() ? -v.rows_in_view : v.rows_in_view));
+    skip_release = true;
+  } else if (sideways && sideways->bar.contains(point)) {
+    bool arrow =
+        point.x() < sideways->bar.left() + scroll_bar_width || point.x() > sideways->bar.right() - scroll_bar_width;
+    int step = arrow ? 1 : v.columns_in_view;
+    user::scroll_sideways(c, v.first_column + (point.x() < sideways->thumb.left() ? -step : step));
     skip_release = true;
   } else if (auto cell = cell_at(c, point)) {
     user::click_cell(c, cell->first, cell->second);
@@ -686,8 +693,13 @@ bool FrontEnd::Impl::grab_thumb(ControlRef c, QPoint point) {
   Kind k = kind_of(c);
   if (k != Kind::ListBox && k != Kind::Grid && k != Kind::RichText) return false;
   std::optional<ScrollBar> bar = scroll_bar_of(c);
+  if (bar && bar->thumb.contains(point)) {
+    thumb_drag = ThumbDrag{c, point.y() - bar->thumb.top()};
+    return true;
+  }
+  bar = k == Kind::Grid ? horizontal_bar_of(c) : std::nullopt;
   if (!bar || !bar->thumb.contains(point)) return false;
-  thumb_drag = ThumbDrag{c, point.y() - bar->thumb.top()};
+  thumb_drag = ThumbDrag{c, point.x() - bar->thumb.left(), true};
   return true;
 }
 
@@ -698,13 +710,16 @@ void FrontEnd::Impl::drag(int w, QPoint point) {
   if (thumb_drag) {
     ControlRef c = thumb_drag->list_or_grid;
     std::optional<ScrollBar> bar;
-    if (c.window == w && is_loaded(c) && is_shown(c)) bar = scroll_bar_of(c);
+    bool sideways = thumb_drag->sideways;
+    if (c.window == w && is_loaded(c) && is_shown(c)) bar = sideways ? horizontal_bar_of(c) : scroll_bar_of(c);
     if (!bar) return;
-    int first = first_visible_for_thumb(*bar, point.y() - thumb_drag->grab);
+    int first = first_visible_for_thumb(*bar, (sideways ? point.x() : point.y()) - thumb_drag->grab);
     const ControlState* s = control_state(c);
-    int now = kind_of(c) == Kind::Grid ? s->grid.first_visible_row : s->first_visible_item;
+    int now = kind_of(c) != Kind::Grid ? s->first_visible_item
+              : sideways               ? grid_view(c).first_column
+                                       : grid_view(c).first_row;
     if (first == now) return;
-    user::scroll(c, first);
+    sideways ? user::scroll_sideways(c, first) : user::scroll(c, first);
     sync();
     return;
   }
@@ -749,9 +764,7 @@ void FrontEnd::Impl::wheel(int w, QPoint point, int steps) {
       break;
     }
     if (k == Kind::Grid) {
-      const GridState& g = control_state(c)->grid;
-      int last = std::max(0, g.rows - g.fixed_rows - visible_grid_rows(c));
-      user::scroll(c, std::clamp(g.first_visible_row + steps, 0, last));
+      user::scroll(c, grid_view(c).first_row + steps);
       break;
     }
   }

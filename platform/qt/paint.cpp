@@ -140,30 +140,41 @@ void picture(QPainter& p, QRect r, const ByteBlock& bytes, int mode) {
   p.restore();
 }
 
-// Where the thumb rides: below the up arrow, above the down arrow.
+static_assert(scroll_bar_width == grid_scroll_bar_width);
+
+// Where the thumb rides: after the up (left) arrow, before the down (right) arrow.
 struct Track {
   int top, travel, max_first;
 };
 
-Track track_of(QRect bar, int thumb, int shown, int total) {
-  int span = std::max(1, bar.height() - 2 * scroll_bar_width);
-  return {bar.top() + scroll_bar_width, span - thumb, std::max(1, total - shown)};
+int along(QRect r, bool horizontal) { return horizontal ? r.width() : r.height(); }
+
+Track track_of(QRect bar, bool horizontal, int thumb, int shown, int total) {
+  int span = std::max(1, along(bar, horizontal) - 2 * scroll_bar_width);
+  return {(horizontal ? bar.left() : bar.top()) + scroll_bar_width, span - thumb, std::max(1, total - shown)};
+}
+
+ScrollBar bar_geometry(QRect bar, bool horizontal, int first, int shown, int total) {
+  int span = std::max(1, along(bar, horizontal) - 2 * scroll_bar_width);
+  int thumb = std::max(8, span * shown / std::max(1, total));
+  Track t = track_of(bar, horizontal, thumb, shown, total);
+  int at = t.top + t.travel * std::min(first, t.max_first) / t.max_first;
+  QRect knob = horizontal ? QRect(at, bar.top() + 1, thumb, bar.height() - 2)
+                          : QRect(bar.left() + 1, at, bar.width() - 2, thumb);
+  return {bar, knob, shown, total, horizontal};
 }
 
 ScrollBar scroll_bar_geometry(QRect r, int first, int shown, int total) {
   QRect bar(r.right() - scroll_bar_width + 1, r.top(), scroll_bar_width, r.height());
-  int span = std::max(1, bar.height() - 2 * scroll_bar_width);
-  int thumb = std::max(8, span * shown / std::max(1, total));
-  Track t = track_of(bar, thumb, shown, total);
-  int y = t.top + t.travel * std::min(first, t.max_first) / t.max_first;
-  return {bar, QRect(bar.left() + 1, y, bar.width() - 2, thumb), shown, total};
+  return bar_geometry(bar, false, first, shown, total);
 }
 
 void scroll_bar(QPainter& p, const ScrollBar& s) {
   QRect bar = s.bar;
   p.fillRect(bar, face);
-  QRect up(bar.left(), bar.top(), bar.width(), scroll_bar_width);
-  QRect down(bar.left(), bar.bottom() - scroll_bar_width + 1, bar.width(), scroll_bar_width);
+  const QSize arrow = s.horizontal ? QSize(scroll_bar_width, bar.height()) : QSize(bar.width(), scroll_bar_width);
+  QRect up(bar.topLeft(), arrow);
+  QRect down(bar.bottomRight() - QPoint(arrow.width() - 1, arrow.height() - 1), arrow);
   for (QRect b : {up, down}) {
     p.fillRect(b, face);
     raised(p, b);
@@ -171,8 +182,13 @@ void scroll_bar(QPainter& p, const ScrollBar& s) {
   p.setPen(Qt::NoPen);
   p.setBrush(dark);
   QPoint cu = up.center(), cd = down.center();
-  p.drawPolygon(QPolygon({cu + QPoint(-4, 2), cu + QPoint(4, 2), cu + QPoint(0, -2)}));
-  p.drawPolygon(QPolygon({cd + QPoint(-4, -2), cd + QPoint(4, -2), cd + QPoint(0, 2)}));
+  if (s.horizontal) {
+    p.drawPolygon(QPolygon({cu + QPoint(2, -4), cu + QPoint(2, 4), cu + QPoint(-2, 0)}));
+    p.drawPolygon(QPolygon({cd + QPoint(-2, -4), cd + QPoint(-2, 4), cd + QPoint(2, 0)}));
+  } else {
+    p.drawPolygon(QPolygon({cu + QPoint(-4, 2), cu + QPoint(4, 2), cu + QPoint(0, -2)}));
+    p.drawPolygon(QPolygon({cd + QPoint(-4, -2), cd + QPoint(4, -2), cd + QPoint(0, 2)}));
+  }
   p.fillRect(s.thumb, QColor(205, 205, 205));
   raised(p, s.thumb);
 }
@@ -381,27 +397,42 @@ void page_control(QPainter& p, ControlRef c, QRect r) {
   }
 }
 
+// The room for a grid's cells, inside its frame and scroll bars.
+QRect cells_room(ControlRef c, const GridView& v) {
+  QRect r = rect_of(c);
+  return QRect(r.left() + 1, r.top() + 1, v.width, v.height);
+}
+
+// The fixed columns, then the others from the first one in view.
+std::vector<int> columns_in_order(const GridState& g, const GridView& v) {
+  std::vector<int> columns;
+  int fixed = std::clamp(g.fixed_columns, 0, g.columns);
+  for (int col = 0; col < fixed; ++col) columns.push_back(col);
+  for (int col = fixed + v.first_column; col < g.columns; ++col) columns.push_back(col);
+  return columns;
+}
+
 void grid(QPainter& p, ControlRef c, QRect r) {
   const ControlState& s = st(c);
   const GridState& g = s.grid;
+  const GridView v = grid_view(c);
   p.fillRect(r, Qt::white);
-  int shown = visible_grid_rows(c);
-  int scrollable = std::max(0, g.rows - g.fixed_rows);
-  bool bar = scrollable > shown;
-  QRect inner = r.adjusted(1, 1, bar ? -scroll_bar_width - 1 : -1, -1);
+  QRect inner = cells_room(c, v);
   p.save();
   p.setClipRect(inner, Qt::IntersectClip);
   const QFont cell_font = p.font();
   std::vector<int> rows;
   for (int i = 0; i < g.fixed_rows && i < g.rows; ++i) rows.push_back(i);
-  for (int i = g.fixed_rows + g.first_visible_row; i < g.rows; ++i) rows.push_back(i);
+  for (int i = g.fixed_rows + v.first_row; i < g.rows && i <= g.fixed_rows + v.first_row + v.rows_in_view; ++i)
+    rows.push_back(i);
+  const std::vector<int> columns = columns_in_order(g, v);
   int y = inner.top();
   for (int row : rows) {
     if (y > inner.bottom()) break;
     int x = inner.left();
-    for (int col = 0; col < g.columns && x <= inner.right(); ++col) {
-      int w =
-          col < static_cast<int>(g.column_widths.size()) ? g.column_widths[static_cast<size_t>(col)] : g.column_width;
+    for (int col : columns) {
+      if (x > inner.right()) break;
+      int w = g.width_of(col);
       QRect cell(x, y, w, g.row_height);
       bool fixed = row < g.fixed_rows || col < g.fixed_columns;
       if (fixed) {
@@ -442,7 +473,10 @@ void grid(QPainter& p, ControlRef c, QRect r) {
   p.restore();
   p.setPen(dark);
   p.drawRect(r.adjusted(0, 0, -1, -1));
-  if (bar) scroll_bar(p, *scroll_bar_of(c));
+  if (std::optional<ScrollBar> bar = scroll_bar_of(c)) scroll_bar(p, *bar);
+  if (std::optional<ScrollBar> bar = horizontal_bar_of(c)) scroll_bar(p, *bar);
+  if (v.vertical_bar && v.horizontal_bar)
+    p.fillRect(QRect(inner.bottomRight() + QPoint(1, 1), QSize(scroll_bar_width, scroll_bar_width)), face);
 }
 
 // A list view's items are its cells row by row, the header row first; its
@@ -824,20 +858,15 @@ int rich_text_caret_at(ControlRef c, QPoint point) {
 
 int visible_list_items(ControlRef c) { return std::max(1, (rect_of(c).height() - 4) / list_item_height); }
 
-int visible_grid_rows(ControlRef c) {
-  const GridState& g = st(c).grid;
-  int free = rect_of(c).height() - 2 - g.fixed_rows * g.row_height;
-  return std::max(1, free / std::max(1, g.row_height));
-}
-
 std::optional<ScrollBar> scroll_bar_of(ControlRef c) {
   QRect r = rect_of(c).adjusted(0, 1, -1, -1);
   const ControlState& s = st(c);
   if (kind_of(c) == Kind::Grid) {
-    const GridState& g = s.grid;
-    int shown = visible_grid_rows(c), total = std::max(0, g.rows - g.fixed_rows);
-    if (total <= shown) return std::nullopt;
-    return scroll_bar_geometry(r, g.first_visible_row, shown, total);
+    const GridView v = grid_view(c);
+    if (!v.vertical_bar) return std::nullopt;
+    QRect room = cells_room(c, v);
+    QRect bar(room.right() + 1, room.top(), scroll_bar_width, room.height());
+    return bar_geometry(bar, false, v.first_row, v.rows_in_view, v.rows_in_view + v.last_first_row);
   }
   if (kind_of(c) == Kind::RichText) {
     // Always there, as the layouts ask; with nothing to scroll its thumb fills the track.
@@ -850,28 +879,40 @@ std::optional<ScrollBar> scroll_bar_of(ControlRef c) {
   return scroll_bar_geometry(r, s.first_visible_item, shown, total);
 }
 
+std::optional<ScrollBar> horizontal_bar_of(ControlRef c) {
+  if (kind_of(c) != Kind::Grid) return std::nullopt;
+  const GridView v = grid_view(c);
+  if (!v.horizontal_bar) return std::nullopt;
+  const GridState& g = st(c).grid;
+  QRect room = cells_room(c, v);
+  QRect bar(room.left(), room.bottom() + 1, room.width(), scroll_bar_width);
+  int total = g.columns - std::clamp(g.fixed_columns, 0, g.columns);
+  return bar_geometry(bar, true, v.first_column, total - v.last_first_column, total);
+}
+
 int first_visible_for_thumb(const ScrollBar& s, int thumb_top) {
-  Track t = track_of(s.bar, s.thumb.height(), s.shown, s.total);
+  Track t = track_of(s.bar, s.horizontal, along(s.thumb, s.horizontal), s.shown, s.total);
   if (t.travel <= 0) return 0;
-  int along = std::clamp(thumb_top - t.top, 0, t.travel);
-  return std::min((along * t.max_first + t.travel / 2) / t.travel, std::max(0, s.total - s.shown));
+  int moved = std::clamp(thumb_top - t.top, 0, t.travel);
+  return std::min((moved * t.max_first + t.travel / 2) / t.travel, std::max(0, s.total - s.shown));
 }
 
 std::optional<std::pair<int, int>> cell_at(ControlRef c, QPoint point) {
   const GridState& g = st(c).grid;
-  QRect r = rect_of(c);
-  int y = point.y() - r.top() - 1, x = point.x() - r.left() - 1;
-  if (x < 0 || y < 0) return std::nullopt;
+  const GridView v = grid_view(c);
+  QRect room = cells_room(c, v);
+  if (!room.contains(point)) return std::nullopt;
+  int y = point.y() - room.top(), x = point.x() - room.left();
   int row = y / std::max(1, g.row_height);
-  if (row >= g.fixed_rows) row += g.first_visible_row;
-  int col = 0;
-  for (; col < g.columns; ++col) {
-    int w = col < static_cast<int>(g.column_widths.size()) ? g.column_widths[static_cast<size_t>(col)] : g.column_width;
-    if (x < w) break;
-    x -= w;
+  if (row >= g.fixed_rows) row += v.first_row;
+  for (int col : columns_in_order(g, v)) {
+    if (x < g.width_of(col)) {
+      if (row >= g.rows) return std::nullopt;
+      return std::make_pair(row, col);
+    }
+    x -= g.width_of(col);
   }
-  if (row >= g.rows || col >= g.columns) return std::nullopt;
-  return std::make_pair(row, col);
+  return std::nullopt;
 }
 
 int list_hit(ControlRef c, QPoint point) {

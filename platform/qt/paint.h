@@ -65,14 +65,16 @@ int list_hit(ControlRef list, QPoint point);
 int visible_list_items(ControlRef list);
 // Row and column of the grid cell under the point, header cells included.
 std::optional<std::pair<int, int>> cell_at(ControlRef grid, QPoint point);
-int visible_grid_rows(ControlRef grid);
 // The vertical scroll bar of a list box or grid whose rows overflow it, and of a rich text box.
 struct ScrollBar {
   QRect bar, thumb;          // client coordinates
-  int shown = 0, total = 0;  // rows in view, rows that scroll
+  int shown = 0, total = 0;  // rows (columns) in view, rows (columns) that scroll
+  bool horizontal = false;
 };
 std::optional<ScrollBar> scroll_bar_of(ControlRef list_or_grid);
-// The first row in view when the thumb's top stands at y, the thumb kept on its track.
+// The horizontal scroll bar of a grid whose columns overflow it.
+std::optional<ScrollBar> horizontal_bar_of(ControlRef grid);
+// The first row (column) in view when the thumb's top (left) stands there, the thumb kept on its track.
 int first_visible_for_thumb(const ScrollBar& bar, int thumb_top);
 // Menus of a window shown on its menu bar (Menu elements without `hidden`).
 std::vector<ControlRef> menu_bar_menus(int window);

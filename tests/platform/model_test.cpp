@@ -355,6 +355,61 @@ TEST_F(ModelTest, DecimalBoxFiltersTypingAndRewritesOnFocusLoss) {
   }
 }
 
+// Each scroll bar takes room from the other direction, so one can bring on the other.
+TEST_F(ModelTest, GridScrollBarsShowWhereRowsOrColumnsOverflow) {
+  const struct {
+    const char* what;
+    int rows, fixed_columns;
+    std::vector<int> widths;
+    bool vertical_bar, horizontal_bar;
+    int rows_in_view, last_first_row, last_first_column;
+    bool last_column_whole;  // scrolled to the end
+  } cases[] = {
+      {"all fits", 5, 0, {100, 100}, false, false, 4, 0, 0, true},
+      {"the rows' bar pushes the columns over", 6, 0, {100, 100}, true, true, 3, 2, 1, true},
+      {"the columns' bar pushes the rows over", 5, 0, {100, 101}, true, true, 3, 1, 1, true},
+      {"only the columns overflow", 4, 0, {100, 101}, false, true, 3, 0, 1, true},
+      {"fixed columns never scroll", 5, 2, {100, 150}, false, false, 4, 0, 0, false},
+      {"a last column wider than the grid is scrolled to alone", 2, 0, {50, 40, 300}, false, true, 3, 0, 2, false},
+  };
+  // 200 x 100 inside the frame, a header row of 20 and rows of 20.
+  set_width(高级表格_格, 202);
+  set_height(高级表格_格, 102);
+  set_default_row_height(高级表格_格, 20);
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    set_row_count(高级表格_格, c.rows);
+    set_column_count(高级表格_格, static_cast<int>(c.widths.size()));
+    set_fixed_column_count(高级表格_格, c.fixed_columns);
+    for (size_t i = 0; i < c.widths.size(); ++i) set_column_width(高级表格_格, static_cast<int>(i), c.widths[i]);
+    const GridView v = grid_view(高级表格_格);
+    EXPECT_EQ(v.vertical_bar, c.vertical_bar);
+    EXPECT_EQ(v.horizontal_bar, c.horizontal_bar);
+    EXPECT_EQ(v.rows_in_view, c.rows_in_view);
+    EXPECT_EQ(v.last_first_row, c.last_first_row);
+    EXPECT_EQ(v.last_first_column, c.last_first_column);
+    EXPECT_EQ(v.width, 200 - (c.vertical_bar ? grid_scroll_bar_width : 0));
+    EXPECT_EQ(v.height, 100 - (c.horizontal_bar ? grid_scroll_bar_width : 0));
+    // Scrolled as far as it goes both ways, the last cell shows whole where it can.
+    user::scroll(高级表格_格, 99);
+    user::scroll_sideways(高级表格_格, 99);
+    EXPECT_EQ(grid_view(高级表格_格).first_row, c.last_first_row);
+    EXPECT_EQ(grid_view(高级表格_格).first_column, c.last_first_column);
+    EXPECT_EQ(grid_cell_in_view(高级表格_格, c.rows - 1, static_cast<int>(c.widths.size()) - 1), c.last_column_whole);
+    user::scroll(高级表格_格, -5);
+    user::scroll_sideways(高级表格_格, -5);
+    EXPECT_EQ(grid_view(高级表格_格).first_row, 0);
+    EXPECT_EQ(grid_view(高级表格_格).first_column, 0);
+    set_fixed_column_count(高级表格_格, 0);
+  }
+  // Rows taken away leave no scrolled-off gap: the view keeps within what is left.
+  set_row_count(高级表格_格, 30);
+  user::scroll(高级表格_格, 25);
+  set_row_count(高级表格_格, 6);
+  EXPECT_EQ(grid_view(高级表格_格).first_row, grid_view(高级表格_格).last_first_row);
+  EXPECT_TRUE(grid_cell_in_view(高级表格_格, 5, 0));
+}
+
 TEST_F(ModelTest, GridCellsCountsAlignmentAndInsertion) {
   EXPECT_TRUE(set_cell_text(高级表格_格, 0, 2, "头"));
   EXPECT_FALSE(set_cell_text(高级表格_格, 2, 0, "x"));

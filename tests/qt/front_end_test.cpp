@@ -249,6 +249,45 @@ TEST_F(FrontEndTest, DraggingTheThumbScrollsTheListOrGrid) {
   EXPECT_EQ(qt::list_hit(list, QPoint(r.left() + 10, r.bottom() - 8)), 9);
 }
 
+// On the horizontal bar an arrow moves one column, the track a page of them and the thumb goes
+// where it is dragged, the grid seeing none of it; a click then reaches the column shown there.
+TEST_F(FrontEndTest, TheHorizontalBarScrollsTheGridSideways) {
+  QWidget* canvas = window_titled("main")->childAt(20, 100);
+  ASSERT_NE(canvas, nullptr);
+  ControlRef grid = find_control(WindowId::main_window, "grid");
+  set_column_count(grid, 5);  // 5 x 64 beside the vertical bar's 152: two in view, the last three at the end
+  auto bar = [&] { return qt::horizontal_bar_of(grid).value(); };
+  auto first = [&] { return grid_view(grid).first_column; };
+  ASSERT_TRUE(qt::horizontal_bar_of(grid).has_value());
+  auto press_at = [&](QPoint at) {
+    left_press(canvas, at);
+    left_release(canvas, at);
+  };
+  const int y = bar().bar.center().y();
+  ControlRef focus = model().focus;
+  press_at(QPoint(bar().bar.right() - 4, y));
+  EXPECT_EQ(first(), 1);
+  press_at(QPoint(bar().thumb.right() + 3, y));
+  EXPECT_EQ(first(), 3);
+  press_at(QPoint(bar().bar.left() + 4, y));
+  EXPECT_EQ(first(), 2);
+  for (int to : {-100, 1000, 0}) {
+    QPoint grab = bar().thumb.center();
+    left_press(canvas, grab);
+    left_drag(canvas, QPoint(to, grab.y()));
+    left_release(canvas, QPoint(to, grab.y()));
+    EXPECT_EQ(first(), to > 0 ? 3 : 0) << "dragged to " << to;
+  }
+  EXPECT_TRUE(chosen.empty());
+  EXPECT_EQ(model().focus, focus);
+
+  user::scroll_sideways(grid, 3);
+  QRect r = qt::rect_of(grid);
+  press_at(QPoint(r.left() + 5, r.top() + 1 + 16 + 8));
+  EXPECT_EQ(control_state(grid)->grid.current_column, 3);
+  EXPECT_EQ(first(), 3);
+}
+
 // A satellite lying over the main window takes the whole click on its button.
 TEST_F(FrontEndTest, ReleaseOverASatelliteAboveTheMainWindowReachesTheSatellite) {
   open_window(WindowId::help_window, WindowId::main_window);

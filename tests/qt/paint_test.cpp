@@ -181,6 +181,30 @@ TEST_F(QtPaintTest, TextsFitTheirControls) {
   EXPECT_FALSE(ink(snap(), QRect(10 + 1 + 2, 40 + 1 + 20 + 2, 55, 16)).isEmpty());
 }
 
+// Columns wider than the grid keep their widths: a horizontal bar takes the bottom and
+// scrolls them, and a press finds the column that shows there.
+TEST_F(QtPaintTest, ColumnsWiderThanTheGridScrollSideways) {
+  EXPECT_FALSE(qt::horizontal_bar_of(grid).has_value());
+  set_column_width(grid, 1, 180);
+  set_cell_text(grid, 1, 1, utf8_to_gbk("钢材"));
+  std::optional<qt::ScrollBar> bar = qt::horizontal_bar_of(grid);
+  ASSERT_TRUE(bar.has_value());
+  EXPECT_EQ(bar->bar, QRect(11, 40 + 80 - 1 - qt::scroll_bar_width, 198, qt::scroll_bar_width));
+  EXPECT_FALSE(qt::scroll_bar_of(grid).has_value());  // two rows under the header still fit above it
+  QImage img = snap();
+  EXPECT_TRUE(is(img, bar->bar.center().x() + 40, bar->bar.center().y(), QColor(240, 240, 240)));
+  EXPECT_TRUE(is(img, bar->thumb.center().x(), bar->thumb.center().y(), QColor(205, 205, 205)));
+  EXPECT_EQ(qt::cell_at(grid, bar->bar.center()), std::nullopt);
+  EXPECT_EQ(qt::cell_at(grid, QPoint(11 + 70, 40 + 1 + 25)), std::make_pair(1, 1));
+
+  user::scroll_sideways(grid, 1);
+  EXPECT_EQ(qt::cell_at(grid, QPoint(11 + 5, 40 + 1 + 25)), std::make_pair(1, 1));
+  EXPECT_GT(qt::horizontal_bar_of(grid)->thumb.left(), bar->thumb.left());
+  QRect text = ink(snap(), QRect(11, 40 + 1 + 20, 198, 20));
+  ASSERT_FALSE(text.isEmpty());
+  EXPECT_LT(text.left(), 11 + 10);
+}
+
 TEST_F(QtPaintTest, PageChildrenAppearOnlyOnTheirPage) {
   const QColor g(0, 255, 0);
   // Placed from the page control's own corner, below its tab row.

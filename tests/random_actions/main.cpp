@@ -340,6 +340,11 @@ const Action actions[] = {
        std::string c = p.control({Kind::ListBox, Kind::ComboBox, Kind::Grid, Kind::RichText});
        return "scroll " + c + " " + index_for(p);
      }},
+    {"scroll sideways", 2,
+     [](Person& p) {
+       std::string grid = p.random().one_in(10) ? p.control() : p.control({Kind::Grid});
+       return "scroll-sideways " + grid + " " + index_for(p);
+     }},
     {"chord", 12, [](Person& p) { return random_chord(p.random()); }},
     {"paste", 6, [](Person& p) { return "paste " + clipboard_text(p.random()); }},
     {"clipboard", 2, [](Person& p) { return "clipboard " + clipboard_text(p.random()); }},

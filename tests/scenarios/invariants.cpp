@@ -51,6 +51,8 @@ std::optional<std::string> control_inconsistency(ControlRef c) {
       return broken("grid cells do not match its size", c);
     if (g.first_visible_row < 0 || g.first_visible_row > std::max(0, g.rows - 1))
       return broken("grid scrolled outside its rows", c);
+    if (g.first_visible_column < 0 || g.first_visible_column > std::max(0, g.columns - 1))
+      return broken("grid scrolled outside its columns", c);
     for (const Text& cell : g.cells)
       if (!is_valid_gbk(cell)) return broken("cell not valid GBK", c);
   }

@@ -321,11 +321,11 @@ class Runner {
       user::set_caret(*c, *at, *selected);
       return true;
     }
-    if (verb == "scroll" && w.size() == 3) {
+    if ((verb == "scroll" || verb == "scroll-sideways") && w.size() == 3) {
       auto c = control(w[1]);
       auto first = number(w[2]);
       if (!c || !first) return false;
-      user::scroll(*c, *first);
+      verb == "scroll" ? user::scroll(*c, *first) : user::scroll_sideways(*c, *first);
       return true;
     }
     if (verb == "menu" && w.size() == 2) {
@@ -412,7 +412,7 @@ class Runner {
       auto n = number(w[2]);
       if (!c || !n) return false;
       const ControlState* s = control_state(*c);
-      int first = kind_of(*c) == Kind::Grid ? s->grid.first_visible_row : s->first_visible_item;
+      int first = kind_of(*c) == Kind::Grid ? grid_view(*c).first_row : s->first_visible_item;
       user::scroll(*c, first + *n);
       return true;
     }
@@ -840,6 +840,8 @@ class Runner {
         {"columns", 4, &Runner::expect_number},
         {"size", 5, &Runner::expect_size},
         {"current-cell", 5, &Runner::expect_current_cell},
+        {"in-view", 5, &Runner::expect_in_view},
+        {"not-in-view", 5, &Runner::expect_in_view},
         {"editing", 3, &Runner::expect_editing},
         {"not-editing", 3, &Runner::expect_editing},
         {"dropped", 3, &Runner::expect_dropped},
@@ -918,6 +920,15 @@ class Runner {
     const GridState& g = control_state(c)->grid;
     check(g.current_row == *r && g.current_column == *col, "current cell " + w[3] + "," + w[4],
           std::to_string(g.current_row) + "," + std::to_string(g.current_column));
+    return true;
+  }
+
+  bool expect_in_view(ControlRef c, const Line& l) {
+    const auto& w = l.words;
+    auto r = number(w[3]), col = number(w[4]);
+    if (!r || !col) return false;
+    bool seen = grid_cell_in_view(c, *r, *col);
+    check(seen == (w[2] == "in-view"), w[2] + " " + w[3] + "," + w[4], seen ? "in view" : "not in view");
     return true;
   }
 
