@@ -452,8 +452,11 @@ void grid(QPainter& p, ControlRef c, QRect r) {
       bool editing = current && g.editing;
       p.setPen(text_color(c));
       QString text = shown_text(editing ? g.edit_text : g.cell(row, col));
-      QRect room = cell.adjusted(2, 0, -3, 0);
+      QRect room = cell.adjusted(2, 0, -2, 0);
       p.setFont(fitted(cell_font, text, room.width()));
+      // A text its column cuts off even drawn smaller ends in "…": at full size the mark would
+      // take the thicknesses off the list's usual spec (H500X200X6X8), which fits drawn smaller.
+      if (!editing) text = QFontMetrics(p.font()).elidedText(text, Qt::ElideRight, room.width());
       // The edit is typed left to right, its caret after the last character.
       p.drawText(room, (editing ? Qt::AlignLeft : h) | Qt::AlignVCenter, text);
       if (editing) {

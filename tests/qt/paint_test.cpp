@@ -181,6 +181,32 @@ TEST_F(QtPaintTest, TextsFitTheirControls) {
   EXPECT_FALSE(ink(snap(), QRect(10 + 1 + 2, 40 + 1 + 20 + 2, 55, 16)).isEmpty());
 }
 
+// A text too long for its column even drawn smaller ends in "…"; one that fits has no mark.
+TEST_F(QtPaintTest, GridTextCutOffByItsColumnEndsInAnEllipsis) {
+  const struct {
+    const char* text;
+    bool marked;
+  } cases[] = {
+      {"H500X200X6X8", false},
+      {"B12X250X1000X1", true},
+      {"现场拼装", false},
+      {"焊接H型钢梁现场拼装", true},
+  };
+  set_column_width(grid, 0, 65);  // the summary list's columns
+  const QRect cell(10 + 1, 40 + 1 + 20, 65, 20);
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.text);
+    set_cell_text(grid, 1, 0, utf8_to_gbk(c.text));
+    QImage img = snap();
+    QRect text = ink(img, cell.adjusted(1, 1, -2, -1));
+    ASSERT_FALSE(text.isEmpty());
+    EXPECT_LT(text.right(), cell.right() - 1);
+    // The mark's dots sit low and short where a cut letter would stand full height.
+    QRect end = ink(img, QRect(text.right() - 4, text.top(), 5, text.height()));
+    EXPECT_EQ(end.height() <= 3, c.marked) << end.height() << " pixels high at its end";
+  }
+}
+
 // Columns wider than the grid keep their widths: a horizontal bar takes the bottom and
 // scrolls them, and a press finds the column that shows there.
 TEST_F(QtPaintTest, ColumnsWiderThanTheGridScrollSideways) {
