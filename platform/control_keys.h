@@ -9,7 +9,7 @@
 #include "platform/controls.h"
 
 namespace kv {
-struct ControlState;
+struct EditableText;
 }
 
 namespace kv::detail {
@@ -23,7 +23,7 @@ void close_dropdown(ControlRef combo);
 // An item picked by the user in a combo box with a text field shows in it.
 void show_picked_item(ControlRef combo);
 
-bool grid_key(ControlRef c, int virtual_key, std::string_view typed);
+bool grid_key(ControlRef c, int virtual_key, int modifiers, std::string_view typed);
 bool grid_type(ControlRef c, std::string_view gbk);
 void grid_choose_cell(ControlRef grid, int row, int column, bool edit);
 // Keeps or drops the edit in progress; the focus leaving keeps it.
@@ -38,7 +38,7 @@ void copy_selection(ControlRef c);
 void rich_text_scroll(ControlRef c, int first_line);
 
 // Takes bytes from..to out of a box's text; the caret stays at `from`, nothing selected.
-void erase_range(ControlState& s, int from, int to);
+void erase_range(EditableText& s, int from, int to);
 
 // Visible rows of a list box, from its height.
 int list_rows_in_view(ControlRef list);

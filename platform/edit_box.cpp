@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <utility>
 
+#include "platform/control_keys.h"
 #include "platform/keys.h"
 #include "platform/model.h"
 #include "platform/user.h"
@@ -11,25 +12,31 @@ namespace kv {
 
 namespace {
 
-bool writable(ControlRef c) { return !(element_spec(c).flags & read_only); }
+// A cell is edited only where typing was let in; an edit box may be read-only.
+bool writable(ControlRef c) { return kind_of(c) == Kind::Grid || !(element_spec(c).flags & read_only); }
 
 ClipboardService* clipboard() { return model().services.clipboard.get(); }
 
-Text selected_text(const ControlState& s) {
+Text selected_text(const EditableText& s) {
   return s.text.substr(static_cast<size_t>(s.caret - s.selection), static_cast<size_t>(s.selection));
+}
+
+// A box's handler hears of each change; a cell's edit is the grid's own until it is kept.
+void changed(ControlRef c) {
+  mark_changed(c.window);
+  if (kind_of(c) == Kind::EditBox) raise_event(c, &Handlers::content_changed);
 }
 
 // Replaces the selection with `text` as one change: one content_changed, one undo step.
 void replace_selection(ControlRef c, const Text& text) {
-  ControlState& s = *mutable_control_state(c);
+  EditableText& s = *edited_text(c);
   remember_for_undo(c, s.text, s.caret, false);
   int from = s.caret - s.selection;
   s.text.replace(static_cast<size_t>(from), static_cast<size_t>(s.selection), text);
   s.caret = from + static_cast<int>(text.size());
   s.selection = 0;
   s.caret_left = false;
-  mark_changed(c.window);
-  raise_event(c, &Handlers::content_changed);
+  changed(c);
 }
 
 // What typing would let into the box: a single line without control
@@ -49,7 +56,7 @@ Text pastable(ControlRef c, const Text& gbk) {
 }
 
 bool can_run(ControlRef c, EditCommand command) {
-  const ControlState& s = *control_state(c);
+  const EditableText& s = *edited_text(c);
   switch (command) {
     case EditCommand::undo: return writable(c) && s.undo_caret >= 0;
     case EditCommand::cut:
@@ -62,7 +69,7 @@ bool can_run(ControlRef c, EditCommand command) {
 }
 
 void move_caret(ControlRef c, int vk, bool extend) {
-  ControlState& s = *mutable_control_state(c);
+  EditableText& s = *edited_text(c);
   int lo = s.caret - s.selection, hi = s.caret;
   bool left = s.caret_left && s.selection > 0;
   int at = left ? lo : hi, anchor = left ? hi : lo;
@@ -76,9 +83,23 @@ void move_caret(ControlRef c, int vk, bool extend) {
   s.caret_left = to < anchor;
   s.undo_typing = false;
   mark_changed(c.window);
+  offer_primary(c);
 }
 
 }  // namespace
+
+bool edits_text(ControlRef c) {
+  if (c.is_window() || !is_loaded(c)) return false;
+  Kind k = kind_of(c);
+  return k == Kind::EditBox || (k == Kind::Grid && control_state(c)->grid.editing);
+}
+
+EditableText* edited_text(ControlRef c) {
+  if (c.is_window() || !is_loaded(c)) return nullptr;
+  ControlState* s = mutable_control_state(c);
+  if (kind_of(c) != Kind::Grid) return s;
+  return s->grid.editing ? &s->grid.edit : nullptr;
+}
 
 bool decimal_entry_takes(std::string_view ch) {
   return ch.size() == 1 && ((ch[0] >= '0' && ch[0] <= '9') || ch[0] == '-' || ch[0] == '.');
@@ -92,6 +113,11 @@ Text clipboard_to_gbk(std::string_view utf8) {
     n = std::min(n, utf8.size() - i);
     std::string_view ch = utf8.substr(i, n);
     i += n;
+    if (b == '\r') {
+      out += '\n';
+      if (i < utf8.size() && utf8[i] == '\n') ++i;
+      continue;
+    }
     if (b < 0x80) {
       out += static_cast<char>(b);
       continue;
@@ -104,12 +130,86 @@ Text clipboard_to_gbk(std::string_view utf8) {
   return out;
 }
 
+std::string gbk_to_clipboard(const Text& gbk) {
+  Text lf;
+  for (size_t i = 0; i < gbk.size(); ++i) {
+    if (gbk[i] != '\r') {
+      lf += gbk[i];
+    } else if (i + 1 >= gbk.size() || gbk[i + 1] != '\n') {
+      lf += '\n';
+    }
+  }
+  return gbk_to_utf8(lf);
+}
+
 void remember_for_undo(ControlRef c, const Text& before, int caret_before, bool typing) {
-  ControlState* s = mutable_control_state(c);
+  EditableText* s = edited_text(c);
   if (!s || (typing && s->undo_typing && s->undo_caret >= 0)) return;
   s->undo_text = before;
   s->undo_caret = caret_before;
   s->undo_typing = typing;
+}
+
+void type_at_caret(ControlRef c, std::string_view ch) {
+  if (!edits_text(c) || !writable(c)) return;
+  if ((element_spec(c).flags & decimal_entry) && !decimal_entry_takes(ch)) return;
+  EditableText& s = *edited_text(c);
+  remember_for_undo(c, s.text, s.caret, true);
+  if (s.selection > 0) detail::erase_range(s, s.caret - s.selection, s.caret);
+  s.text.insert(static_cast<size_t>(s.caret), ch);
+  s.caret += static_cast<int>(ch.size());
+  changed(c);
+}
+
+void delete_at_caret(ControlRef c, bool forward) {
+  if (!edits_text(c) || !writable(c)) return;
+  EditableText& s = *edited_text(c);
+  Text before = s.text;
+  int caret_before = s.caret;
+  if (s.selection > 0) {
+    detail::erase_range(s, s.caret - s.selection, s.caret);
+  } else if (!forward && s.caret > 0) {
+    detail::erase_range(s, gbk_char_before(s.text, s.caret), s.caret);
+  } else if (forward && s.caret < static_cast<int>(s.text.size())) {
+    detail::erase_range(s, s.caret, gbk_char_after(s.text, s.caret));
+  } else {
+    return;
+  }
+  remember_for_undo(c, before, caret_before, true);
+  changed(c);
+}
+
+void place_caret(ControlRef c, int position, int selection) {
+  EditableText* s = edited_text(c);
+  if (!s) return;
+  // A caret falls between characters, never inside one: back to the start of the one it splits.
+  auto between_chars = [&](int at) {
+    int start = gbk_char_before(s->text, at);
+    return gbk_char_after(s->text, start) <= at ? gbk_char_after(s->text, start) : start;
+  };
+  s->caret = between_chars(std::clamp(position, 0, static_cast<int>(s->text.size())));
+  s->selection = s->caret - between_chars(s->caret - std::clamp(selection, 0, s->caret));
+  s->caret_left = false;
+  s->undo_typing = false;
+  mark_changed(c.window);
+  offer_primary(c);
+}
+
+bool paste_primary(ControlRef c, int position) {
+  if (!edits_text(c) || !is_enabled(c) || !writable(c) || !clipboard()) return false;
+  Text text = pastable(c, clipboard_to_gbk(clipboard()->primary()));
+  if (text.empty()) return false;
+  place_caret(c, position, 0);
+  replace_selection(c, text);
+  return true;
+}
+
+void offer_primary(ControlRef c) {
+  if (c.is_window() || !is_loaded(c) || !clipboard()) return;
+  Kind k = kind_of(c);
+  if (k != Kind::EditBox && k != Kind::RichText && k != Kind::Grid) return;
+  const EditableText* s = edited_text(c);
+  if (s && s->selection > 0) clipboard()->set_primary(gbk_to_clipboard(selected_text(*s)));
 }
 
 std::vector<EditMenuItem> edit_menu_items(ControlRef c) {
@@ -118,15 +218,14 @@ std::vector<EditMenuItem> edit_menu_items(ControlRef c) {
       {EditCommand::copy, "复制(C)", false},  {EditCommand::paste, "粘贴(P)", false},
       {EditCommand::clear, "删除(D)", false}, {EditCommand::select_all, "全选(A)", false},
   };
-  if (!is_loaded(c) || c.is_window() || kind_of(c) != Kind::EditBox || !is_enabled(c)) return items;
+  if (!edits_text(c) || !is_enabled(c)) return items;
   for (EditMenuItem& item : items) item.enabled = can_run(c, item.command);
   return items;
 }
 
 bool run_edit_command(ControlRef c, EditCommand command) {
-  if (!is_loaded(c) || c.is_window() || kind_of(c) != Kind::EditBox || !is_enabled(c) || !can_run(c, command))
-    return false;
-  ControlState& s = *mutable_control_state(c);
+  if (!edits_text(c) || !is_enabled(c) || !can_run(c, command)) return false;
+  EditableText& s = *edited_text(c);
   switch (command) {
     case EditCommand::undo: {
       int caret = s.caret;
@@ -136,15 +235,14 @@ bool run_edit_command(ControlRef c, EditCommand command) {
       s.selection = 0;
       s.caret_left = false;
       s.undo_typing = false;
-      mark_changed(c.window);
-      raise_event(c, &Handlers::content_changed);
+      changed(c);
       break;
     }
     case EditCommand::cut:
-      clipboard()->set_text(gbk_to_utf8(selected_text(s)));
+      clipboard()->set_text(gbk_to_clipboard(selected_text(s)));
       replace_selection(c, "");
       break;
-    case EditCommand::copy: clipboard()->set_text(gbk_to_utf8(selected_text(s))); break;
+    case EditCommand::copy: clipboard()->set_text(gbk_to_clipboard(selected_text(s))); break;
     case EditCommand::paste: {
       Text text = pastable(c, clipboard_to_gbk(clipboard()->text()));
       if (text.empty()) return false;
@@ -158,13 +256,14 @@ bool run_edit_command(ControlRef c, EditCommand command) {
       s.caret_left = false;
       s.undo_typing = false;
       mark_changed(c.window);
+      offer_primary(c);
       break;
   }
   return true;
 }
 
 bool edit_key(ControlRef c, int vk, int modifiers) {
-  if (!is_loaded(c) || (modifiers & user::alt_held)) return false;
+  if (!edits_text(c) || (modifiers & user::alt_held)) return false;
   bool ctrl = (modifiers & user::ctrl_held) != 0, shift = (modifiers & user::shift_held) != 0;
   if (vk == vk::end || vk == vk::home || vk == vk::left || vk == vk::right) {
     move_caret(c, vk, shift);
@@ -187,7 +286,7 @@ bool edit_key(ControlRef c, int vk, int modifiers) {
   }
   if (shift && !ctrl && vk == vk::insert) return command(EditCommand::paste);
   // Shift+Delete cuts a selection; with none it deletes as Delete does.
-  if (shift && !ctrl && vk == vk::del && control_state(c)->selection > 0) return command(EditCommand::cut);
+  if (shift && !ctrl && vk == vk::del && edited_text(c)->selection > 0) return command(EditCommand::cut);
   return false;
 }
 

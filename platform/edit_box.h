@@ -1,15 +1,19 @@
-// What a person does to an edit box's text besides typing: the selection
-// keys, the clipboard, single-level undo and the right-click menu.
-// platform/user.cpp calls it; the texts inside stay GBK, the desktop
-// clipboard holds UTF-8.
+// What a person does to the text of an edit box, or of a grid's cell while it is
+// edited: typing and deleting at the caret, the selection keys, the clipboard,
+// single-level undo, the right-click menu and the X primary selection. One
+// mechanism serves both; platform/user.cpp and the grid's keys call it. The
+// texts inside stay GBK; the desktop clipboard holds UTF-8 with LF line ends.
 #pragma once
 
+#include <string>
 #include <string_view>
 #include <vector>
 
 #include "platform/controls.h"
 
 namespace kv {
+
+struct EditableText;
 
 enum class EditCommand { undo, cut, copy, paste, clear, select_all };
 
@@ -19,8 +23,14 @@ struct EditMenuItem {
   bool enabled;
 };
 
-// The right-click menu of an edit box, in the platform's order; an item that
-// cannot act on the box as it is now is disabled.
+// An edit box, or a grid whose current cell is being edited: what the functions below work on.
+bool edits_text(ControlRef c);
+// The text, caret and selection that a person's keys and pointer work on in `c`: a grid's cell
+// edit (null while it edits none), any other control's own.
+EditableText* edited_text(ControlRef c);
+
+// The right-click menu of an edit box or cell edit, in the platform's order; an item that
+// cannot act on the text as it is now is disabled.
 std::vector<EditMenuItem> edit_menu_items(ControlRef box);
 // Runs the command on the box; false when it cannot act there.
 bool run_edit_command(ControlRef box, EditCommand command);
@@ -30,9 +40,23 @@ bool edit_key(ControlRef box, int virtual_key, int modifiers);
 // Keeps the text a person's change started from, for undo; a run of typing
 // and deleting is one change.
 void remember_for_undo(ControlRef box, const Text& before, int caret_before, bool typing);
+// The caret at byte `position` with `selection` bytes selected before it, each end between whole
+// characters; what is selected becomes the primary selection.
+void place_caret(ControlRef box, int position, int selection);
+// A typed character (one or two GBK bytes) in place of the selection, at the caret.
+void type_at_caret(ControlRef box, std::string_view ch);
+// Backspace, or Delete (`forward`): the selection, else the character before or after the caret.
+void delete_at_caret(ControlRef box, bool forward);
+// A middle click at byte `position`: the primary selection goes in there as a paste would;
+// false when nothing went in.
+bool paste_primary(ControlRef box, int position);
+// What is selected in an edit box, a cell edit or a rich text box becomes the primary selection.
+void offer_primary(ControlRef c);
 // A character (one or two GBK bytes) that a decimal-entry box lets in: a digit, "-" or ".".
 bool decimal_entry_takes(std::string_view ch);
-// Clipboard text as GBK, without the characters GBK cannot hold.
+// Clipboard text as GBK, without the characters GBK cannot hold; CR LF and CR end lines as LF does.
 Text clipboard_to_gbk(std::string_view utf8);
+// GBK text for the desktop clipboard: UTF-8, its lines ending in LF alone.
+std::string gbk_to_clipboard(const Text& gbk);
 
 }  // namespace kv

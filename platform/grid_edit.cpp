@@ -1,8 +1,10 @@
 #include <algorithm>
 
 #include "platform/control_keys.h"
+#include "platform/edit_box.h"
 #include "platform/keys.h"
 #include "platform/model.h"
+#include "platform/user.h"
 
 namespace kv::detail {
 
@@ -58,9 +60,38 @@ void make_current(ControlRef c, GridState& g, int r, int col) {
   grid_scroll(c, first_row, first_column);
 }
 
-void begin_edit(GridState& g, Text text) {
+// The caret goes after the text; nothing to undo yet.
+void begin_edit(GridState& g, Text text, bool caret_keys) {
   g.editing = true;
-  g.edit_text = std::move(text);
+  g.edit = EditableText{};
+  g.edit.text = std::move(text);
+  g.edit.caret = static_cast<int>(g.edit.text.size());
+  g.caret_keys = caret_keys;
+}
+
+// Copy, cut and paste on the current cell while it is not edited. A paste is typed into the
+// cell and kept, so a cell that refuses typing refuses it too. False for other keys.
+bool cell_clipboard_key(ControlRef c, int vk, bool ctrl, bool shift) {
+  GridState& g = *grid_of(c);
+  bool copy = ctrl && !shift && (vk == vk::c || vk == vk::insert);
+  bool cut = ctrl && !shift && vk == vk::x;
+  bool paste = (ctrl && !shift && vk == vk::v) || (shift && !ctrl && vk == vk::insert);
+  if (!copy && !cut && !paste) return false;
+  ClipboardService* clipboard = model().services.clipboard.get();
+  int r = g.current_row, col = g.current_column;
+  if (!clipboard || !inside(g, r, col) || (cut && !may_edit(g, r, col))) return true;
+  if (copy || cut) clipboard->set_text(gbk_to_clipboard(g.cell(r, col)));
+  if (cut) {
+    g.cell(r, col).clear();
+    mark_changed(c.window);
+  } else if (paste) {
+    // A cell copied in a spreadsheet comes with a line end: the first line is the text.
+    Text line = clipboard_to_gbk(clipboard->text());
+    line.resize(std::min(line.find('\n'), line.size()));
+    grid_type(c, line);
+    grid_end_edit(c, true);
+  }
+  return true;
 }
 
 }  // namespace
@@ -80,8 +111,9 @@ void grid_end_edit(ControlRef c, bool keep) {
   GridState* g = grid_of(c);
   if (!g || !g->editing) return;
   g->editing = false;
-  if (keep && inside(*g, g->current_row, g->current_column)) g->cell(g->current_row, g->current_column) = g->edit_text;
-  g->edit_text.clear();
+  if (keep && inside(*g, g->current_row, g->current_column)) g->cell(g->current_row, g->current_column) = g->edit.text;
+  g->edit = EditableText{};
+  g->caret_keys = false;
   mark_changed(c.window);
 }
 
@@ -92,19 +124,26 @@ void grid_choose_cell(ControlRef c, int r, int col, bool edit) {
   // A header cell cannot be current: a click there changes nothing.
   if (!inside(*g, r, col) || r < g->fixed_rows || col < g->fixed_columns) return;
   make_current(c, *g, r, col);
-  if (edit && !g->editing && may_edit(*g, r, col)) begin_edit(*g, g->cell(r, col));
+  // A click into the edit points at its text: from now on the caret keys move in it.
+  if (g->editing) g->caret_keys = true;
+  if (edit && !g->editing && may_edit(*g, r, col)) begin_edit(*g, g->cell(r, col), true);
 }
 
 bool grid_type(ControlRef c, std::string_view gbk) {
   GridState* g = grid_of(c);
   if (!g) return false;
-  if (!may_edit(*g, g->current_row, g->current_column)) return true;
+  int r = g->current_row, col = g->current_column;
+  if (!may_edit(*g, r, col)) return true;
   for (size_t i = 0; i < gbk.size();) {
     size_t n = gbk_char_length(gbk, i);
     if (static_cast<unsigned char>(gbk[i]) >= 0x20) {
-      // Typing into a cell that is not being edited replaces its text.
-      if (!g->editing) begin_edit(*g, {});
-      g->edit_text.append(gbk.substr(i, n));
+      // Typing into a cell that is not being edited replaces its text, which undo brings back.
+      if (!g->editing) {
+        Text was = g->cell(r, col);
+        begin_edit(*g, {}, false);
+        remember_for_undo(c, was, static_cast<int>(was.size()), true);
+      }
+      type_at_caret(c, gbk.substr(i, n));
     }
     i += n;
   }
@@ -112,22 +151,37 @@ bool grid_type(ControlRef c, std::string_view gbk) {
   return true;
 }
 
-bool grid_key(ControlRef c, int vk, std::string_view typed) {
+bool grid_key(ControlRef c, int vk, int modifiers, std::string_view typed) {
   GridState* g = grid_of(c);
   if (!g) return false;
+  bool ctrl = (modifiers & user::ctrl_held) != 0, shift = (modifiers & user::shift_held) != 0;
+  if (g->editing) {
+    // With nothing selected, Ctrl+C copies the whole edit, as it copies a cell not being edited.
+    if (ctrl && !shift && (vk == vk::c || vk == vk::insert) && g->edit.selection == 0) {
+      if (ClipboardService* clipboard = model().services.clipboard.get())
+        clipboard->set_text(gbk_to_clipboard(g->edit.text));
+      return true;
+    }
+    // The edit box's keys; plain caret keys only once the person points into the edit.
+    bool caret_key = vk == vk::left || vk == vk::right || vk == vk::home || vk == vk::end;
+    if ((!caret_key || g->caret_keys || modifiers) && edit_key(c, vk, modifiers)) return true;
+    if (vk == vk::backspace || vk == vk::del) {
+      delete_at_caret(c, vk == vk::del);
+      return true;
+    }
+  } else if (cell_clipboard_key(c, vk, ctrl, shift)) {
+    return true;
+  }
+  if (ctrl) return true;  // no other chord acts on a grid, and none types
   int r = g->current_row, col = g->current_column;
   switch (vk) {
     case vk::enter: grid_end_edit(c, true); return true;
     case vk::escape: grid_end_edit(c, false); return true;
-    case vk::f2:  // edits the cell's own text
-      if (may_edit(*g, r, col) && !g->editing) begin_edit(*g, g->cell(r, col)), mark_changed(c.window);
+    case vk::f2:  // edits the cell's own text, with the caret keys in it
+      if (g->editing) g->caret_keys = true;
+      if (may_edit(*g, r, col) && !g->editing) begin_edit(*g, g->cell(r, col), true), mark_changed(c.window);
       return true;
-    case vk::backspace:
-      if (g->editing && !g->edit_text.empty()) {
-        g->edit_text.erase(static_cast<size_t>(gbk_char_before(g->edit_text, static_cast<int>(g->edit_text.size()))));
-        mark_changed(c.window);
-      }
-      return true;
+    case vk::backspace: return true;
     case vk::left:
     case vk::up:
     case vk::right:

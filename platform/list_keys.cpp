@@ -60,7 +60,7 @@ void close_dropdown(ControlRef c) {
   mark_changed(c.window);
 }
 
-void erase_range(ControlState& s, int from, int to) {
+void erase_range(EditableText& s, int from, int to) {
   s.text.erase(static_cast<size_t>(from), static_cast<size_t>(to - from));
   s.caret = from;
   s.selection = 0;

@@ -11,6 +11,18 @@
 
 namespace kv {
 
+// A text a person edits in place, with its caret, selection and undo record: an edit box's (rich
+// text boxes select in it too) and a grid cell's while it is edited.
+struct EditableText {
+  Text text;
+  int caret = 0;             // byte offset
+  int selection = 0;         // bytes selected before the caret (caret - selection .. caret)
+  bool caret_left = false;   // a selection extended leftward: the caret shows at its start
+  Text undo_text;            // the text Ctrl+Z brings back
+  int undo_caret = -1;       // -1: nothing to undo
+  bool undo_typing = false;  // the undo record began with typing, which further typing joins
+};
+
 struct GridState {
   int rows = 0, columns = 0;
   int fixed_rows = 0, fixed_columns = 0;
@@ -24,7 +36,9 @@ struct GridState {
   // The cell a person made current (-1: none) and the edit typed into it.
   int current_row = -1, current_column = -1;
   bool editing = false;
-  Text edit_text;
+  EditableText edit;
+  // Left, Right, Home and End move the edit's caret; in an edit begun by typing they move to another cell.
+  bool caret_keys = false;
 
   Text& cell(int r, int c) { return cells[static_cast<size_t>(r) * columns + c]; }
   const Text& cell(int r, int c) const { return cells[static_cast<size_t>(r) * columns + c]; }
@@ -34,7 +48,7 @@ struct GridState {
   void resize(int new_rows, int new_columns);
 };
 
-struct ControlState {
+struct ControlState : EditableText {
   int source = -1;  // the layout element whose kind, handlers and defaults it has
   int parent = -1;  // control index, -1: the window
   int page = -1;
@@ -42,7 +56,6 @@ struct ControlState {
   int left = 0, top = 0, width = 0, height = 0;
   bool visible = true;
   bool disabled = false;
-  Text text;
   std::vector<Text> items;
   int current = -1;  // combo and list boxes: current item; page control: page
   bool checked = false;
@@ -50,12 +63,6 @@ struct ControlState {
   ByteBlock back_picture;  // label background picture
   ColorValue back = no_color;
   ColorValue fore = no_color;
-  int caret = 0;               // edit box: byte offset
-  int selection = 0;           // bytes selected before the caret (caret - selection .. caret)
-  bool caret_left = false;     // a selection extended leftward: the caret shows at its start
-  Text undo_text;              // edit box: the text Ctrl+Z brings back
-  int undo_caret = -1;         // -1: nothing to undo
-  bool undo_typing = false;    // the undo record began with typing, which further typing joins
   int first_visible_item = 0;  // rich text: first line in view
   bool dropped = false;        // combo box: its drop-down list is open
   int highlight = -1;          // combo box: the item marked in the open list

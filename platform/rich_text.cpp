@@ -92,6 +92,7 @@ bool rich_text_chord(ControlRef c, int vk) {
     ControlState* s = mutable_control_state(c);
     s->caret = s->selection = static_cast<int>(s->text.size());
     mark_changed(c.window);
+    offer_primary(c);
     return true;
   }
   if (vk != vk::c && vk != vk::insert) return false;
@@ -107,7 +108,8 @@ void copy_selection(ControlRef c) {
   const ControlState* s = control_state(c);
   ClipboardService* clipboard = model().services.clipboard.get();
   if (kind_of(c) != Kind::RichText || s->selection <= 0 || !clipboard) return;
-  clipboard->set_text(gbk_to_utf8(std::string_view(s->text).substr(s->caret - s->selection, s->selection)));
+  clipboard->set_text(gbk_to_clipboard(
+      s->text.substr(static_cast<size_t>(s->caret - s->selection), static_cast<size_t>(s->selection))));
 }
 
 }  // namespace kv::detail

@@ -123,12 +123,15 @@ class SpreadsheetService {
   virtual void release() = 0;
 };
 
-// The desktop clipboard, which holds UTF-8 text.
+// The desktop clipboard, which holds UTF-8 text, and the X primary selection beside it: the text
+// last selected in any program, which a middle click pastes.
 class ClipboardService {
  public:
   virtual ~ClipboardService() = default;
   virtual void set_text(const std::string& utf8) = 0;
   virtual std::string text() = 0;  // empty when it holds no text
+  virtual void set_primary(const std::string& utf8) = 0;
+  virtual std::string primary() = 0;  // empty when nothing is selected anywhere
 };
 
 struct Services {
@@ -168,11 +171,14 @@ struct RecordingMessages : MessageService {
 struct RecordingClipboard : ClipboardService {
   std::string content;
   int writes = 0;
+  std::string selected;  // the primary selection
   void set_text(const std::string& utf8) override {
     content = utf8;
     ++writes;
   }
   std::string text() override { return content; }
+  void set_primary(const std::string& utf8) override { selected = utf8; }
+  std::string primary() override { return selected; }
 };
 
 // Real ones.

@@ -43,47 +43,13 @@ bool reachable(ControlRef c) { return !c.is_window() && is_loaded(c) && is_shown
 // A label that stands in for a button (the side tabs) is reached from the keyboard only.
 bool pressable_label(ControlRef c) { return element_spec(c).flags & tab_stop; }
 
-bool editable_by_user(ControlRef c) { return kind_of(c) == Kind::EditBox && !(element_spec(c).flags & read_only); }
-
-// One typed character (one or two GBK bytes) reaching a box.
-void type_char(ControlRef c, std::string_view ch) {
-  if (!is_loaded(c) || !editable_by_user(c)) return;
-  if ((element_spec(c).flags & decimal_entry) && !decimal_entry_takes(ch)) return;
-  ControlState& s = *mut(c);
-  remember_for_undo(c, s.text, s.caret, true);
-  if (s.selection > 0) detail::erase_range(s, s.caret - s.selection, s.caret);
-  s.text.insert(static_cast<size_t>(s.caret), ch);
-  s.caret += static_cast<int>(ch.size());
-  touch(c);
-  raise_event(c, &Handlers::content_changed);
-}
-
 // Typed text reaches a box one character at a time; line breaks stay out of single-line boxes.
 void type_chars(ControlRef c, std::string_view typed) {
   for (size_t i = 0; i < typed.size();) {
     std::string_view ch = typed.substr(i, gbk_char_length(typed, i));
-    if (ch[0] != '\n') type_char(c, ch);
+    if (ch[0] != '\n') type_at_caret(c, ch);
     i += ch.size();
   }
-}
-
-void backspace(ControlRef c, bool forward) {
-  if (!is_loaded(c) || !editable_by_user(c)) return;
-  ControlState& s = *mut(c);
-  Text before = s.text;
-  int caret_before = s.caret;
-  if (s.selection > 0) {
-    detail::erase_range(s, s.caret - s.selection, s.caret);
-  } else if (!forward && s.caret > 0) {
-    detail::erase_range(s, gbk_char_before(s.text, s.caret), s.caret);
-  } else if (forward && s.caret < static_cast<int>(s.text.size())) {
-    detail::erase_range(s, s.caret, gbk_char_after(s.text, s.caret));
-  } else {
-    return;
-  }
-  remember_for_undo(c, before, caret_before, true);
-  touch(c);
-  raise_event(c, &Handlers::content_changed);
 }
 
 // The character an unshifted US keyboard gives for a virtual key, or 0.
@@ -226,28 +192,28 @@ void key(int vk, int modifiers, std::optional<std::string_view> keyboard_text) {
     }
     if (presses_by_key(c, vk, modifiers)) return click(c);
     if (!c.is_window() && is_enabled(c)) {
+      char ch = key_char(vk);
+      std::string_view text = typed ? *typed : std::string_view(&ch, ch ? 1 : 0);
       if (modifiers & alt_held) {
         if (detail::list_alt_key(c, vk)) return;
+      } else if (detail::grid_key(c, vk, modifiers, text)) {
+        return;
       } else if (modifiers & ctrl_held) {
         if (detail::rich_text_chord(c, vk)) return;
       } else {
-        char ch = key_char(vk);
-        std::string_view text = typed ? *typed : std::string_view(&ch, ch ? 1 : 0);
-        if (detail::list_key(c, vk, text) || detail::grid_key(c, vk, text) || detail::rich_text_key(c, vk)) return;
+        if (detail::list_key(c, vk, text) || detail::rich_text_key(c, vk)) return;
       }
     }
     if (c.is_window() || kind_of(c) != Kind::EditBox || !is_enabled(c)) return;
     raise_event(c, &Handlers::key_down, Event{0, 0, 0, vk, 0});
     // The key then reaches the box it was pressed in, wherever the focus went.
     if (edit_key(c, vk, modifiers)) return;
-    if (vk == vk::backspace) return backspace(c, false);
-    if (vk == vk::del) return backspace(c, true);
-    ControlState* s = mut(c);
-    if (!s || (modifiers & (ctrl_held | alt_held))) return;
+    if (vk == vk::backspace || vk == vk::del) return delete_at_caret(c, vk == vk::del);
+    if (!is_loaded(c) || (modifiers & (ctrl_held | alt_held))) return;
     if (typed) {
       type_chars(c, *typed);
     } else if (char ch = key_char(vk)) {
-      type_char(c, std::string_view(&ch, 1));
+      type_at_caret(c, std::string_view(&ch, 1));
     }
   });
 }
@@ -266,30 +232,18 @@ void type(std::string_view gbk) {
 
 void select_all(ControlRef c) {
   act([&] {
-    if (ControlState* s = mut(c)) {
+    if (EditableText* s = edited_text(c)) {
       s->caret = static_cast<int>(s->text.size());
       s->selection = s->caret;
       s->caret_left = false;
       touch(c);
+      offer_primary(c);
     }
   });
 }
 
 void set_caret(ControlRef c, int position, int selection) {
-  act([&] {
-    if (ControlState* s = mut(c)) {
-      // A caret falls between characters, never inside one: back to the start of the one it splits.
-      auto between_chars = [&](int at) {
-        int start = gbk_char_before(s->text, at);
-        return gbk_char_after(s->text, start) <= at ? gbk_char_after(s->text, start) : start;
-      };
-      s->caret = between_chars(std::clamp(position, 0, static_cast<int>(s->text.size())));
-      s->selection = s->caret - between_chars(s->caret - std::clamp(selection, 0, s->caret));
-      s->caret_left = false;
-      s->undo_typing = false;
-      touch(c);
-    }
-  });
+  act([&] { place_caret(c, position, selection); });
 }
 
 void pick(ControlRef c, int index) {
@@ -430,11 +384,20 @@ void click_cell(ControlRef grid, int row, int column, bool twice) {
 void context_menu(ControlRef c) {
   act([&] {
     switch_active_window(c.window);
-    if (c.is_window() || !reachable(c) || kind_of(c) != Kind::EditBox) return;
+    if (c.is_window() || !reachable(c) || !edits_text(c)) return;
     set_focus(c);
-    if (!is_loaded(c)) return;
+    if (!edits_text(c)) return;
     model().edit_menu = c;
     touch(c);
+  });
+}
+
+void middle_click(ControlRef c, int position) {
+  act([&] {
+    switch_active_window(c.window);
+    if (c.is_window() || !reachable(c) || !edits_text(c)) return;
+    set_focus(c);
+    if (model().focus == c) paste_primary(c, position);
   });
 }
 

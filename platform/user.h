@@ -18,6 +18,7 @@ enum : int { shift_held = 1, ctrl_held = 2, alt_held = 4 };
 // The same with modifier keys held: Ctrl and Alt chords type nothing.
 void key(int virtual_key, int modifiers, std::string_view typed = {});
 void type(std::string_view gbk);  // characters typed into the focused box
+// Both select in an edit box, a rich text box or a grid's cell edit; a selection becomes the primary one.
 void select_all(ControlRef edit);
 void set_caret(ControlRef edit, int position, int selection = 0);
 void pick(ControlRef list, int index);
@@ -39,10 +40,14 @@ void scroll_sideways(ControlRef grid, int first_column);
 void close_dropdown(ControlRef combo);
 // A click (twice: a double click) on a cell of a grid, row and column from 0.
 void click_cell(ControlRef grid, int row, int column, bool twice = false);
-// Right button released over c: an edit box takes the focus and opens its menu.
+// Right button released over c: an edit box takes the focus and opens its menu, as does a
+// grid's cell edit.
 void context_menu(ControlRef c);
 void choose_edit_command(EditCommand command);  // an item of the open edit-box menu
 void dismiss_edit_menu();
+// The middle button over an edit box, or over a grid's cell being edited, at byte `position` of
+// its text: the box takes the focus and the primary selection is pasted there.
+void middle_click(ControlRef c, int position);
 // The person brings the window forward; the keys go to the focus it had there.
 void activate(WindowRef w);
 

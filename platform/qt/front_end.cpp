@@ -129,6 +129,7 @@ struct FrontEnd::Impl {
   void press_list_box(ControlRef c, QPoint point);
   void press_grid(ControlRef c, QPoint point);
   void press_rich_text(ControlRef c, QPoint point);
+  void middle_click(int w, QPoint point);
   void release(int w, QPoint point, QPoint global);
   void drag(int w, QPoint point);
   bool grab_thumb(ControlRef c, QPoint point);
@@ -150,6 +151,13 @@ struct FrontEnd::Impl {
 };
 
 namespace {
+
+// The point falls inside the grid's cell that is being edited.
+bool in_cell_edit(ControlRef grid, QPoint point) {
+  const GridState& g = control_state(grid)->grid;
+  std::optional<QRect> cell = cell_rect(grid, g.current_row, g.current_column);
+  return g.editing && cell && cell->contains(point);
+}
 
 int held_keys(Qt::KeyboardModifiers m) {
   return (m & Qt::ShiftModifier ? user::shift_held : 0) | (m & Qt::ControlModifier ? user::ctrl_held : 0) |
@@ -178,6 +186,7 @@ class Canvas : public QWidget {
   void focusOutEvent(QFocusEvent*) override {}
   void mousePressEvent(QMouseEvent* e) override {
     if (e->button() == Qt::LeftButton) fe_.press(w_, e->position().toPoint(), e->globalPosition().toPoint());
+    if (e->button() == Qt::MiddleButton) fe_.middle_click(w_, e->position().toPoint());
   }
   void mouseDoubleClickEvent(QMouseEvent* e) override {
     if (e->button() == Qt::LeftButton && fe_.double_click_cell(w_, e->position().toPoint())) return;
@@ -628,6 +637,11 @@ void FrontEnd::Impl::press_grid(ControlRef c, QPoint point) {
   } else if (auto cell = cell_at(c, point)) {
     user::click_cell(c, cell->first, cell->second);
     skip_release = true;
+    // A press inside the cell being edited places its caret, and a drag from there selects.
+    if (in_cell_edit(c, point)) {
+      drag_anchor = caret_at(c, point.x());
+      user::set_caret(c, *drag_anchor);
+    }
   } else {
     user::press(c);
   }
@@ -682,6 +696,11 @@ bool focused_edit_box(int w) {
   return c.window == w && !c.is_window() && is_loaded(c) && kind_of(c) == Kind::EditBox;
 }
 
+bool focused_cell_edit(int w) {
+  ControlRef c = model().focus;
+  return c.window == w && !c.is_window() && is_loaded(c) && kind_of(c) == Kind::Grid && control_state(c)->grid.editing;
+}
+
 bool focused_rich_text(int w) {
   ControlRef c = model().focus;
   return c.window == w && !c.is_window() && is_loaded(c) && kind_of(c) == Kind::RichText;
@@ -723,11 +742,11 @@ void FrontEnd::Impl::drag(int w, QPoint point) {
     sync();
     return;
   }
-  if (!drag_anchor || !(focused_edit_box(w) || focused_rich_text(w))) return;
+  if (!drag_anchor || !(focused_edit_box(w) || focused_rich_text(w) || focused_cell_edit(w))) return;
   ControlRef c = model().focus;
   int at = kind_of(c) == Kind::RichText ? rich_text_caret_at(c, point) : caret_at(c, point.x());
   int from = std::min(at, *drag_anchor), to = std::max(at, *drag_anchor);
-  const ControlState* s = control_state(c);
+  const EditableText* s = edited_text(c);
   if (s->caret == to && s->selection == to - from) return;
   user::set_caret(c, to, to - from);
   sync();
@@ -736,8 +755,8 @@ void FrontEnd::Impl::drag(int w, QPoint point) {
 // A double click selects the word under the pointer, words ending at spaces, so that typing replaces it.
 void FrontEnd::Impl::select_word(int w, QPoint point) {
   ControlRef c = control_at(w, point);
-  if (!focused_edit_box(w) || !(model().focus == c)) return;
-  const Text& text = control_state(c)->text;
+  if (!(focused_edit_box(w) || focused_cell_edit(w)) || !(model().focus == c)) return;
+  const Text& text = edited_text(c)->text;
   int at = caret_at(c, point.x());
   const std::vector<int> starts = char_starts(text);
   auto space_at = [&](int byte) { return text[static_cast<size_t>(byte)] == ' '; };
@@ -797,15 +816,28 @@ bool FrontEnd::Impl::double_click_cell(int w, QPoint point) {
   if (c.is_window() || kind_of(c) != Kind::Grid) return false;
   auto cell = cell_at(c, point);
   if (!cell) return false;
+  // In the cell being edited it selects a word, as in an edit box.
+  bool in_edit = in_cell_edit(c, point);
   user::click_cell(c, cell->first, cell->second, true);
   skip_release = true;
+  if (in_edit) select_word(w, point);
   sync();
   return true;
 }
 
-// The edit box's own menu, built from what the model says it can do now.
+// The middle button pastes the primary selection where it falls in an edit box or a cell edit.
+void FrontEnd::Impl::middle_click(int w, QPoint point) {
+  ControlRef c = control_at(w, point);
+  if (!edits_text(c) || (kind_of(c) == Kind::Grid && !in_cell_edit(c, point))) return;
+  user::middle_click(c, caret_at(c, point.x()));
+  sync();
+}
+
+// The edit box's own menu, built from what the model says it can do now; a cell edit's, inside its cell.
 void FrontEnd::Impl::context_menu(int w, QPoint point, QPoint global) {
-  user::context_menu(control_at(w, point));
+  ControlRef c = control_at(w, point);
+  // Elsewhere in a grid the button only brings the window forward, as over any control without a menu.
+  user::context_menu(!c.is_window() && kind_of(c) == Kind::Grid && !in_cell_edit(c, point) ? ControlRef{w, -1} : c);
   sync();
   if (!model().edit_menu) return;
   auto* menu = new QMenu();
@@ -1012,13 +1044,19 @@ std::shared_ptr<MessageService> make_message_box_service() { return std::make_sh
 
 namespace {
 
-// The desktop clipboard that QGuiApplication owns; the program serves it while it runs.
+// The desktop clipboard and the primary selection that QGuiApplication owns; the program serves
+// them while it runs. A desktop without a primary selection keeps none.
 class DesktopClipboard : public ClipboardService {
  public:
   void set_text(const std::string& utf8) override {
     QGuiApplication::clipboard()->setText(QString::fromStdString(utf8));
   }
   std::string text() override { return QGuiApplication::clipboard()->text().toStdString(); }
+  void set_primary(const std::string& utf8) override {
+    if (QGuiApplication::clipboard()->supportsSelection())
+      QGuiApplication::clipboard()->setText(QString::fromStdString(utf8), QClipboard::Selection);
+  }
+  std::string primary() override { return QGuiApplication::clipboard()->text(QClipboard::Selection).toStdString(); }
 };
 
 }  // namespace

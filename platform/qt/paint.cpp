@@ -193,7 +193,7 @@ void scroll_bar(QPainter& p, const ScrollBar& s) {
   raised(p, s.thumb);
 }
 
-// Where an edit box's text line starts, in which font: left-aligned text
+// Where a line of edited text starts, in which font: left-aligned text
 // scrolls to keep the caret in view; centred text that would not fit is
 // drawn smaller, as captions are.
 struct EditLine {
@@ -202,17 +202,15 @@ struct EditLine {
   int x0;
 };
 
-EditLine edit_line(ControlRef c) {
-  const ControlState& s = st(c);
-  const ElementSpec& e = spec(c);
-  EditLine line{font_of(e), rect_of(c).adjusted(3, 1, -3, -1), 0};
+EditLine edit_line(const EditableText& s, QFont font, QRect inner, unsigned flags) {
+  EditLine line{std::move(font), inner, 0};
   QString whole = shown_text(s.text);
-  if (e.flags & centred) line.font = fitted(line.font, whole, line.inner.width());
+  if (flags & centred) line.font = fitted(line.font, whole, line.inner.width());
   QFontMetrics fm(line.font);
   int width = fm.horizontalAdvance(whole);
-  if (e.flags & right_aligned) {
+  if (flags & right_aligned) {
     line.x0 = line.inner.right() - width;
-  } else if (e.flags & centred) {
+  } else if (flags & centred) {
     line.x0 = line.inner.left() + std::max(0, (line.inner.width() - width) / 2);
   } else {
     int caret_x = fm.horizontalAdvance(shown_text(s.text.substr(0, static_cast<size_t>(std::max(0, s.caret)))));
@@ -221,12 +219,17 @@ EditLine edit_line(ControlRef c) {
   return line;
 }
 
-void edit_box(QPainter& p, ControlRef c, QRect r) {
-  const ControlState& s = st(c);
-  const ElementSpec& e = spec(c);
-  p.fillRect(r, s.back != no_color ? color_of(s.back) : ((e.flags & read_only) ? face : QColor(Qt::white)));
-  if (!(e.flags & no_border)) boxed(p, r.adjusted(0, 0, -1, -1));
-  EditLine line = edit_line(c);
+EditLine edit_line(ControlRef c) {
+  return edit_line(st(c), font_of(spec(c)), rect_of(c).adjusted(3, 1, -3, -1), spec(c).flags);
+}
+
+// A grid's cell edit: left-aligned in its cell, in the grid's font.
+EditLine cell_edit_line(ControlRef grid, QRect cell) {
+  return edit_line(st(grid).grid.edit, font_of(spec(grid)), cell.adjusted(2, 0, -3, 0), 0);
+}
+
+// The text, its selection and, where the keyboard is, the caret.
+void draw_edited_text(QPainter& p, const EditableText& s, const EditLine& line, QColor color, bool focused) {
   QRect inner = line.inner;
   p.setFont(line.font);
   QFontMetrics fm(line.font);
@@ -240,13 +243,12 @@ void edit_box(QPainter& p, ControlRef c, QRect r) {
   auto x_of = [&](int byte) {
     return x0 + fm.horizontalAdvance(shown_text(s.text.substr(0, static_cast<size_t>(byte))));
   };
-  bool focused = model().focus == c;
   if (s.selection > 0 && focused) {
     QRect sel(x_of(sel_from), inner.top() + (inner.height() - fm.height()) / 2, x_of(caret) - x_of(sel_from),
               fm.height());
     p.fillRect(sel, selection_back);
   }
-  p.setPen(text_color(c));
+  p.setPen(color);
   p.drawText(x0, baseline, whole);
   if (s.selection > 0 && focused) {
     p.setPen(Qt::white);
@@ -259,6 +261,25 @@ void edit_box(QPainter& p, ControlRef c, QRect r) {
     p.drawLine(x, baseline - fm.ascent(), x, baseline + fm.descent());
   }
   p.restore();
+}
+
+// Byte offset in the line's text nearest to x.
+int caret_in_line(const EditableText& s, const EditLine& line, int x) {
+  QFontMetrics fm(line.font);
+  int best = 0, best_distance = 1 << 30;
+  for (int b : char_starts(s.text)) {
+    int d = std::abs(line.x0 + fm.horizontalAdvance(shown_text(s.text.substr(0, static_cast<size_t>(b)))) - x);
+    if (d < best_distance) best = b, best_distance = d;
+  }
+  return best;
+}
+
+void edit_box(QPainter& p, ControlRef c, QRect r) {
+  const ControlState& s = st(c);
+  const ElementSpec& e = spec(c);
+  p.fillRect(r, s.back != no_color ? color_of(s.back) : ((e.flags & read_only) ? face : QColor(Qt::white)));
+  if (!(e.flags & no_border)) boxed(p, r.adjusted(0, 0, -1, -1));
+  draw_edited_text(p, s, edit_line(c), text_color(c), model().focus == c);
 }
 
 void label(QPainter& p, ControlRef c, QRect r) {
@@ -450,19 +471,17 @@ void grid(QPainter& p, ControlRef c, QRect r) {
                                         : Qt::AlignLeft;
       bool current = row == g.current_row && col == g.current_column;
       bool editing = current && g.editing;
-      p.setPen(text_color(c));
-      QString text = shown_text(editing ? g.edit_text : g.cell(row, col));
-      QRect room = cell.adjusted(2, 0, -2, 0);
-      p.setFont(fitted(cell_font, text, room.width()));
-      // A text its column cuts off even drawn smaller ends in "…": at full size the mark would
-      // take the thicknesses off the list's usual spec (H500X200X6X8), which fits drawn smaller.
-      if (!editing) text = QFontMetrics(p.font()).elidedText(text, Qt::ElideRight, room.width());
-      // The edit is typed left to right, its caret after the last character.
-      p.drawText(room, (editing ? Qt::AlignLeft : h) | Qt::AlignVCenter, text);
       if (editing) {
-        int caret_x = std::min(room.right(), room.left() + QFontMetrics(p.font()).horizontalAdvance(text) + 1);
-        p.setPen(Qt::black);
-        p.drawLine(caret_x, cell.top() + 3, caret_x, cell.bottom() - 3);
+        draw_edited_text(p, g.edit, cell_edit_line(c, cell), text_color(c), model().focus == c);
+      } else {
+        p.setPen(text_color(c));
+        QString text = shown_text(g.cell(row, col));
+        QRect room = cell.adjusted(2, 0, -2, 0);
+        p.setFont(fitted(cell_font, text, room.width()));
+        // A text its column cuts off even drawn smaller ends in "…": at full size the mark would
+        // take the thicknesses off the list's usual spec (H500X200X6X8), which fits drawn smaller.
+        text = QFontMetrics(p.font()).elidedText(text, Qt::ElideRight, room.width());
+        p.drawText(room, h | Qt::AlignVCenter, text);
       }
       if (current) {
         p.setPen(QPen(model().focus == c ? Qt::black : shadow, editing ? 1 : 2));
@@ -831,15 +850,10 @@ int tab_at(ControlRef pages, QPoint point) {
 }
 
 int caret_at(ControlRef c, int x) {
-  const ControlState& s = st(c);
-  EditLine line = edit_line(c);
-  QFontMetrics fm(line.font);
-  int best = 0, best_distance = 1 << 30;
-  for (int b : char_starts(s.text)) {
-    int d = std::abs(line.x0 + fm.horizontalAdvance(shown_text(s.text.substr(0, static_cast<size_t>(b)))) - x);
-    if (d < best_distance) best = b, best_distance = d;
-  }
-  return best;
+  if (kind_of(c) != Kind::Grid) return caret_in_line(st(c), edit_line(c), x);
+  const GridState& g = st(c).grid;
+  std::optional<QRect> cell = cell_rect(c, g.current_row, g.current_column);
+  return g.editing && cell ? caret_in_line(g.edit, cell_edit_line(c, *cell), x) : 0;
 }
 
 int rich_text_caret_at(ControlRef c, QPoint point) {
@@ -898,6 +912,23 @@ int first_visible_for_thumb(const ScrollBar& s, int thumb_top) {
   if (t.travel <= 0) return 0;
   int moved = std::clamp(thumb_top - t.top, 0, t.travel);
   return std::min((moved * t.max_first + t.travel / 2) / t.travel, std::max(0, s.total - s.shown));
+}
+
+std::optional<QRect> cell_rect(ControlRef c, int row, int column) {
+  const GridState& g = st(c).grid;
+  if (row < 0 || column < 0 || row >= g.rows || column >= g.columns) return std::nullopt;
+  const GridView v = grid_view(c);
+  if (row >= g.fixed_rows && row < g.fixed_rows + v.first_row) return std::nullopt;  // scrolled away
+  const std::vector<int> columns = columns_in_order(g, v);
+  if (std::find(columns.begin(), columns.end(), column) == columns.end()) return std::nullopt;
+  QRect room = cells_room(c, v);
+  int y = room.top() + (row < g.fixed_rows ? row : row - v.first_row) * g.row_height;
+  int x = room.left();
+  for (int col : columns) {
+    if (col == column) break;
+    x += g.width_of(col);
+  }
+  return QRect(x, y, g.width_of(column), g.row_height);
 }
 
 std::optional<std::pair<int, int>> cell_at(ControlRef c, QPoint point) {

@@ -56,8 +56,8 @@ ControlRef control_at(int window, QPoint point);
 // Tabs of a page control in client coordinates, one per page.
 std::vector<QRect> tab_rects(ControlRef pages);
 int tab_at(ControlRef pages, QPoint point);
-// Byte offset in an edit box's text nearest to x (client coordinates).
-int caret_at(ControlRef edit, int x);
+// Byte offset in an edit box's text nearest to x (client coordinates); for a grid, in its cell edit.
+int caret_at(ControlRef edit_or_grid, int x);
 // Byte offset in a rich text box's text nearest to the point.
 int rich_text_caret_at(ControlRef rich, QPoint point);
 // List box item under the point, -1 when none; scroll bar hits give -2 (up) or -3 (down).
@@ -65,6 +65,8 @@ int list_hit(ControlRef list, QPoint point);
 int visible_list_items(ControlRef list);
 // Row and column of the grid cell under the point, header cells included.
 std::optional<std::pair<int, int>> cell_at(ControlRef grid, QPoint point);
+// Where a cell is drawn, in client coordinates; none for a cell scrolled out of view.
+std::optional<QRect> cell_rect(ControlRef grid, int row, int column);
 // The vertical scroll bar of a list box or grid whose rows overflow it, and of a rich text box.
 struct ScrollBar {
   QRect bar, thumb;          // client coordinates

@@ -191,6 +191,76 @@ TEST_F(EditBoxTest, MenuDisablesWhatCannotAct) {
   EXPECT_EQ(get_control_text(编辑框_文), "");
 }
 
+TEST_F(EditBoxTest, MiddleClickPastesThePrimarySelectionWhereItFalls) {
+  struct Case {
+    Ctl box;
+    const char* before;
+    int at;
+    const char8_t* primary;
+    const char* after;  // GBK
+    int changes;
+  } cases[] = {
+      {编辑框_文, "ab", 1, u8"X", "aXb", 1},
+      {编辑框_文, "钢材", 1, u8"X", "X钢材", 1},    // inside a character: before it
+      {编辑框_文, "ab", 99, u8"c\r\nd", "abc", 1},  // past the end: at the end; the first line
+      {编辑框_数, "12", 2, u8"a.5", "12.5", 1},
+      {编辑框_数, "12", 0, u8"abc", "12", 0},
+      {编辑框_文, "ab", 0, u8"", "ab", 0},
+      {编辑框_读, "47.916", 0, u8"5", "47.916", 0},
+  };
+  for (const Case& c : cases) {
+    if (!(element_spec(c.box).flags & read_only)) set_control_text(c.box, c.before);
+    user::click(按钮_确定);
+    clipboard->selected = utf8(c.primary);
+    changes = 0;
+    user::middle_click(c.box, c.at);
+    EXPECT_EQ(model().focus, ControlRef(c.box)) << c.before;
+    EXPECT_EQ(get_control_text(c.box), c.after) << c.before;
+    EXPECT_EQ(changes, c.changes) << c.before;
+  }
+  // Neither the clipboard nor a selection is touched; undo takes the paste back.
+  set_control_text(编辑框_文, "abcd");
+  user::set_caret(编辑框_文, 2, 2);
+  clipboard->content = "clip";
+  clipboard->selected = "X";
+  user::middle_click(编辑框_文, 4);
+  EXPECT_EQ(get_control_text(编辑框_文), "abcdX");
+  EXPECT_EQ(clipboard->content, "clip");
+  user::key(vk::z, user::ctrl_held);
+  EXPECT_EQ(get_control_text(编辑框_文), "abcd");
+}
+
+TEST_F(EditBoxTest, WhatIsSelectedBecomesThePrimarySelection) {
+  user::click(编辑框_文);
+  user::type("钢材Q235");
+  EXPECT_EQ(clipboard->selected, "");
+  user::key(vk::home, user::shift_held);
+  EXPECT_EQ(clipboard->selected, utf8(u8"钢材Q235"));
+  user::set_caret(编辑框_文, 4, 4);  // the pointer dragged over it
+  EXPECT_EQ(clipboard->selected, utf8(u8"钢材"));
+  user::key(vk::end);  // nothing selected: the primary selection stays
+  EXPECT_EQ(clipboard->selected, utf8(u8"钢材"));
+  user::context_menu(编辑框_读);
+  user::choose_edit_command(EditCommand::select_all);
+  EXPECT_EQ(clipboard->selected, "47.916");
+  user::click(编辑框_文);
+  user::key(vk::a, user::ctrl_held);
+  EXPECT_EQ(clipboard->selected, utf8(u8"钢材Q235"));
+  EXPECT_EQ(clipboard->writes, 0);
+}
+
+TEST(ClipboardText, LeavesWithLfAndArrivesWithCrLfOrLfAlike) {
+  struct Case {
+    const char* gbk;
+    const char* utf8;
+  } leaving[] = {
+      {"a\r\nb", "a\nb"}, {"a\rb", "a\nb"}, {"a\nb", "a\nb"}, {"\r\n\r\n", "\n\n"}, {"a\r", "a\n"},
+  };
+  for (const Case& c : leaving) EXPECT_EQ(gbk_to_clipboard(c.gbk), c.utf8) << c.gbk;
+  for (const char* arriving : {"a\r\nb", "a\nb", "a\rb"}) EXPECT_EQ(clipboard_to_gbk(arriving), "a\nb") << arriving;
+  EXPECT_EQ(clipboard_to_gbk("\r\n\r\n"), "\n\n");
+}
+
 TEST_F(EditBoxTest, EachWindowKeepsItsFocusAndKeysGoToTheActiveOne) {
   user::click(编辑框_文);
   open_window(WindowId::help_window, WindowId::main_window);

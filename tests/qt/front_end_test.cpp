@@ -10,6 +10,7 @@
 #include <QWidget>
 #include <QWindow>
 
+#include "platform/keys.h"
 #include "platform/model.h"
 #include "platform/qt/front_end.h"
 #include "platform/qt/paint.h"
@@ -193,6 +194,71 @@ TEST_F(FrontEndTest, DoubleClickOrDragSelectsTextThatTypingReplaces) {
     EXPECT_EQ(model().focus, box);
     user::type("7");
     EXPECT_EQ(get_control_text(box), c.after_typing_7);
+  }
+}
+
+void middle_click(QWidget* target, QPoint at) {
+  QMouseEvent press(QEvent::MouseButtonPress, at, target->mapToGlobal(at), Qt::MiddleButton, Qt::MiddleButton,
+                    Qt::NoModifier);
+  QApplication::sendEvent(target, &press);
+  QMouseEvent release(QEvent::MouseButtonRelease, at, target->mapToGlobal(at), Qt::MiddleButton, Qt::NoButton,
+                      Qt::NoModifier);
+  QApplication::sendEvent(target, &release);
+}
+
+// In the cell being edited the pointer does what it does in an edit box; the middle button
+// pastes the primary selection where it falls.
+TEST_F(FrontEndTest, PointerInACellEditPlacesTheCaretSelectsAndPastes) {
+  auto clipboard = std::make_shared<RecordingClipboard>();
+  model().services.clipboard = clipboard;
+  ControlRef grid = find_control(WindowId::main_window, "grid");
+  set_grid_editable(grid, true);
+  set_column_width(grid, 0, 140);
+  QWidget* canvas = window_titled("main")->childAt(20, 100);
+  ASSERT_NE(canvas, nullptr);
+  const int y = 120 + 1 + 16 + 8;  // the middle of row 1
+  auto x_at = [&](int byte) {      // the middle of the points that put the caret at byte
+    int first = -1, last = -1;
+    for (int x = 121; x < 261; ++x)
+      if (qt::caret_at(grid, x) == byte) last = x, first = first < 0 ? x : first;
+    return (first + last) / 2;
+  };
+  enum class How { press, double_click, drag, middle_click };
+  struct Case {
+    How how;
+    int from, to;  // bytes of "12 4500 kg" the pointer goes over
+    const char* after_typing_7;
+    const char* primary;  // the primary selection afterwards; "X" before
+  } cases[] = {
+      {How::press, 0, 0, "712 4500 kg", "X"},         {How::double_click, 4, 4, "12 7 kg", "4500"},
+      {How::drag, 3, 6, "12 70 kg", "450"},           {How::drag, 6, 3, "12 70 kg", "450"},
+      {How::middle_click, 2, 2, "12X7 4500 kg", "X"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(static_cast<int>(c.how)) + " " + std::to_string(c.from));
+    clipboard->selected = "X";
+    set_cell_text(grid, 1, 0, "12 4500 kg");
+    user::click_cell(grid, 1, 0, true);
+    front->sync();
+    ASSERT_TRUE(control_state(grid)->grid.editing);
+    QPoint from(x_at(c.from), y), to(x_at(c.to), y);
+    switch (c.how) {
+      case How::press:
+        left_press(canvas, from);
+        left_release(canvas, from);
+        break;
+      case How::double_click: left_double_click(canvas, from); break;
+      case How::drag:
+        left_press(canvas, from);
+        left_drag(canvas, to);
+        left_release(canvas, to);
+        break;
+      case How::middle_click: middle_click(canvas, from); break;
+    }
+    EXPECT_EQ(clipboard->selected, c.primary);
+    user::type("7");
+    user::key(vk::enter);
+    EXPECT_EQ(get_cell_text(grid, 1, 0), c.after_typing_7);
   }
 }
 

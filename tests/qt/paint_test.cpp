@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <filesystem>
 
+#include "platform/keys.h"
 #include "platform/model.h"
 #include "platform/qt/keys.h"
 #include "platform/qt/paint.h"
@@ -153,6 +154,25 @@ TEST_F(QtPaintTest, GridCellTextIsDrawnInItsCell) {
   EXPECT_EQ(inked(snap(), second_column_row_one), 0);
   set_cell_text(grid, 1, 1, utf8_to_gbk("钢材 12.5"));
   EXPECT_GT(inked(snap(), second_column_row_one), 10);
+}
+
+// The cell being edited shows its selection as an edit box does, and points in the cell map to its bytes.
+TEST_F(QtPaintTest, CellEditShowsItsSelection) {
+  const QRect cell(10 + 1 + 60, 40 + 1 + 20, 100, 20);
+  auto selected_pixels = [&](const QImage& img) {
+    int n = 0;
+    for (int y = cell.top(); y <= cell.bottom(); ++y)
+      for (int x = cell.left(); x <= cell.right(); ++x) n += img.pixelColor(x, y) == QColor(0, 120, 215);
+    return n;
+  };
+  set_grid_editable(grid, true);
+  set_cell_text(grid, 1, 1, edit_text_gbk);
+  user::click_cell(grid, 1, 1, true);
+  EXPECT_EQ(selected_pixels(snap()), 0);
+  user::key(vk::home, user::shift_held);
+  EXPECT_GT(selected_pixels(snap()), 50);
+  EXPECT_EQ(qt::caret_at(grid, cell.left() + 1), 0);
+  EXPECT_EQ(qt::caret_at(grid, cell.right() - 1), 4);  // "ab中" ends at byte 4
 }
 
 // Texts our wider font would cut short stay whole: they are drawn smaller where needed.

@@ -112,6 +112,16 @@ if command -v xclip >/dev/null; then
   shot pasted
   check "pasting into the value box refreshes the conversions" \
     more_than "$(changed typed pasted "$CONVERSION_GRID_LEFT" "$CONVERSION_GRID_TOP" "$CONVERSION_GRID_RIGHT" "$CONVERSION_GRID_BOTTOM")" 0.01
+  # What is selected is the primary selection; the middle button pastes another program's.
+  xdotool key --window "$window" ctrl+a
+  sleep 0.4
+  same "Ctrl+A makes the value the primary selection" "$(timeout 5 xclip -o -selection primary 2>&1)" "2.5"
+  printf '9' | xclip -selection primary
+  xdotool mousemove --window "$window" "$VALUE_BOX_X" "$VALUE_BOX_Y" click 2
+  sleep 0.4
+  shot middle
+  check "a middle click pastes the primary selection into the value box" \
+    more_than "$(changed pasted middle "$CONVERSION_GRID_LEFT" "$CONVERSION_GRID_TOP" "$CONVERSION_GRID_RIGHT" "$CONVERSION_GRID_BOTTOM")" 0.01
 fi
 
 # Page 型材: the model list drops down under its combo box; a click on its
@@ -262,6 +272,25 @@ if command -v openbox >/dev/null && command -v xwininfo >/dev/null && command -v
   xdotool type --delay 60 "12"; xdotool key Return; sleep 0.3
   click $((SUMMARY_GRID_LEFT + 1 + 6 * 65 + 30)) "$row1"
   xdotool type --delay 100 "焊接件"; xdotool key Return; sleep 0.3
+  # The clipboard and the primary selection in the list: Ctrl+C on a cell, a spreadsheet's cell
+  # pasted with its CR LF, Shift+Home selecting in the cell edit, a middle click pasting into it.
+  expected_cells="12|None|None|焊接件"
+  if command -v xclip >/dev/null; then
+    click $((SUMMARY_GRID_LEFT + 1 + 30)) "$row1"
+    xdotool key ctrl+c; sleep 0.3
+    same "Ctrl+C copies a cell of the summary list" "$(timeout 5 xclip -o -selection clipboard 2>&1)" "12"
+    printf 'Q235B\r\n' | xclip -selection clipboard
+    click $((SUMMARY_GRID_LEFT + 1 + 3 * 65 + 30)) "$row1"
+    xdotool key ctrl+v F2 shift+Home; sleep 0.3
+    same "Shift+Home in the cell edit makes the primary selection" "$(timeout 5 xclip -o -selection primary 2>&1)" "Q235B"
+    xdotool key Escape
+    printf '钢板' | xclip -selection primary
+    xdotool mousemove --window "$window" $((SUMMARY_GRID_LEFT + 1 + 65 + 30)) "$row1" click --repeat 2 --delay 100 1
+    sleep 0.3
+    xdotool click 2; sleep 0.3
+    xdotool key Return; sleep 0.3
+    expected_cells="12|钢板|Q235B|焊接件"
+  fi
   click "$EXPORT_BUTTON_X" "$EXPORT_BUTTON_Y"
   sleep 1
   export_file=$(ls "$XDG_DATA_HOME"/kelvorin/exports/*.xlsx 2>/dev/null | head -1)
@@ -269,10 +298,10 @@ if command -v openbox >/dev/null && command -v xwininfo >/dev/null && command -v
   cells=$("$py" - "$export_file" <<'PY' 2>&1
 import sys, openpyxl
 sheet = openpyxl.load_workbook(sys.argv[1]).worksheets[0]
-print("%s|%s" % (sheet["A2"].value, sheet["G2"].value))
+print("%s|%s|%s|%s" % (sheet["A2"].value, sheet["B2"].value, sheet["D2"].value, sheet["G2"].value))
 PY
 )
-  same "序号 and 备注 typed into the summary list are in the exported file" "$cells" "12|焊接件"
+  same "cells typed and pasted into the summary list are in the exported file" "$cells" "$expected_cells"
 
   # The size formulas: End shows the last lines, the wheel brings back the first.
   click "$TAB_UNITS_X" "$TAB_UNITS_Y"
@@ -294,6 +323,15 @@ PY
   shot formula_wheel
   check "the wheel scrolls back to the first line" \
     at_most "$(changed formula_top formula_wheel "$FORMULA_TEXT_LEFT" "$FORMULA_TEXT_TOP" "$FORMULA_TEXT_RIGHT" "$FORMULA_TEXT_BOTTOM")" 0.0
+  # Copied, its lines end in LF alone; selected, it is the primary selection too.
+  if command -v xclip >/dev/null; then
+    xdotool key ctrl+a ctrl+c; sleep 0.4
+    timeout 5 xclip -o -selection clipboard >"$work/formulas_clipboard.txt" 2>&1
+    timeout 5 xclip -o -selection primary >"$work/formulas_primary.txt" 2>&1
+    same "the size formulas leave with LF line ends" "$(tr -cd '\r' <"$work/formulas_clipboard.txt" | wc -c)" 0
+    check "... line by line" test "$(wc -l <"$work/formulas_clipboard.txt")" -gt 10
+    check "Ctrl+A makes them the primary selection" cmp -s "$work/formulas_clipboard.txt" "$work/formulas_primary.txt"
+  fi
 
   # The aspect-ratio table has a fixed border; a double click on its title bar maximises it.
   click "$TAB_REGIONAL_X" "$TAB_REGIONAL_Y"

@@ -285,13 +285,23 @@ const Action actions[] = {
      [](Person& p) { return "type " + p.control({Kind::EditBox}) + " " + quoted(random_text(p.random())); }},
     {"type anywhere", 3, [](Person& p) { return "type " + p.control() + " " + quoted(random_text(p.random())); }},
     {"type where the focus is", 5, [](Person& p) { return "type " + quoted(random_text(p.random())); }},
-    {"select all", 2, [](Person& p) { return "select-all " + p.control({Kind::EditBox}); }},
+    {"select all", 2,
+     [](Person& p) {
+       return "select-all " + p.control({Kind::EditBox, Kind::Grid, Kind::RichText});
+     }},
     {"caret", 3,
      [](Person& p) {
        Random& r = p.random();
-       return "caret " + p.control({Kind::EditBox}) + " " + std::to_string(random_number(r)) + " " +
-              std::to_string(random_number(r));
+       return "caret " + p.control({Kind::EditBox, Kind::Grid, Kind::RichText}) + " " +
+              std::to_string(random_number(r)) + " " + std::to_string(random_number(r));
      }},
+    {"middle click", 4,
+     [](Person& p) {
+       Random& r = p.random();
+       std::string c = r.one_in(5) ? p.control() : p.control({Kind::EditBox, Kind::Grid});
+       return "middle-click " + c + " " + std::to_string(r.one_in(4) ? random_number(r) : r.below(20));
+     }},
+    {"primary", 2, [](Person& p) { return "primary " + clipboard_text(p.random()); }},
     {"pick", 20,
      [](Person& p) {
        std::string c = p.random().one_in(10) ? p.control() : p.control({Kind::ComboBox, Kind::ListBox});
@@ -350,7 +360,9 @@ const Action actions[] = {
     {"clipboard", 2, [](Person& p) { return "clipboard " + clipboard_text(p.random()); }},
     {"input", 4, [](Person& p) { return "input " + quoted(random_text(p.random())); }},
     {"right-click", 6,
-     [](Person& p) { return "right-click " + (p.random().one_in(5) ? p.control() : p.control({Kind::EditBox})); }},
+     [](Person& p) {
+       return "right-click " + (p.random().one_in(5) ? p.control() : p.control({Kind::EditBox, Kind::Grid}));
+     }},
     {"edit-menu", 8,
      [](Person& p) {
        auto items = edit_menu_items({});

@@ -55,6 +55,10 @@ std::optional<std::string> control_inconsistency(ControlRef c) {
       return broken("grid scrolled outside its columns", c);
     for (const Text& cell : g.cells)
       if (!is_valid_gbk(cell)) return broken("cell not valid GBK", c);
+    const EditableText& e = g.edit;
+    if (g.editing && (e.caret < 0 || e.caret > static_cast<int>(e.text.size()) || e.selection < 0 ||
+                      e.selection > e.caret || !is_valid_gbk(e.text)))
+      return broken("cell edit's caret, selection or text broken", c);
   }
   return std::nullopt;
 }

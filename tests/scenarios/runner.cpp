@@ -477,6 +477,14 @@ class Runner {
       if (verb == "paste") user::key(vk::v, user::ctrl_held);
       return true;
     }
+    if (verb == "primary" && w.size() == 2 && l.quoted[1]) return clipboard_->selected = w[1], true;
+    if (verb == "middle-click" && w.size() == 3) {
+      auto c = control(w[1]);
+      auto at = number(w[2]);
+      if (!c || !at) return false;
+      user::middle_click(*c, *at);
+      return true;
+    }
     if (verb == "right-click" && w.size() == 2) {
       auto c = control(w[1]);
       if (!c) return false;
@@ -552,6 +560,7 @@ class Runner {
     const std::string& subject = w[1];
     static const Verb<LineChecker> verbs[] = {
         {"clipboard", 3, &Runner::expect_clipboard},
+        {"primary", 3, &Runner::expect_clipboard},
         {"edit-menu", 4, &Runner::expect_edit_menu},
         {"selection", 4, &Runner::expect_selection},
         {"active", 3, &Runner::expect_active},
@@ -583,8 +592,8 @@ class Runner {
 
   bool expect_clipboard(const Line& l) {
     const auto& w = l.words;
-    check(clipboard_ && clipboard_->content == w[2], "clipboard \"" + w[2] + "\"",
-          clipboard_ ? "\"" + clipboard_->content + "\"" : "none");
+    const std::string* got = !clipboard_ ? nullptr : w[1] == "primary" ? &clipboard_->selected : &clipboard_->content;
+    check(got && *got == w[2], w[1] + " \"" + w[2] + "\"", got ? "\"" + *got + "\"" : "none");
     return true;
   }
 
@@ -608,8 +617,10 @@ class Runner {
     const auto& w = l.words;
     auto c = control(w[2]);
     if (!c || !is_loaded(*c)) return false;
-    const ControlState* s = control_state(*c);
-    Text got = s->text.substr(static_cast<size_t>(s->caret - s->selection), static_cast<size_t>(s->selection));
+    // A grid's: the selection in the cell being edited.
+    const EditableText* s = edited_text(*c);
+    Text got =
+        s ? s->text.substr(static_cast<size_t>(s->caret - s->selection), static_cast<size_t>(s->selection)) : Text();
     check(got == l.gbk[3], "selection \"" + w[3] + "\"", show(got));
     return true;
   }
@@ -843,6 +854,7 @@ class Runner {
         {"in-view", 5, &Runner::expect_in_view},
         {"not-in-view", 5, &Runner::expect_in_view},
         {"editing", 3, &Runner::expect_editing},
+        {"editing", 4, &Runner::expect_editing},
         {"not-editing", 3, &Runner::expect_editing},
         {"dropped", 3, &Runner::expect_dropped},
         {"closed", 3, &Runner::expect_dropped},
@@ -935,9 +947,11 @@ class Runner {
   bool expect_editing(ControlRef c, const Line& l) {
     const auto& w = l.words;
     const std::string& what = w[2];
-    bool editing = control_state(c)->grid.editing;
-    check(editing == (what == "editing"), what,
-          editing ? "editing " + show(control_state(c)->grid.edit_text) : "not editing");
+    const GridState& g = control_state(c)->grid;
+    // "editing" may name the text the edit holds now.
+    bool as_expected = g.editing == (what == "editing") && (w.size() == 3 || g.edit.text == l.gbk[3]);
+    check(as_expected, w.size() == 3 ? what : what + " \"" + w[3] + "\"",
+          g.editing ? "editing " + show(g.edit.text) : "not editing");
     return true;
   }
 
@@ -1035,7 +1049,7 @@ class Runner {
   std::shared_ptr<RecordingSound> sound_;
   std::shared_ptr<RecordingMessages> messages_;
   std::shared_ptr<RecordingSpreadsheet> sheet_;
-  std::shared_ptr<RecordingClipboard> clipboard_;
+  std::shared_ptr<RecordingClipboard> clipboard_ = std::make_shared<RecordingClipboard>();  // a new one each start
   std::uint64_t sounds_before_ = 0;
   size_t messages_before_ = 0;
   size_t launched_before_ = 0;
