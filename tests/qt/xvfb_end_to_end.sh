@@ -270,8 +270,6 @@ if command -v openbox >/dev/null && command -v xwininfo >/dev/null && command -v
   row1=$((SUMMARY_GRID_TOP + 1 + 24 + 12))
   click $((SUMMARY_GRID_LEFT + 1 + 30)) "$row1"
   xdotool type --delay 60 "12"; xdotool key Return; sleep 0.3
-  click $((SUMMARY_GRID_LEFT + 1 + 6 * 65 + 30)) "$row1"
-  xdotool type --delay 100 "焊接件"; xdotool key Return; sleep 0.3
   # The clipboard and the primary selection in the list: Ctrl+C on a cell, a spreadsheet's cell
   # pasted with its CR LF, Shift+Home selecting in the cell edit, a middle click pasting into it.
   expected_cells="12|None|None|焊接件"
@@ -291,6 +289,9 @@ if command -v openbox >/dev/null && command -v xwininfo >/dev/null && command -v
     xdotool key Return; sleep 0.3
     expected_cells="12|钢板|Q235B|焊接件"
   fi
+  # 备注 last: the list scrolls sideways to bring it into view, and the clicks above count from 序号.
+  click $((SUMMARY_GRID_LEFT + 1 + 6 * 65 + 30)) "$row1"
+  xdotool type --delay 100 "焊接件"; xdotool key Return; sleep 0.3
   click "$EXPORT_BUTTON_X" "$EXPORT_BUTTON_Y"
   sleep 1
   export_file=$(ls "$XDG_DATA_HOME"/kelvorin/exports/*.xlsx 2>/dev/null | head -1)
