@@ -13,10 +13,7 @@ namespace {
 int font_pixels(ControlRef c) { return element_spec(c).font_size > 0 ? element_spec(c).font_size : 12; }
 
 // Advance of a character: a double-byte one is square, a single-byte one a little over half of it.
-int advance(ControlRef c, size_t bytes) {
-  int px = font_pixels(c);
-  return bytes > 1 ? px : (px + 1) / 2 + 1;
-}
+int advance(int px, size_t bytes) { return bytes > 1 ? px : (px + 1) / 2 + 1; }
 
 int last_first_line(ControlRef c) {
   return std::max(0, static_cast<int>(rich_text_lines(c).size()) - rich_text_rows_in_view(c));
@@ -33,7 +30,7 @@ std::vector<TextLine> rich_text_lines(ControlRef c) {
   const ControlState* s = control_state(c);
   if (!s) return lines;
   const Text& t = s->text;
-  int room = std::max(1, get_width(c) - 6 - rich_text_bar_width);
+  int room = std::max(1, get_width(c) - 6 - rich_text_bar_width), px = font_pixels(c);
   // `soft`: the last place after which a line may break before a run of single-byte letters.
   int begin = 0, width = 0, soft = -1;
   for (size_t i = 0; i < t.size();) {
@@ -44,14 +41,14 @@ std::vector<TextLine> rich_text_lines(ControlRef c) {
       continue;
     }
     size_t n = gbk_char_length(t, i);
-    int w = advance(c, n);
+    int w = advance(px, n);
     if (width + w > room && static_cast<int>(i) > begin) {
       // Words of single-byte letters wrap whole; other characters wrap anywhere.
       int cut = (n == 1 && t[i] != ' ' && soft > begin) ? soft : static_cast<int>(i);
       lines.push_back({begin, cut});
       begin = cut, width = 0, soft = -1;
       for (size_t k = static_cast<size_t>(cut); k < i; k += gbk_char_length(t, k))
-        width += advance(c, gbk_char_length(t, k));
+        width += advance(px, gbk_char_length(t, k));
     }
     width += w;
     i += n;
