@@ -5,10 +5,12 @@
 #include <QFontMetrics>
 #include <algorithm>
 #include <atomic>
+#include <map>
 #include <memory>
 #include <thread>
 
 #include "platform/control_keys.h"
+#include "platform/qt/ruler.h"
 #include "platform/side_thread.h"
 
 namespace kv::qt {
@@ -193,67 +195,92 @@ void scroll_bar(QPainter& p, const ScrollBar& s) {
   raised(p, s.thumb);
 }
 
-// Where a line of edited text starts, in which font: left-aligned text
-// scrolls to keep the caret in view; centred text that would not fit is
-// drawn smaller, as captions are.
-struct EditLine {
+// A line of edited text measured as it is drawn; measured again only when its text, font or
+// room changes, not for each paint, press or key.
+struct MeasuredText {
+  Text text;
   QFont font;
-  QRect inner;
-  int x0;
+  int room = -1;
+  QFont fitted;  // centred text that would not fit is drawn smaller, as captions are
+  Ruler ruler;
 };
 
-EditLine edit_line(const EditableText& s, QFont font, QRect inner, unsigned flags) {
-  EditLine line{std::move(font), inner, 0};
-  QString whole = shown_text(s.text);
-  if (flags & centred) line.font = fitted(line.font, whole, line.inner.width());
-  QFontMetrics fm(line.font);
-  int width = fm.horizontalAdvance(whole);
-  if (flags & right_aligned) {
-    line.x0 = line.inner.right() - width;
-  } else if (flags & centred) {
-    line.x0 = line.inner.left() + std::max(0, (line.inner.width() - width) / 2);
-  } else {
-    int caret_x = fm.horizontalAdvance(shown_text(s.text.substr(0, static_cast<size_t>(std::max(0, s.caret)))));
-    line.x0 = line.inner.left() - std::max(0, caret_x - line.inner.width() + 2);
+// Each edit box's text, and each grid's cell edit, as last measured.
+const MeasuredText& measured(ControlRef owner, const Text& text, const QFont& font, int room, bool fit) {
+  static auto& lines = *new std::map<std::pair<int, int>, MeasuredText>;  // kept to the end, as the fonts are
+  MeasuredText& m = lines[{owner.window, owner.control}];
+  if (m.room == room && m.font == font && m.text == text) return m;
+  if (m.text.capacity() > 4 * (text.size() + 1)) m.text = Text();  // a long text gone is let go
+  m.text = text, m.font = font, m.room = room, m.fitted = font;
+  m.ruler.measure(text, font);
+  while (fit && m.fitted.pixelSize() > 9 && m.ruler.width() > room) {
+    m.fitted.setPixelSize(m.fitted.pixelSize() - 1);
+    m.ruler.measure(text, m.fitted);
   }
-  return line;
+  return m;
+}
+
+// Where a line of edited text starts, in which font and where its characters stand:
+// left-aligned text scrolls to keep the caret in view.
+struct EditLine {
+  QRect inner;
+  int x0;
+  const MeasuredText& text;
+};
+
+EditLine edit_line(ControlRef owner, const EditableText& s, const QFont& font, QRect inner, unsigned flags) {
+  const MeasuredText& m = measured(owner, s.text, font, inner.width(), (flags & centred) != 0);
+  int width = m.ruler.width();
+  int x0 = 0;
+  if (flags & right_aligned) {
+    x0 = inner.right() - width;
+  } else if (flags & centred) {
+    x0 = inner.left() + std::max(0, (inner.width() - width) / 2);
+  } else {
+    x0 = inner.left() - std::max(0, m.ruler.pixel(std::max(0, s.caret)) - inner.width() + 2);
+  }
+  return {inner, x0, m};
 }
 
 EditLine edit_line(ControlRef c) {
-  return edit_line(st(c), font_of(spec(c)), rect_of(c).adjusted(3, 1, -3, -1), spec(c).flags);
+  return edit_line(c, st(c), font_of(spec(c)), rect_of(c).adjusted(3, 1, -3, -1), spec(c).flags);
 }
 
 // A grid's cell edit: left-aligned in its cell, in the grid's font.
 EditLine cell_edit_line(ControlRef grid, QRect cell) {
-  return edit_line(st(grid).grid.edit, font_of(spec(grid)), cell.adjusted(2, 0, -3, 0), 0);
+  return edit_line(grid, st(grid).grid.edit, font_of(spec(grid)), cell.adjusted(2, 0, -3, 0), 0);
 }
 
 // The text, its selection and, where the keyboard is, the caret.
 void draw_edited_text(QPainter& p, const EditableText& s, const EditLine& line, QColor color, bool focused) {
+  const Ruler& ruler = line.text.ruler;
   QRect inner = line.inner;
-  p.setFont(line.font);
-  QFontMetrics fm(line.font);
+  p.setFont(line.text.fitted);
+  QFontMetrics fm(line.text.fitted);
   p.save();
   p.setClipRect(inner, Qt::IntersectClip);
-  QString whole = shown_text(s.text);
   int x0 = line.x0;
   int baseline = inner.top() + (inner.height() - fm.height()) / 2 + fm.ascent();
   int sel_from = std::clamp(s.caret - s.selection, 0, static_cast<int>(s.text.size()));
   int caret = std::clamp(s.caret, 0, static_cast<int>(s.text.size()));
-  auto x_of = [&](int byte) {
-    return x0 + fm.horizontalAdvance(shown_text(s.text.substr(0, static_cast<size_t>(byte))));
+  auto x_of = [&](int byte) { return std::clamp(x0 + ruler.pixel(byte), inner.left() - 1, inner.right() + 1); };
+  auto shown = [&](int from, int to) {
+    return shown_text(s.text.substr(static_cast<size_t>(from), static_cast<size_t>(to - from)));
   };
+  // Only the characters in view are drawn, so a long text costs no more to paint than its view.
+  auto [from, to] = ruler.bytes_between(inner.left() - x0, inner.right() + 1 - x0);
   if (s.selection > 0 && focused) {
     QRect sel(x_of(sel_from), inner.top() + (inner.height() - fm.height()) / 2, x_of(caret) - x_of(sel_from),
               fm.height());
     p.fillRect(sel, selection_back);
   }
   p.setPen(color);
-  p.drawText(x0, baseline, whole);
-  if (s.selection > 0 && focused) {
+  p.drawText(QPointF(x0 + ruler.glyph_x(from), baseline), shown(from, to));
+  if (int a = std::max(sel_from, from), b = std::min(caret, to); s.selection > 0 && focused && a < b) {
+    // The selected characters drawn again in white, from the selection's start as the box puts it.
     p.setPen(Qt::white);
-    p.drawText(x_of(sel_from), baseline,
-               shown_text(s.text.substr(static_cast<size_t>(sel_from), static_cast<size_t>(caret - sel_from))));
+    double start = x0 + ruler.pixel(sel_from) - ruler.glyph_x(sel_from);
+    p.drawText(QPointF(start + ruler.glyph_x(a), baseline), shown(a, b));
   }
   if (focused) {
     int x = x_of(s.caret_left && s.selection > 0 ? sel_from : caret);
@@ -264,15 +291,7 @@ void draw_edited_text(QPainter& p, const EditableText& s, const EditLine& line, 
 }
 
 // Byte offset in the line's text nearest to x.
-int caret_in_line(const EditableText& s, const EditLine& line, int x) {
-  QFontMetrics fm(line.font);
-  int best = 0, best_distance = 1 << 30;
-  for (int b : char_starts(s.text)) {
-    int d = std::abs(line.x0 + fm.horizontalAdvance(shown_text(s.text.substr(0, static_cast<size_t>(b)))) - x);
-    if (d < best_distance) best = b, best_distance = d;
-  }
-  return best;
-}
+int caret_in_line(const EditLine& line, int x) { return line.text.ruler.nearest(x - line.x0); }
 
 void edit_box(QPainter& p, ControlRef c, QRect r) {
   const ControlState& s = st(c);
@@ -558,7 +577,8 @@ void frame(QPainter& p, ControlRef c, QRect r) {
   if (!s.text.empty()) caption(p, c, r.adjusted(4, 2, -4, -2), s.text, text_color(c));
 }
 
-// The model breaks the lines, so that keys scroll by the lines a person sees.
+// The model breaks the lines, so that keys scroll by the lines a person sees. Each line is short:
+// only those in view are measured and drawn.
 void rich_text(QPainter& p, ControlRef c, QRect r) {
   const ControlState& s = st(c);
   p.fillRect(r, s.back != no_color ? color_of(s.back) : QColor(Qt::white));
@@ -574,17 +594,16 @@ void rich_text(QPainter& p, ControlRef c, QRect r) {
   for (size_t i = static_cast<size_t>(std::max(0, s.first_visible_item)); i < lines.size() && y < inner.bottom();
        ++i, y += height) {
     const detail::TextLine& l = lines[i];
-    QString text = shown_text(s.text.substr(static_cast<size_t>(l.begin), static_cast<size_t>(l.end - l.begin)));
+    Text line = s.text.substr(static_cast<size_t>(l.begin), static_cast<size_t>(l.end - l.begin));
+    QString text = shown_text(line);
     QFont f = fitted(p.font(), text, inner.width());
     p.setFont(f);
     QFontMetrics fm(f);
     int baseline = y + (height - fm.height()) / 2 + fm.ascent();
     int a = std::clamp(sel_from, l.begin, l.end), b = std::clamp(sel_to, l.begin, l.end);
     if (show_selection && a < b) {
-      auto x_of = [&](int byte) {
-        return inner.left() + fm.horizontalAdvance(shown_text(
-                                  s.text.substr(static_cast<size_t>(l.begin), static_cast<size_t>(byte - l.begin))));
-      };
+      Ruler ruler(line, f);
+      auto x_of = [&](int byte) { return inner.left() + ruler.pixel(byte - l.begin); };
       p.fillRect(QRect(x_of(a), y, x_of(b) - x_of(a), height), selection_back);
       p.setPen(text_color(c));
       p.drawText(inner.left(), baseline, text);
@@ -850,10 +869,10 @@ int tab_at(ControlRef pages, QPoint point) {
 }
 
 int caret_at(ControlRef c, int x) {
-  if (kind_of(c) != Kind::Grid) return caret_in_line(st(c), edit_line(c), x);
+  if (kind_of(c) != Kind::Grid) return caret_in_line(edit_line(c), x);
   const GridState& g = st(c).grid;
   std::optional<QRect> cell = cell_rect(c, g.current_row, g.current_column);
-  return g.editing && cell ? caret_in_line(g.edit, cell_edit_line(c, *cell), x) : 0;
+  return g.editing && cell ? caret_in_line(cell_edit_line(c, *cell), x) : 0;
 }
 
 int rich_text_caret_at(ControlRef c, QPoint point) {
@@ -863,14 +882,8 @@ int rich_text_caret_at(ControlRef c, QPoint point) {
   int row = s.first_visible_item + std::max(0, point.y() - inner.top()) / detail::rich_text_line_height(c);
   const detail::TextLine& l = lines[static_cast<size_t>(std::clamp(row, 0, static_cast<int>(lines.size()) - 1))];
   Text line = s.text.substr(static_cast<size_t>(l.begin), static_cast<size_t>(l.end - l.begin));
-  QFontMetrics fm(fitted(font_of(spec(c)), shown_text(line), inner.width()));
-  int best = l.begin, best_distance = 1 << 30;
-  for (int b : char_starts(line)) {
-    int d =
-        std::abs(inner.left() + fm.horizontalAdvance(shown_text(line.substr(0, static_cast<size_t>(b)))) - point.x());
-    if (d < best_distance) best = l.begin + b, best_distance = d;
-  }
-  return best;
+  QFont f = fitted(font_of(spec(c)), shown_text(line), inner.width());
+  return l.begin + Ruler(line, f).nearest(point.x() - inner.left());
 }
 
 int visible_list_items(ControlRef c) { return std::max(1, (rect_of(c).height() - 4) / list_item_height); }

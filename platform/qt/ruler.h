@@ -1,0 +1,44 @@
+// Where the characters of a line of GBK text stand when Qt draws it in a font, measured in one
+// pass: each character's advance and the kerning of each pair are measured once per font and
+// added up, to the 64th of a pixel Qt itself works in. The caret before a character stands at the
+// width of the text before it, as QFontMetrics measures that text; a piece of the line drawn on
+// its own at `glyph_x` lands where the whole line would, so a long line is drawn by the piece in view.
+#pragma once
+
+#include <QFont>
+#include <cstdint>
+#include <utility>
+#include <vector>
+
+#include "platform/model.h"
+
+namespace kv::qt {
+
+class Ruler {
+ public:
+  Ruler() = default;
+  Ruler(const Text& gbk, const QFont& font) { measure(gbk, font); }
+  // Measures anew, in the memory of the last measure: a long text is measured on every change.
+  void measure(const Text& gbk, const QFont& font);
+
+  // The width of the text before the character that holds the byte, or of the whole at its end,
+  // in whole pixels as QFontMetrics rounds a width.
+  int pixel(int byte) const;
+  int width() const { return pixel(starts_.back()); }
+  // Where that character's glyph stands in the whole line: kerned towards the one before it.
+  double glyph_x(int byte) const;
+  // The character boundary nearest to x, the first of equally near ones.
+  int nearest(int x) const;
+  // Bytes of the characters that reach into [left, right), one more at each side for glyphs
+  // that overhang their advance.
+  std::pair<int, int> bytes_between(double left, double right) const;
+
+ private:
+  std::size_t char_of(int byte) const;
+
+  std::vector<int> starts_{0};           // byte offset of each character, and of the end
+  std::vector<std::int64_t> left64_{0};  // the width before it, in 64ths of a pixel
+  std::vector<std::int32_t> kern64_{0};  // the kerning of the character before it with it
+};
+
+}  // namespace kv::qt

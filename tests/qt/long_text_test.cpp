@@ -1,0 +1,226 @@
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QImage>
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QWidget>
+#include <algorithm>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/control_keys.h"
+#include "platform/model.h"
+#include "platform/qt/front_end.h"
+#include "platform/qt/paint.h"
+#include "platform/user.h"
+#include "tests/qt/offscreen_app.h"
+
+namespace kv {
+namespace {
+
+KV_CONTROL(main_window, box);
+KV_CONTROL(main_window, rich);
+
+void define_layout() {
+  define_window(WindowId::main_window,
+                {.caption = "long texts",
+                 .left = 40,
+                 .top = 40,
+                 .width = 330,
+                 .height = 260,
+                 // clang-format off
+                 .elements = {
+                     {.kind = Kind::EditBox, .name = "box", .left = 10, .top = 10, .width = 300, .height = 20},
+                     {.kind = Kind::RichText, .name = "rich", .left = 10, .top = 40, .width = 300, .height = 200},
+                 }});
+  // clang-format on
+}
+
+// `count` characters of a text a person might paste: numbers, units, Chinese, pairs that a kerning
+// font would draw closer ("T." and ".X") and "℃", which is drawn as two characters.
+Text long_text(std::size_t count) {
+  static const std::vector<Text> chars = [] {
+    std::vector<Text> out;
+    Text pattern = utf8_to_gbk("12.5 kg 钢材 T.X0 4500℃ ");
+    for (std::size_t i = 0; i < pattern.size(); i += gbk_char_length(pattern, i))
+      out.push_back(pattern.substr(i, gbk_char_length(pattern, i)));
+    return out;
+  }();
+  Text out;
+  for (std::size_t i = 0; i < count; ++i) out += chars[i % chars.size()];
+  return out;
+}
+
+void send_key(QWidget* w, int key) {
+  QKeyEvent down(QEvent::KeyPress, key, Qt::NoModifier);
+  QApplication::sendEvent(w, &down);
+}
+
+void send_mouse(QWidget* w, QEvent::Type type, QPoint at, Qt::MouseButtons held) {
+  QMouseEvent e(type, at, w->mapToGlobal(at), type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton, held,
+                Qt::NoModifier);
+  QApplication::sendEvent(w, &e);
+}
+
+void press(QWidget* w, QPoint at) { send_mouse(w, QEvent::MouseButtonPress, at, Qt::LeftButton); }
+void release(QWidget* w, QPoint at) { send_mouse(w, QEvent::MouseButtonRelease, at, Qt::NoButton); }
+
+class LongTextTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    test::ensure_offscreen_application();
+    define_layout();
+    reset_model();
+    front = std::make_unique<qt::FrontEnd>();
+    user::start([] { open_window(WindowId::main_window); });
+    front->sync();
+    QApplication::processEvents();
+    for (QWidget* w : QApplication::topLevelWidgets())
+      if (w->windowTitle() == "long texts" && !w->isHidden()) canvas = w->childAt(20, 20);
+    ASSERT_NE(canvas, nullptr);
+  }
+  void TearDown() override {
+    front.reset();
+    QApplication::processEvents();
+  }
+
+  std::unique_ptr<qt::FrontEnd> front;
+  QWidget* canvas = nullptr;
+};
+
+QImage painted() {
+  QImage image(330, 260, QImage::Format_RGB32);
+  QPainter p(&image);
+  qt::paint_window(p, 0);
+  return image;
+}
+
+// Where two pictures differ inside a part of them.
+QRect difference(const QImage& a, const QImage& b, QRect part) {
+  QRect differs;
+  for (int y = part.top(); y <= part.bottom(); ++y)
+    for (int x = part.left(); x <= part.right(); ++x)
+      if (a.pixel(x, y) != b.pixel(x, y)) differs |= QRect(x, y, 1, 1);
+  return differs;
+}
+
+// What a person sees decides where the caret goes, also in the part of a long text that is in
+// view: a press on the left of a character puts the caret before it, on its right after it. Kerned
+// pairs ("P." draws its point a pixel closer) and "℃" (drawn as two characters) stand just before it.
+TEST_F(LongTextTest, APressOnACharacterPutsTheCaretBesideIt) {
+  const Text before = utf8_to_gbk("P.P.P.P.P.P.P.P.℃℃"), mark = utf8_to_gbk("中"), blank = utf8_to_gbk("　");
+  struct Case {
+    const char* what;
+    ControlRef c;
+    Text head, tail;
+    bool caret_after_mark;  // else at the end of the text
+  } cases[] = {
+      {"edit box, the text in view", box, "", " kg", false},
+      {"edit box, scrolled to the end", box, long_text(3000), long_text(5), false},
+      {"edit box, scrolled to a caret in the middle", box, long_text(3000), long_text(3000), true},
+      {"rich text, a line far down", rich, long_text(3000), long_text(3000), false},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.what);
+    const int mark_at = static_cast<int>(k.head.size() + before.size());
+    auto show = [&](const Text& middle) {
+      set_control_text(k.c, k.head + before + middle + k.tail);
+      set_focus(k.c);
+      if (k.caret_after_mark)
+        user::set_caret(k.c, mark_at + 2);
+      else
+        user::set_caret(k.c, static_cast<int>(get_control_text(k.c).size()));
+      if (kind_of(k.c) == Kind::RichText) {
+        std::vector<detail::TextLine> lines = detail::rich_text_lines(k.c);
+        auto line =
+            std::find_if(lines.begin(), lines.end(), [&](const detail::TextLine& l) { return l.end > mark_at; });
+        user::scroll(k.c, static_cast<int>(line - lines.begin()) - 3);
+      }
+    };
+    show(blank);
+    QImage without = painted();
+    show(mark);
+    QRect ink = difference(without, painted(), qt::rect_of(k.c));
+    ASSERT_GT(ink.width(), 6);
+    for (auto [x, caret] : {std::pair{ink.left() + 1, mark_at}, std::pair{ink.right() - 1, mark_at + 2}}) {
+      show(mark);
+      press(canvas, {x, ink.center().y()}), release(canvas, {x, ink.center().y()});
+      EXPECT_EQ(control_state(k.c)->caret, caret) << "pressed at " << x << " of " << ink.left() << ".." << ink.right();
+    }
+  }
+}
+
+// The least of three runs: a busy machine slows some runs, a cost that grows with the text all of them.
+double least_ms(const std::function<void()>& prepare, const std::function<void()>& action) {
+  double least = 1e9;
+  for (int run = 0; run < 3; ++run) {
+    QApplication::processEvents();
+    prepare();
+    QApplication::processEvents();
+    QElapsedTimer clock;
+    clock.start();
+    action();
+    QApplication::processEvents();  // the repaint that answers it
+    least = std::min(least, static_cast<double>(clock.nsecsElapsed()) / 1e6);
+  }
+  return least;
+}
+
+// A press, a drag step, a double click, End and a paint cost no more than a pass over the text:
+// a click into a long text must not freeze the window.
+TEST_F(LongTextTest, PointerKeysAndPaintCostAtMostTheTextsLength) {
+  struct Control {
+    const char* name;
+    ControlRef c;
+    QPoint at, drag_to;
+  } controls[] = {
+      {"edit box", box, {160, 20}, {200, 20}},
+      {"rich text", rich, {160, 140}, {200, 160}},
+  };
+  QImage window(330, 260, QImage::Format_RGB32);
+  for (std::size_t chars : {1000u, 32000u, 1048576u}) {
+    const Text text = long_text(chars);
+    // A pass over a MiB of text takes a few milliseconds here: room for a busy machine, and far
+    // below what a cost with the square of the length reaches, already at 1,000 characters.
+    const double bound_ms = 20 + 100 * static_cast<double>(chars) / 1048576;
+    for (const Control& c : controls) {
+      set_control_text(c.c, text);
+      press(canvas, c.at), release(canvas, c.at);
+      int change = 0;
+      struct Case {
+        const char* what;
+        std::function<void()> prepare, action;
+      } cases[] = {
+          {"paint after a change", [&] { set_control_text(c.c, text + (++change % 2 ? "1" : "2")); },
+           [&] {
+             QPainter p(&window);
+             qt::paint_window(p, 0);
+           }},
+          {"End", [&] { send_key(canvas, Qt::Key_Home); }, [&] { send_key(canvas, Qt::Key_End); }},
+          {"press", [] {}, [&] { press(canvas, c.at), release(canvas, c.at); }},
+          {"drag step", [&] { press(canvas, c.at); },
+           [&] { send_mouse(canvas, QEvent::MouseMove, c.drag_to, Qt::LeftButton); }},
+          {"double click", [] {},
+           [&] {
+             press(canvas, c.at), release(canvas, c.at);
+             send_mouse(canvas, QEvent::MouseButtonDblClick, c.at, Qt::LeftButton);
+             release(canvas, c.at);
+           }},
+      };
+      for (const Case& k : cases) {
+        double ms = least_ms(k.prepare, k.action);
+        release(canvas, c.at);
+        EXPECT_LT(ms, bound_ms) << c.name << ", " << k.what << ", " << chars << " characters";
+      }
+    }
+    if (HasFailure()) return;  // a cost that grows faster than the text would take hours at the next size
+  }
+}
+
+}  // namespace
+}  // namespace kv
