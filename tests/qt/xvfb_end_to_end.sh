@@ -3,11 +3,12 @@
 # person would, and checks what the screen shows. Exit 77 means skipped.
 # Where to click comes from the layouts themselves (the probe prints the
 # client-area rectangles of the controls used below).
-# Usage: xvfb_end_to_end.sh PATH/TO/kelvorin PATH/TO/kv_layout_probe WORK_DIR
+# Usage: xvfb_end_to_end.sh PATH/TO/kelvorin PATH/TO/kv_layout_probe WORK_DIR [PATH/TO/kv_click_to_paint]
 set -u
 program=$1
 probe=$2
 work=$3
+click_to_paint=${4:-}
 here=$(cd "$(dirname "$0")" && pwd)
 . "$here/wait_for_window.sh"
 
@@ -18,7 +19,7 @@ if [ -z "${KV_INSIDE_XVFB:-}" ]; then
     command -v "$tool" >/dev/null || skip "$tool is not installed"
   done
   rm -rf "$work" && mkdir -p "$work"
-  KV_INSIDE_XVFB=1 xvfb-run -a -s "-screen 0 1280x1024x24" "$0" "$program" "$probe" "$work"
+  KV_INSIDE_XVFB=1 xvfb-run -a -s "-screen 0 1280x1024x24" "$0" "$program" "$probe" "$work" "$click_to_paint"
   status=$?
   [ -e "$work/started" ] || skip "Xvfb could not start"
   exit $status
@@ -304,8 +305,28 @@ PY
 )
   same "cells typed and pasted into the summary list are in the exported file" "$cells" "$expected_cells"
 
-  # The size formulas: End shows the last lines, the wheel brings back the first.
   click "$TAB_UNITS_X" "$TAB_UNITS_Y"
+  # A click into a long text is answered at once: 20,000 characters pasted into the value box, then
+  # three clicks into it, each timed to the paint that answers it; the best counts, as the machine may be busy.
+  if [ -n "$click_to_paint" ] && command -v xclip >/dev/null; then
+    printf '1234567890%.0s' $(seq 2000) | xclip -selection clipboard
+    click "$VALUE_BOX_X" "$VALUE_BOX_Y"
+    xdotool key --window "$window" ctrl+a ctrl+v
+    sleep 1
+    title=$(xdotool getwindowname "$window")
+    best=""
+    for x in $((VALUE_BOX_LEFT + 20)) "$VALUE_BOX_X" $((VALUE_BOX_RIGHT - 20)); do
+      ms=$(timeout 5 "$click_to_paint" "$title" "$x" "$VALUE_BOX_Y")
+      echo "a click into 20,000 characters answered after $ms ms"
+      [ -n "$ms" ] && { [ -z "$best" ] || more_than "$best" "$ms"; } && best=$ms
+    done
+    check "a click into 20,000 characters is answered within 100 ms" more_than 100 "${best:-1000}"
+    xdotool key --window "$window" ctrl+a ctrl+c
+    sleep 0.4
+    same "the value box held the 20,000 characters" "$(timeout 5 xclip -o -selection clipboard | wc -c)" 20000
+  fi
+
+  # The size formulas: End shows the last lines, the wheel brings back the first.
   click "$LIFE_TILE_X" "$LIFE_TILE_Y"
   click "$CLOTHES_TILE_X" "$CLOTHES_TILE_Y"
   click "$FORMULA_BUTTON_X" "$FORMULA_BUTTON_Y"
