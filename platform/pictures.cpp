@@ -13,6 +13,7 @@
 #include <unordered_map>
 
 #include <png.h>
+#include <zlib.h>
 // jpeglib.h needs FILE and size_t declared first.
 #include <jpeglib.h>
 // jerror.h reads what jpeglib.h defines.
@@ -52,13 +53,6 @@ bool is_png(const std::uint8_t* p, std::size_t n) {
 
 std::uint32_t be32(const std::uint8_t* p) {
   return (static_cast<std::uint32_t>(p[0]) << 24) | (p[1] << 16) | (p[2] << 8) | p[3];
-}
-
-// Read from the header, which the format puts first: no decoder is set up for a picture that
-// will not be shrunk.
-bool png_bigger_than(const std::uint8_t* p, std::size_t n, int width, int height) {
-  return n >= 24 && std::memcmp(p + 12, "IHDR", 4) == 0 && be32(p + 16) > static_cast<std::uint32_t>(width) &&
-         be32(p + 20) > static_cast<std::uint32_t>(height);
 }
 
 // libpng stops reading after the pixel data; a file cut before its end
@@ -482,11 +476,99 @@ Image shrink(const Image& image, int width, int height) {
   return shrinker.finish();
 }
 
+// The top-left width x height of a picture.
+Image clip(const Image& image, int width, int height) {
+  Image part = blank(width, height);
+  const std::size_t row = static_cast<std::size_t>(width) * 4;
+  for (int y = 0; y < height; ++y)
+    std::copy_n(&image.bgra[static_cast<std::size_t>(y) * image.width * 4], row, &part.bgra[y * row]);
+  return part;
+}
+
+struct Size {
+  int width, height;
+};
+
+// The size a picture of width x height is decoded to for a view that shows less than all of it at
+// its own size; none when the view shows it whole.
+std::optional<Size> reduced(PictureView view, int width, int height) {
+  const int w = view.width, h = view.height;
+  switch (view.fit) {
+    case PictureView::whole: return std::nullopt;
+    case PictureView::clipped:
+      if (width <= w && height <= h) return std::nullopt;
+      return Size{std::min(width, w), std::min(height, h)};
+    case PictureView::stretched:
+      if (width <= w || height <= h) return std::nullopt;
+      return Size{w, h};
+    case PictureView::fitted: {
+      if (width <= w && height <= h) return std::nullopt;
+      // As QSize::scale keeps proportions, so that the painter draws it as it comes; a line of a
+      // picture stays a line.
+      const std::int64_t by_height = std::int64_t{h} * width / height;
+      if (by_height <= w) return Size{std::max(1, static_cast<int>(by_height)), h};
+      return Size{w, std::max(1, static_cast<int>(std::int64_t{w} * height / width))};
+    }
+  }
+  return std::nullopt;
+}
+
+// Where the rows of a PNG read one by one go. `begin` learns the picture's size and its channels
+// (3 for a picture without alpha) and says how many rows it needs, from the top; `add_row` takes
+// each as blue, green, red (and alpha) bytes.
+class PngRows {
+ public:
+  virtual ~PngRows() = default;
+  virtual int begin(int width, int height, int channels) = 0;
+  virtual void add_row(const std::uint8_t* row) = 0;
+};
+
+class ShrunkRows : public PngRows {
+ public:
+  explicit ShrunkRows(Size to) : to_(to) {}
+  int begin(int width, int height, int channels) override {
+    shrinker_.emplace(width, height, to_.width, to_.height, channels);
+    return height;
+  }
+  void add_row(const std::uint8_t* row) override { shrinker_->add_row(row); }
+  Image finish() { return shrinker_->finish(); }
+
+ private:
+  Size to_;
+  std::optional<Shrinker> shrinker_;
+};
+
+class ClippedRows : public PngRows {
+ public:
+  explicit ClippedRows(Size to) : to_(to) {}
+  int begin(int width, int height, int channels) override {
+    channels_ = channels;
+    part_ = blank(std::min(width, to_.width), std::min(height, to_.height));
+    return part_.height;
+  }
+  void add_row(const std::uint8_t* row) override {
+    std::uint8_t* out = &part_.bgra[static_cast<std::size_t>(y_++) * part_.width * 4];
+    for (int x = 0; x < part_.width; ++x, out += 4, row += channels_) {
+      out[0] = row[0], out[1] = row[1], out[2] = row[2];
+      out[3] = channels_ == 4 ? row[3] : 255;
+    }
+  }
+  Image finish() {
+    part_.opaque = channels_ == 3;
+    return std::move(part_);
+  }
+
+ private:
+  Size to_;
+  int channels_ = 4, y_ = 0;
+  Image part_;
+};
+
 struct PngReading {
   const std::uint8_t* bytes;
   std::size_t size, at;
   std::vector<std::uint8_t> row;
-  std::optional<Shrinker> shrinker;
+  bool done = false;
 };
 
 void png_read_from_memory(png_structp png, png_bytep out, std::size_t count) {
@@ -500,46 +582,77 @@ void png_read_from_memory(png_structp png, png_bytep out, std::size_t count) {
 [[noreturn]] void png_fail(png_structp png, png_const_charp) { png_longjmp(png, 1); }
 void png_ignore_warning(png_structp, png_const_charp) {}
 
-// A PNG bigger than width x height both ways shrunk as its rows are decoded, without the picture
-// at its own size in memory; empty when damaged or interlaced (the caller decodes it whole).
-Image decode_png_shrunk(const std::uint8_t* p, std::size_t n, int width, int height) {
-  if (!png_has_end(p, n)) return {};
+std::optional<Size> png_size(const std::uint8_t* p, std::size_t n) {
+  if (!is_png(p, n) || n < 24 || std::memcmp(p + 12, "IHDR", 4) != 0) return std::nullopt;
+  const std::uint32_t width = be32(p + 16), height = be32(p + 20);
+  if (!size_allowed(width, height)) return std::nullopt;
+  return Size{static_cast<int>(width), static_cast<int>(height)};
+}
+
+// Every pixel data chunk's CRC: what libpng checks only of the chunks it reads to their end.
+bool png_pixel_data_intact(const std::uint8_t* p, std::size_t n) {
+  for (std::uint64_t at = 8; at + 12 <= n;) {
+    const std::uint64_t length = be32(p + at);
+    if (at + 12 + length > n) return false;
+    if (std::memcmp(p + at + 4, "IDAT", 4) == 0 &&
+        crc32(0, p + at + 4, static_cast<uInt>(length + 4)) != be32(p + at + 8 + length))
+      return false;
+    at += 12 + length;
+  }
+  return true;
+}
+
+// A PNG read row by row into `rows`, without the picture at its own size in memory; false when
+// damaged or interlaced (the caller decodes it whole). Rows below those asked for are not inflated;
+// the pixel data's chunk CRCs still tell damage there.
+bool read_png_rows(const std::uint8_t* p, std::size_t n, PngRows& rows) {
+  if (!png_has_end(p, n)) return false;
   png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, png_fail, png_ignore_warning);
   png_infop info = png ? png_create_info_struct(png) : nullptr;
   if (!info) {
     png_destroy_read_struct(&png, nullptr, nullptr);
-    return {};
+    return false;
   }
   // Only what libpng's jump back to here cannot disturb: the state lives behind a pointer set before it.
-  const auto reading = std::make_unique<PngReading>(PngReading{p, n, 0, {}, std::nullopt});
-  Image shrunk;
+  const auto reading = std::make_unique<PngReading>(PngReading{p, n, 0, {}});
   if (setjmp(png_jmpbuf(png)) == 0) {
     png_set_read_fn(png, reading.get(), png_read_from_memory);
-    // The pixel data's own checksum is left unchecked: each chunk's CRC, which libpng checks,
-    // already covers the same compressed bytes, and the second pass over the inflated rows costs
-    // a sixth of the decode.
+    // The pixel data's own checksum is left unchecked: each chunk's CRC already covers the same
+    // compressed bytes, and the second pass over the inflated rows costs a sixth of the decode.
     png_set_option(png, PNG_IGNORE_ADLER32, PNG_OPTION_ON);
     png_read_info(png, info);
-    const png_uint_32 from_width = png_get_image_width(png, info), from_height = png_get_image_height(png, info);
-    if (size_allowed(from_width, from_height) && png_get_interlace_type(png, info) == PNG_INTERLACE_NONE) {
+    const png_uint_32 width = png_get_image_width(png, info), height = png_get_image_height(png, info);
+    if (size_allowed(width, height) && png_get_interlace_type(png, info) == PNG_INTERLACE_NONE) {
       png_set_expand(png);
       png_set_strip_16(png);
       png_set_gray_to_rgb(png);
       png_set_bgr(png);
       png_read_update_info(png, info);
-      const int channels = png_get_channels(png, info);  // 3 for a picture without alpha
-      reading->row.resize(std::size_t{from_width} * 4);
-      reading->shrinker.emplace(from_width, from_height, width, height, channels);
-      for (png_uint_32 y = 0; y < from_height; ++y) {
-        png_read_row(png, reading->row.data(), nullptr);
-        reading->shrinker->add_row(reading->row.data());
+      const int wanted = rows.begin(static_cast<int>(width), static_cast<int>(height), png_get_channels(png, info));
+      const bool all = static_cast<png_uint_32>(wanted) == height;
+      if (all || png_pixel_data_intact(p, n)) {
+        reading->row.resize(std::size_t{width} * 4);
+        for (int y = 0; y < wanted; ++y) {
+          png_read_row(png, reading->row.data(), nullptr);
+          rows.add_row(reading->row.data());
+        }
+        if (all) png_read_end(png, nullptr);
+        reading->done = true;
       }
-      png_read_end(png, nullptr);
-      shrunk = reading->shrinker->finish();
     }
   }
   png_destroy_read_struct(&png, &info, nullptr);
-  return shrunk;
+  return reading->done;
+}
+
+// A PNG clipped or shrunk to `to` as its rows are decoded.
+Image decode_png_reduced(const std::uint8_t* p, std::size_t n, bool clipped, Size to) {
+  if (clipped) {
+    ClippedRows rows(to);
+    return read_png_rows(p, n, rows) ? rows.finish() : Image{};
+  }
+  ShrunkRows rows(to);
+  return read_png_rows(p, n, rows) ? rows.finish() : Image{};
 }
 
 // Unless the decoder already knows it: a shrink of rows without alpha.
@@ -557,75 +670,95 @@ Image decode_picture(const ByteBlock& bytes) {
   return image;
 }
 
-Image decode_picture(const ByteBlock& bytes, int width, int height) {
-  if (width <= 0 || height <= 0) return decode_picture(bytes);
+Image decode_picture(const ByteBlock& bytes, PictureView view) {
+  if (view.fit == PictureView::whole || view.width <= 0 || view.height <= 0) return decode_picture(bytes);
+  const bool clipped = view.fit == PictureView::clipped;
   Image image;
-  if (is_png(bytes.data(), bytes.size()) && png_bigger_than(bytes.data(), bytes.size(), width, height))
-    image = decode_png_shrunk(bytes.data(), bytes.size(), width, height);
+  if (const auto size = png_size(bytes.data(), bytes.size()))
+    if (const auto to = reduced(view, size->width, size->height))
+      image = decode_png_reduced(bytes.data(), bytes.size(), clipped, *to);
   if (image.empty()) {
     image = decode_any(bytes);
-    if (image.width > width && image.height > height) image = shrink(image, width, height);
+    if (const auto to = image.empty() ? std::nullopt : reduced(view, image.width, image.height))
+      image = clipped ? clip(image, to->width, to->height) : shrink(image, to->width, to->height);
   }
   mark_opaque(image);
   return image;
 }
 
-const Image& cached_picture(const ByteBlock& bytes) { return cached_picture(bytes, 0, 0); }
+Image decode_picture(const ByteBlock& bytes, int width, int height) {
+  return decode_picture(bytes, {PictureView::stretched, width, height});
+}
 
-const Image& cached_picture(const ByteBlock& bytes, int width, int height) {
-  // Keyed by content, without keeping the bytes: callers hand in their own
-  // copies of the same built-in block, which come and go.
-  struct Key {
-    std::size_t hash, size;
-    int width, height;
-    bool operator==(const Key&) const = default;
-  };
-  struct KeyHash {
-    std::size_t operator()(const Key& k) const {
-      return k.hash ^ (k.size * 0x9E3779B97F4A7C15ull) ^ (std::size_t(k.width) << 32 | unsigned(k.height));
-    }
+struct PictureCache::State {
+  // A decoded picture with the bytes it came from, which live as long as it does.
+  struct Decoded {
+    Image image;
+    ByteBlock bytes;
   };
   struct Entry {
-    Image image;
-    std::uint64_t used = 0;
+    PictureView view;
+    std::weak_ptr<const Decoded> decoded;
   };
-  // Large decoded pictures beyond this are let go, least recently painted first;
-  // small ones cost little and stay.
-  constexpr std::size_t large = 256 * 1024, large_budget = 8 * 1024 * 1024;
-  static std::mutex lock;
-  static std::unordered_map<Key, Entry, KeyHash> cache;
-  static std::uint64_t clock = 0;
-  const Key key{
-      std::hash<std::string_view>{}(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size())),
-      bytes.size(), std::max(width, 0), std::max(height, 0)};
+
+  std::shared_ptr<const Image> find(std::size_t hash, const ByteBlock& bytes, PictureView view) const {
+    const auto [from, to] = entries.equal_range(hash);
+    for (auto it = from; it != to; ++it)
+      if (it->second.view == view)
+        if (auto decoded = it->second.decoded.lock(); decoded && bytes_equal(decoded->bytes, bytes))
+          return {decoded, &decoded->image};
+    return nullptr;
+  }
+
+  Hash hash_of;
+  mutable std::mutex lock;
+  std::unordered_multimap<std::size_t, Entry> entries;
+  std::uint64_t decodes = 0;
+};
+
+namespace {
+
+std::size_t hash_of_bytes(const ByteBlock& bytes) {
+  return std::hash<std::string_view>{}(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
+}
+
+}  // namespace
+
+PictureCache::PictureCache(Hash hash) : state_(std::make_unique<State>()) {
+  state_->hash_of = hash ? hash : hash_of_bytes;
+}
+
+PictureCache::~PictureCache() = default;
+
+std::shared_ptr<const Image> PictureCache::get(const ByteBlock& bytes, PictureView view) {
+  State& s = *state_;
+  const std::size_t hash = s.hash_of(bytes);
   {
-    std::lock_guard guard(lock);
-    if (auto found = cache.find(key); found != cache.end()) {
-      found->second.used = ++clock;
-      return found->second.image;
-    }
+    std::lock_guard guard(s.lock);
+    if (auto found = s.find(hash, bytes, view)) return found;
   }
   // Decoded outside the lock: a picture already decoded is not held up by another one's decode.
-  Image decoded = decode_picture(bytes, width, height);
-  std::lock_guard guard(lock);
-  auto [found, fresh] = cache.try_emplace(key, Entry{std::move(decoded)});
-  if (fresh) {
-    std::size_t held = 0;
-    for (const auto& [k, e] : cache)
-      if (e.image.bgra.size() >= large) held += e.image.bgra.size();
-    while (held > large_budget) {
-      auto oldest = cache.end();
-      for (auto it = cache.begin(); it != cache.end(); ++it)
-        if (it != found && it->second.image.bgra.size() >= large &&
-            (oldest == cache.end() || it->second.used < oldest->second.used))
-          oldest = it;
-      if (oldest == cache.end()) break;
-      held -= oldest->second.image.bgra.size();
-      cache.erase(oldest);
-    }
-  }
-  found->second.used = ++clock;
-  return found->second.image;
+  auto decoded = std::make_shared<const State::Decoded>(State::Decoded{decode_picture(bytes, view), bytes});
+  std::lock_guard guard(s.lock);
+  ++s.decodes;
+  if (auto found = s.find(hash, bytes, view)) return found;  // another thread decoded it meanwhile
+  std::erase_if(s.entries, [](const auto& entry) { return entry.second.decoded.expired(); });
+  s.entries.emplace(hash, State::Entry{view, decoded});
+  return {decoded, &decoded->image};
+}
+
+std::uint64_t PictureCache::decodes() const {
+  std::lock_guard guard(state_->lock);
+  return state_->decodes;
+}
+
+PictureCache& picture_cache() {
+  static PictureCache cache;
+  return cache;
+}
+
+std::shared_ptr<const Image> cached_picture(const ByteBlock& bytes, PictureView view) {
+  return picture_cache().get(bytes, view);
 }
 
 }  // namespace kv

@@ -2,6 +2,7 @@
 // implementation and, where tests need to observe it, a recording fake.
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -25,15 +26,47 @@ struct Image {
 // PNG (libpng), JPEG (libjpeg), BMP and ICO (largest image) by their signature.
 // A corrupt or unknown picture gives an empty image, never a crash.
 Image decode_picture(const ByteBlock& bytes);
-// For a picture stretched over width x height: one bigger than that both ways is
-// shrunk to it, each pixel the average of those that fall on it (a PNG as its rows
-// are decoded, never held at its own size); any other is decoded as it is.
+
+// What a place of width x height shows of a picture, so that no more of it is decoded or kept.
+struct PictureView {
+  enum Fit : std::uint8_t {
+    whole,      // all of it at its own size
+    clipped,    // at its own size from the place's top-left corner: what falls outside is not shown
+    stretched,  // stretched over the place
+    fitted,     // centred, shrunk to fit with its proportions kept when bigger either way
+  };
+  Fit fit = whole;
+  int width = 0, height = 0;
+  bool operator==(const PictureView&) const = default;
+};
+// Only what the place shows: a clipped picture is decoded to the part inside the place (a PNG's
+// rows below it are not even inflated); a stretched one bigger than the place both ways, or a
+// fitted one bigger either way, is shrunk to the size shown, each pixel the average of those that
+// fall on it (a PNG as its rows are decoded, never held at its own size).
+Image decode_picture(const ByteBlock& bytes, PictureView view);
+// For a picture stretched over width x height.
 Image decode_picture(const ByteBlock& bytes, int width, int height);
-// Decoded when first asked for (painted), at its own size or for a stretch over
-// width x height; small pictures are kept, large ones only while among the most
-// recently painted. Valid until the next call.
-const Image& cached_picture(const ByteBlock& bytes);
-const Image& cached_picture(const ByteBlock& bytes, int width, int height);
+
+// Decoded pictures by their bytes and the view asked for; two threads may ask at once. What it
+// hands out is shared: a picture lives as long as anyone holds it (the windows showing it), and is
+// handed out again, not decoded again, while it does. Bytes whose hashes match are compared.
+class PictureCache {
+ public:
+  using Hash = std::size_t (*)(const ByteBlock& bytes);
+  explicit PictureCache(Hash hash = nullptr);  // nullptr: std::hash of the bytes
+  ~PictureCache();
+  PictureCache(const PictureCache&) = delete;
+  PictureCache& operator=(const PictureCache&) = delete;
+  std::shared_ptr<const Image> get(const ByteBlock& bytes, PictureView view = {});
+  std::uint64_t decodes() const;  // pictures decoded so far
+
+ private:
+  struct State;
+  std::unique_ptr<State> state_;
+};
+// The one painting uses.
+PictureCache& picture_cache();
+std::shared_ptr<const Image> cached_picture(const ByteBlock& bytes, PictureView view = {});
 
 // Windows INI semantics on GBK bytes: sections and keys compare without case,
 // values are kept byte for byte. A missing file, or anything but a plain file

@@ -1,12 +1,15 @@
 #include "platform/qt/paint.h"
 
 #include <fontconfig/fontconfig.h>
+#include <malloc.h>
 
 #include <QFontMetrics>
 #include <algorithm>
+#include <array>
 #include <atomic>
 #include <map>
 #include <memory>
+#include <mutex>
 #include <thread>
 
 #include "platform/control_keys.h"
@@ -118,12 +121,62 @@ void caption(QPainter& p, ControlRef c, QRect r, const Text& text, QColor color)
   p.drawText(r, flags, t);
 }
 
-// Display modes: 0 own size at the top-left, 1 stretched, 2 centred and shrunk to fit.
-// A stretched picture bigger than its place is shrunk once, when decoded, not at every paint.
-QSize stretched_over(QRect r, int mode) { return mode == picture_mode::stretch ? r.size() : QSize(); }
+// What a place shows of its picture, by its display mode: 0 own size at the top-left, clipped to the
+// place; 1 stretched; 2 centred and shrunk to fit.
+PictureView view_of(QRect r, int mode) {
+  const auto fit = mode == picture_mode::stretch       ? PictureView::stretched
+                   : mode == picture_mode::fit_centred ? PictureView::fitted
+                                                       : PictureView::clipped;
+  return {fit, r.width(), r.height()};
+}
+
+// The pictures each window's last paint drew: a picture on show stays decoded however often its
+// window paints. One no longer drawn, its page left or its window hidden or closed, is let go.
+std::array<std::vector<std::shared_ptr<const Image>>, window_count> shown_pictures;
+std::vector<std::shared_ptr<const Image>>* drawing = nullptr;  // what the paint under way draws
+
+void hold(std::shared_ptr<const Image> image) {
+  if (drawing && image) drawing->push_back(std::move(image));
+}
+
+// Replaces what a window shows; the size of the pictures let go that nobody else holds.
+std::size_t show_pictures(int window, std::vector<std::shared_ptr<const Image>> now) {
+  auto& shown = shown_pictures[static_cast<size_t>(window)];
+  std::size_t let_go = 0;
+  for (const auto& image : shown)
+    if (image.use_count() == 1 && std::find(now.begin(), now.end(), image) == now.end()) let_go += image->bgra.size();
+  shown = std::move(now);
+  return let_go;
+}
+
+void let_go_of_hidden_windows() {
+  std::size_t let_go = 0;
+  for (int w = 0; w < window_count; ++w)
+    if (!window_state(w).loaded || !window_state(w).visible) let_go += show_pictures(w, {});
+  // A window that goes with a large picture hands its memory, and what else its going freed, back
+  // to the system: kept by the allocator, it would wait for pieces that fit while the next window's
+  // picture took more. Not for a page left: that costs a few milliseconds, and its pictures are
+  // smaller.
+  if (let_go >= 256 * 1024) malloc_trim(0);
+}
+
+// The decoded picture as a QImage that shares it: a painter drawing it keeps it alive.
+QImage shared_image(std::shared_ptr<const Image> image) {
+  if (!image || image->empty()) return {};
+  const Image& img = *image;
+  auto* share = new std::shared_ptr<const Image>(std::move(image));
+  // QImage asks for writable bits but never writes to an image it is only drawn from.
+  return QImage(
+      const_cast<uchar*>(img.bgra.data()), img.width, img.height, img.width * 4,
+      img.opaque ? QImage::Format_RGB32 : QImage::Format_ARGB32,
+      [](void* p) { delete static_cast<std::shared_ptr<const Image>*>(p); }, share);
+}
 
 void picture(QPainter& p, QRect r, const ByteBlock& bytes, int mode) {
-  QImage img = image_of(bytes, stretched_over(r, mode));
+  if (bytes.empty()) return;
+  std::shared_ptr<const Image> decoded = cached_picture(bytes, view_of(r, mode));
+  hold(decoded);
+  QImage img = shared_image(std::move(decoded));
   if (img.isNull()) return;
   p.save();
   p.setClipRect(r, Qt::IntersectClip);
@@ -729,12 +782,9 @@ QFont font_of(const ElementSpec& e) {
   return f;
 }
 
-QImage image_of(const ByteBlock& bytes, QSize stretched_over) {
+QImage image_of(const ByteBlock& bytes, PictureView view) {
   if (bytes.empty()) return {};
-  const Image& img = cached_picture(bytes, stretched_over.width(), stretched_over.height());
-  if (img.empty()) return {};
-  return QImage(img.bgra.data(), img.width, img.height, img.width * 4,
-                img.opaque ? QImage::Format_RGB32 : QImage::Format_ARGB32);
+  return shared_image(cached_picture(bytes, view));
 }
 
 QRect rect_of(ControlRef c) {
@@ -769,32 +819,23 @@ void measure_texts(int window) {
   }
 }
 
-// Pictures that two threads decode, each taking the next one not yet taken, so that one large
-// picture does not hold up the rest.
-struct DecodingBatch {
-  explicit DecodingBatch(std::vector<ShownPicture> p) : pictures(std::move(p)) {}
-  void decode() {
-    for (std::size_t i; (i = next++) < pictures.size();)
-      cached_picture(pictures[i].bytes, pictures[i].stretched_over.width(), pictures[i].stretched_over.height());
-  }
-  const std::vector<ShownPicture> pictures;
-  std::atomic<std::size_t> next = 0;
-};
+// What the decoding ahead has decoded, held until the paint that asked for it has taken its share.
+std::mutex decoded_ahead_lock;
+std::vector<std::shared_ptr<const Image>> decoded_ahead;
 
 }  // namespace
 
 void decode_ahead(std::vector<ShownPicture> pictures) {
   if (pictures.empty()) return;
   ++batches_decoding;
-  auto batch = std::make_shared<DecodingBatch>(std::move(pictures));
-  // Both made here, so that neither starts on this thread's processor.
-  std::jthread helper = batch->pictures.size() > 1 ? side_thread([batch] { batch->decode(); }) : std::jthread();
-  // Each batch's last thread waits for its helper and for the batch before, so awaiting the last
-  // awaits them all.
-  decoding = side_thread([before = std::move(decoding), helper = std::move(helper), batch]() mutable {
+  // Each batch waits for the one before, so awaiting the last awaits them all.
+  decoding = side_thread([before = std::move(decoding), pictures = std::move(pictures)]() mutable {
     if (before.joinable()) before.join();
-    batch->decode();
-    if (helper.joinable()) helper.join();
+    for (const ShownPicture& shown : pictures) {
+      auto decoded = cached_picture(shown.bytes, shown.view);
+      std::lock_guard guard(decoded_ahead_lock);
+      decoded_ahead.push_back(std::move(decoded));
+    }
     --batches_decoding;
   });
 }
@@ -808,7 +849,7 @@ void decode_shown_pictures() {
       ControlRef c{w, i};
       if (!drawn(c)) continue;
       auto [bytes, mode] = painted_picture(c);
-      if (bytes && !bytes->empty()) pictures.push_back({*bytes, stretched_over(rect_of(c), mode)});
+      if (bytes && !bytes->empty()) pictures.push_back({*bytes, view_of(rect_of(c), mode)});
     }
   }
   decode_ahead(std::move(pictures));
@@ -822,11 +863,14 @@ void paint_window(QPainter& p, int window) {
   // The first paint may come while its pictures are still being decoded: the fonts load meanwhile.
   if (batches_decoding > 0) measure_texts(window);
   await_decoded_pictures();
+  let_go_of_hidden_windows();
   const WindowState& ws = window_state(window);
   const WindowSpec& spec = window_spec(window);
   p.fillRect(QRect(0, 0, std::max(ws.width, 1), std::max(ws.height, 1)), color_of(spec.back));
   if (!ws.loaded) return;
   p.setFont(font_of(ElementSpec{}));
+  std::vector<std::shared_ptr<const Image>> drawn_now;
+  drawing = &drawn_now;
   for (int i = 0; i < control_count(window); ++i) {
     ControlRef c{window, i};
     if (!drawn(c)) continue;
@@ -835,6 +879,10 @@ void paint_window(QPainter& p, int window) {
     control(p, c);
     p.restore();
   }
+  drawing = nullptr;
+  show_pictures(window, std::move(drawn_now));
+  std::lock_guard guard(decoded_ahead_lock);
+  decoded_ahead.clear();
 }
 
 ControlRef control_at(int window, QPoint point) {

@@ -34,9 +34,8 @@ QFont font_of(const ElementSpec& e);
 // Reads the desktop's font configuration, which the first text drawn needs; thread-safe, so it
 // can be done on another thread before Qt asks for it.
 void load_font_configuration();
-// A view of the decoded picture, kept as long as the decoded one; for a stretch over
-// a smaller size, shrunk to that size.
-QImage image_of(const ByteBlock& bytes, QSize stretched_over = {});
+// The decoded picture, or what of it the view shows; the QImage and its copies share it.
+QImage image_of(const ByteBlock& bytes, PictureView view = {});
 
 QRect rect_of(ControlRef c);  // in the window's client area
 void paint_window(QPainter& p, int window);
@@ -44,7 +43,7 @@ void paint_window(QPainter& p, int window);
 // the windows are mapped; painting waits for every batch asked for.
 struct ShownPicture {
   ByteBlock bytes;
-  QSize stretched_over;  // empty: at its own size
+  PictureView view;
 };
 void decode_ahead(std::vector<ShownPicture> pictures);
 // The pictures the shown windows' first paint will ask for.

@@ -329,28 +329,51 @@ TEST(DecodePicture, CorruptPicturesGiveAnEmptyImage) {
 TEST(CachedPicture, SameBytesDecodeOnceWhateverTheirCopy) {
   const Bytes a = bmp24();
   const Bytes copy = a;
-  const Image& first = cached_picture(a);
-  EXPECT_EQ(&first, &cached_picture(copy));
-  EXPECT_EQ(first.bgra, decode_picture(a).bgra);
-  const Image& other = cached_picture(bmp8());
-  EXPECT_NE(&first, &other);
-  EXPECT_EQ(other.width, 5);
+  const auto first = cached_picture(a);
+  EXPECT_EQ(first, cached_picture(copy));
+  EXPECT_EQ(first->bgra, decode_picture(a).bgra);
+  const auto other = cached_picture(bmp8());
+  EXPECT_NE(first, other);
+  EXPECT_EQ(other->width, 5);
 }
 
-// Large decoded pictures are let go beyond a budget; one asked for again is
-// decoded again, right, while the small ones stay where they were.
-TEST(CachedPicture, LargePicturesLetGoComeBackRight) {
+// What the cache hands out is the holder's: it stays whole whatever is asked for meanwhile, and
+// is handed out again, not decoded again, while held. A picture nobody holds is let go and decoded
+// again, right, when next asked for.
+TEST(PictureCache, PicturesLiveWhileHeld) {
+  PictureCache cache;
   auto large = [](std::uint8_t shade) {
     return make_bmp(300, 300, 24, {}, Bytes(300 * 300 * 3, shade));  // 360000 bytes decoded
   };
-  const Bytes small = bmp24();
-  const Image* kept = &cached_picture(small);
   const Bytes first = large(1);
-  EXPECT_EQ(cached_picture(first).bgra[0], 1);
-  for (std::uint8_t shade = 2; shade < 40; ++shade) EXPECT_EQ(cached_picture(large(shade)).bgra[0], shade);
-  const Image& again = cached_picture(first);
-  EXPECT_EQ(again.bgra, decode_picture(first).bgra);
-  EXPECT_EQ(&cached_picture(small), kept);
+  std::shared_ptr<const Image> held = cache.get(first);
+  const Image copy = *held;
+  for (std::uint8_t shade = 2; shade < 20; ++shade) EXPECT_EQ(cache.get(large(shade))->bgra[0], shade);
+  EXPECT_EQ(held->bgra, copy.bgra);
+  const std::uint64_t decodes = cache.decodes();
+  EXPECT_EQ(cache.get(Bytes(first)), held);
+  EXPECT_EQ(cache.decodes(), decodes);
+
+  const std::weak_ptr<const Image> seen = held;
+  held.reset();
+  EXPECT_TRUE(seen.expired());
+  EXPECT_EQ(cache.get(first)->bgra, copy.bgra);
+  EXPECT_EQ(cache.decodes(), decodes + 1);
+}
+
+// Two pictures whose hashes match are told apart by their bytes.
+TEST(PictureCache, MatchingHashesAreToldApartByTheBytes) {
+  PictureCache cache([](const ByteBlock&) -> std::size_t { return 7; });
+  const Bytes a = bmp24();
+  Bytes b = a;
+  b[b.size() - 4] ^= 0xFF;  // the same size, one pixel apart
+  const auto first = cache.get(a);
+  const auto second = cache.get(b);
+  EXPECT_NE(first->bgra, second->bgra);
+  EXPECT_EQ(second->bgra, decode_picture(b).bgra);
+  EXPECT_EQ(cache.get(Bytes(a)), first);
+  EXPECT_EQ(cache.get(Bytes(b)), second);
+  EXPECT_EQ(cache.decodes(), 2u);
 }
 
 // 4 x 2 opaque pixels, as BGRA rows top to bottom and as a 24-bit bottom-up BMP (rows of 12 bytes).
@@ -404,6 +427,68 @@ TEST(DecodePicture, ShrunkForAStretchAveragesThePixelsItCovers) {
   }
 }
 
+// A place that shows less of a picture than all of it at its own size gets only that: the part
+// inside a place it is clipped to, or the size it is fitted to, its proportions kept as the painter
+// keeps them.
+TEST(DecodePicture, OnlyWhatItsPlaceShows) {
+  const Bytes png = make_png(4, 2, four_by_two());
+  const Bytes pixels = four_by_two();
+  const Bytes top_row(pixels.begin(), pixels.begin() + 16);
+  struct Case {
+    const char* name;
+    Bytes bytes;
+    PictureView view;
+    int shown_width, shown_height;
+    Bytes pixels;  // the result's, or empty: as decoded at its own size
+  } cases[] = {
+      {"clipped both ways", png, {PictureView::clipped, 2, 1}, 2, 1, Bytes(top_row.begin(), top_row.begin() + 8)},
+      {"clipped to its top row", png, {PictureView::clipped, 9, 1}, 4, 1, top_row},
+      {"png rows without alpha, clipped",
+       make_png(4, 2, four_by_two(), true),
+       {PictureView::clipped, 9, 1},
+       4,
+       1,
+       top_row},
+      {"bmp decoded whole, then clipped",
+       four_by_two_bmp(),
+       {PictureView::clipped, 2, 1},
+       2,
+       1,
+       Bytes(top_row.begin(), top_row.begin() + 8)},
+      {"a place bigger than the picture", png, {PictureView::clipped, 9, 9}, 4, 2, {}},
+      {"fitted to the width", png, {PictureView::fitted, 2, 2}, 2, 1, {100, 100, 100, 255, 40, 50, 60, 255}},
+      {"fitted, the height following",
+       png,
+       {PictureView::fitted, 3, 3},
+       3,
+       1,
+       {100, 100, 100, 255, 30, 40, 50, 255, 50, 60, 70, 255}},
+      {"fitted, taller only", png, {PictureView::fitted, 9, 1}, 2, 1, {100, 100, 100, 255, 40, 50, 60, 255}},
+      {"fitted, room enough", png, {PictureView::fitted, 4, 2}, 4, 2, {}},
+      {"stretched, wider room", png, {PictureView::stretched, 8, 1}, 4, 2, {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const Image image = decode_picture(c.bytes, c.view);
+    EXPECT_EQ(image.width, c.shown_width);
+    EXPECT_EQ(image.height, c.shown_height);
+    EXPECT_EQ(image.bgra, c.pixels.empty() ? decode_picture(c.bytes).bgra : c.pixels);
+    EXPECT_TRUE(image.opaque);
+  }
+}
+
+// The rows below a clipped part are not inflated; damage there still shows.
+TEST(DecodePicture, ClippingADamagedPngGivesAnEmptyImage) {
+  const Bytes tall = make_png(4, 4000, Bytes(4 * 4000 * 4, 200));
+  const PictureView top{PictureView::clipped, 4, 1};
+  ASSERT_EQ(decode_picture(tall, top).height, 1);
+  Bytes damaged = tall;
+  damaged[damaged.size() - 20] ^= 0x55;  // the last pixel data chunk, near its end
+  EXPECT_TRUE(decode_picture(damaged, top).empty());
+  for (const std::size_t length : {tall.size() / 2, tall.size() - 13})
+    EXPECT_TRUE(decode_picture(Bytes(tall.begin(), tall.begin() + length), top).empty()) << "kept " << length;
+}
+
 TEST(DecodePicture, ShrinkingADamagedPngGivesAnEmptyImage) {
   const Bytes png = make_png(4, 2, four_by_two());
   for (std::size_t length = 0; length < png.size(); ++length)
@@ -415,11 +500,11 @@ TEST(DecodePicture, ShrinkingADamagedPngGivesAnEmptyImage) {
 
 TEST(CachedPicture, AShrunkPictureIsKeptApartFromItsOwnSize) {
   const Bytes png = make_png(4, 2, four_by_two());
-  const Image& shrunk = cached_picture(png, 2, 1);
-  const Image& whole = cached_picture(png);
-  EXPECT_EQ(shrunk.width, 2);
-  EXPECT_EQ(whole.width, 4);
-  EXPECT_EQ(&cached_picture(Bytes(png), 2, 1), &shrunk);
+  const auto shrunk = cached_picture(png, {PictureView::stretched, 2, 1});
+  const auto whole = cached_picture(png);
+  EXPECT_EQ(shrunk->width, 2);
+  EXPECT_EQ(whole->width, 4);
+  EXPECT_EQ(cached_picture(Bytes(png), {PictureView::stretched, 2, 1}), shrunk);
 }
 
 TEST(DecodePicture, OpaqueOnlyWhenEveryPixelIs) {

@@ -17,6 +17,7 @@ namespace kv {
 namespace {
 
 KV_CONTROL(main_window, label_red);
+KV_CONTROL(main_window, label_page_2);
 KV_CONTROL(main_window, picture_0);
 KV_CONTROL(main_window, picture_1);
 KV_CONTROL(main_window, picture_2);
@@ -27,9 +28,9 @@ KV_CONTROL(main_window, button_under);
 KV_CONTROL(main_window, edit_text);
 KV_CONTROL(main_window, edit_centred);
 
-// A solid 10 x 10 picture of one colour, PNG-encoded as a layout would carry it.
-ByteBlock solid_png(QColor colour) {
-  QImage img(10, 10, QImage::Format_ARGB32);
+// A solid picture of one colour, PNG-encoded as a layout would carry it.
+ByteBlock solid_png(QColor colour, QSize size = {10, 10}) {
+  QImage img(size, QImage::Format_ARGB32);
   img.fill(colour);
   QByteArray bytes;
   QBuffer buffer(&bytes);
@@ -71,6 +72,7 @@ void define_layout() {
                      {.kind = Kind::GroupBox, .name = "group_over", .left = 215, .top = 35, .width = 100, .height = 80},
                      {.kind = Kind::Frame, .name = "frame_over", .left = 215, .top = 35, .width = 100, .height = 80},
                  }});
+  define_window(WindowId::help_window, {.caption = "help", .width = 100, .height = 100});
   // clang-format on
 }
 
@@ -140,6 +142,50 @@ TEST_F(QtPaintTest, PictureBoxDisplayModes) {
       {207, 27, false},
   };
   for (const Case& c : cases) EXPECT_EQ(is(img, c.x, c.y, g), c.green) << c.x << "," << c.y;
+}
+
+// Pictures far bigger than their places, two of them many megabytes at their own size: each
+// decoded once, to what its place shows, however often the window paints.
+TEST_F(QtPaintTest, APictureOnShowIsDecodedOnceHoweverOftenTheWindowPaints) {
+  const ByteBlock tile = solid_png(QColor(0, 0, 255), {2400, 1500});
+  const ByteBlock other_tile = solid_png(QColor(255, 255, 0), {1500, 1500});
+  const ByteBlock skin = solid_png(QColor(0, 255, 0), {1200, 1000});
+  set_background_picture(label_red, tile);  // drawn at its own size, clipped to 50 x 20
+  set_control_picture(picture_0, other_tile);
+  set_width(picture_1, 310);
+  set_height(picture_1, 220);
+  set_control_picture(picture_1, skin);  // stretched
+  QImage img = snap();
+  EXPECT_TRUE(is(img, 58, 28, QColor(0, 0, 255)));
+  EXPECT_TRUE(is(img, 108, 28, QColor(255, 255, 0)));
+  EXPECT_TRUE(is(img, 300, 200, QColor(0, 255, 0)));
+  const std::uint64_t decodes = picture_cache().decodes();
+  for (int i = 0; i < 3; ++i) snap();
+  EXPECT_EQ(picture_cache().decodes(), decodes);
+  EXPECT_EQ(cached_picture(tile, {PictureView::clipped, 50, 20})->bgra.size(), 50u * 20 * 4);
+  EXPECT_EQ(picture_cache().decodes(), decodes);
+}
+
+// A picture no longer drawn, its page left or its window hidden, is let go.
+TEST_F(QtPaintTest, APictureNoLongerShownIsLetGo) {
+  const ByteBlock skin = solid_png(QColor(0, 255, 0), {100, 100});
+  set_background_picture(label_page_2, skin);
+  set_current_page(pages, 1);
+  snap();
+  std::weak_ptr<const Image> shown = cached_picture(skin, {PictureView::clipped, 30, 30});
+  EXPECT_FALSE(shown.expired());
+  set_current_page(pages, 0);
+  snap();
+  EXPECT_TRUE(shown.expired());
+
+  set_control_picture(picture_1, skin);
+  snap();
+  shown = cached_picture(skin, {PictureView::stretched, 40, 20});
+  EXPECT_FALSE(shown.expired());
+  open_window(WindowId::help_window, WindowId::main_window);
+  set_visible(window_ref(WindowId::main_window), false);
+  EXPECT_TRUE(snapshot_window(static_cast<int>(WindowId::help_window), (dir / "help.png").string()));
+  EXPECT_TRUE(shown.expired());
 }
 
 TEST_F(QtPaintTest, GridCellTextIsDrawnInItsCell) {
