@@ -1,8 +1,9 @@
-// Prints, as shell assignments, where the end-to-end test finds what it
-// clicks: client-area rectangles of the program's own controls after
-// start-up, so the test follows the layouts instead of fixed numbers.
+// Prints, as shell assignments, where the end-to-end test and the bench find
+// what they click: client-area rectangles of the program's own controls after
+// start-up, so they follow the layouts instead of fixed numbers.
 #include <QApplication>
 #include <cstdio>
+#include <optional>
 #include <string>
 
 #include "app/main_window.h"
@@ -29,6 +30,17 @@ QRect first_shown(const List& list) {
   return {};
 }
 
+// The first box of the page on show that a person can type into.
+std::optional<QRect> first_text_box() {
+  for (int i = 0; i < kv::control_count(0); ++i) {
+    const ControlRef c{0, i};
+    if (kv::kind_of(c) == kv::Kind::EditBox && kv::is_shown(c) && kv::is_enabled(c) &&
+        !(kv::element_spec(c).flags & kv::read_only) && !kv::qt::rect_of(c).isEmpty())
+      return kv::qt::rect_of(c);
+  }
+  return std::nullopt;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -50,6 +62,19 @@ int main(int argc, char** argv) {
   print("TAB_MATERIAL", tabs.at(0));
   print("TAB_CATALOGUE", tabs.at(1));
   print("TAB_UNITS", tabs.at(6));
+
+  // The bench's tour and its typing on every page; page 材料 types into its hidden key box.
+  for (int page = 0; page < static_cast<int>(tabs.size()); ++page) {
+    kv::user::choose_tab(pages, page);
+    print(("TAB_" + std::to_string(page)).c_str(), tabs.at(static_cast<size_t>(page)));
+    if (const auto box = first_text_box(); box && page != 0) print(("TEXT_" + std::to_string(page)).c_str(), *box);
+  }
+  kv::user::choose_tab(pages, 1);
+  print("RAIL_PICTURE", kv::qt::rect_of(named("图片框_轨道")));
+  kv::user::click(named("图片框_轨道"));
+  print("RAIL_LINK", kv::qt::rect_of(named("标签14")));
+  kv::user::choose_tab(pages, 7);
+  print("SEISMIC_BUTTON", kv::qt::rect_of(named("按钮_抗震等级1")));
 
   kv::user::choose_tab(pages, 6);
   print("VALUE_BOX", first_shown(kv::shell_state().quantity_value_boxes));
