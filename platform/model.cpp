@@ -51,8 +51,8 @@ void load_pictures_if_due(int w) {
 // The live control while its window is loaded, else its layout entry.
 ControlState* state(ControlRef c) {
   if (c.window < 0 || c.window >= window_count || c.control < 0) return nullptr;
-  load_pictures_if_due(c.window);
   WindowState& w = win(c.window);
+  if (!w.loaded) load_pictures_if_due(c.window);
   auto& list = w.loaded ? w.controls : w.kept;
   if (c.control >= static_cast<int>(list.size())) return nullptr;
   return &list[static_cast<size_t>(c.control)];
@@ -112,17 +112,19 @@ std::function<ByteBlock(const char*)>& resource_hook() {
   return hook;
 }
 
-void load_pictures(std::vector<ControlState>& controls, int w) {
-  for (ControlState& s : controls) {
-    const ElementSpec& e = spec_of(s, w);
-    if (e.picture && resource_hook()) {
-      if (e.kind == Kind::Label) {
-        s.back_picture = resource_hook()(e.picture);
-      } else {
-        s.picture = resource_hook()(e.picture);
-      }
+void load_picture(ControlState& s, int w) {
+  const ElementSpec& e = spec_of(s, w);
+  if (e.picture && resource_hook()) {
+    if (e.kind == Kind::Label) {
+      s.back_picture = resource_hook()(e.picture);
+    } else {
+      s.picture = resource_hook()(e.picture);
     }
   }
+}
+
+void load_pictures(std::vector<ControlState>& controls, int w) {
+  for (ControlState& s : controls) load_picture(s, w);
 }
 
 bool edit_box(ControlRef c) {
@@ -606,8 +608,10 @@ bool open_window(WindowId id, WindowId owner) {
   WindowState& ws = win(w);
   if (ws.loaded) return true;
   const WindowSpec& spec = m.specs[static_cast<size_t>(w)];
-  load_pictures_if_due(w);
   ws.controls = ws.kept;
+  // Pictures not yet read for the layout are read for the open window alone: while it is open the
+  // layout does not need them, and once it is closed they stay in the program until asked for.
+  if (ws.pictures_due) load_pictures(ws.controls, w);
   ws.loaded = true;
   ws.visible = ws.kept_visible;
   ws.width = ws.kept_width;
@@ -702,6 +706,7 @@ ControlRef copy_control(ControlRef source) {
   ControlState copy = from_spec(e, s->source, laid_out.parent);
   copy.picture = laid_out.picture;
   copy.back_picture = laid_out.back_picture;
+  if (ws.pictures_due) load_picture(copy, source.window);  // not read for the layout
   copy.is_copy = true;
   ws.controls.push_back(std::move(copy));
   mark_changed(source.window);

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -279,6 +280,26 @@ TEST_F(ModelTest, HandlersLearnTheControlOrWindowTheEventWasRaisedOn) {
   user::pick(copy, 0);
   set_width(window_ref(WindowId::main_window), 500);
   EXPECT_EQ(senders, (std::vector<ControlRef>{组合框_表, copy, window_ref(WindowId::main_window)}));
+}
+
+// A window's layout pictures come from the program when it opens, for its controls and their
+// copies alike, and again for its layout when asked for once it is closed.
+TEST_F(ModelTest, LayoutPicturesReachTheOpenWindowItsCopiesAndItsClosedLayout) {
+  set_resource_loader([](const char* name) { return ByteBlock(name, name + std::strlen(name)); });
+  define_window(WindowId::help_window,
+                {.caption = "帮助", .elements = {{.kind = Kind::PictureBox, .name = "图片", .picture = "face"}}});
+  reset_model({});
+  const ByteBlock face{'f', 'a', 'c', 'e'};
+  open_window(WindowId::help_window, WindowId::main_window);
+  const ControlRef picture = find_control(WindowId::help_window, "图片");
+  const ControlRef copy = copy_control(picture);
+  set_control_picture(picture, ByteBlock{1});
+  EXPECT_EQ(get_control_picture(copy), face);
+  destroy_window(WindowId::help_window);
+  EXPECT_EQ(get_control_picture(picture), face);
+  open_window(WindowId::help_window, WindowId::main_window);
+  EXPECT_EQ(get_control_picture(picture), face);
+  set_resource_loader(nullptr);
 }
 
 TEST_F(ModelTest, CopyOfAControlOfAnUnloadedWindowNamesNothing) {
