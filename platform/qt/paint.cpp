@@ -135,10 +135,6 @@ PictureView view_of(QRect r, int mode) {
 std::array<std::vector<std::shared_ptr<const Image>>, window_count> shown_pictures;
 std::vector<std::shared_ptr<const Image>>* drawing = nullptr;  // what the paint under way draws
 
-void hold(std::shared_ptr<const Image> image) {
-  if (drawing && image) drawing->push_back(std::move(image));
-}
-
 // Replaces what a window shows; the size of the pictures let go that nobody else holds.
 std::size_t show_pictures(int window, std::vector<std::shared_ptr<const Image>> now) {
   auto& shown = shown_pictures[static_cast<size_t>(window)];
@@ -165,17 +161,15 @@ QImage shared_image(std::shared_ptr<const Image> image) {
   if (!image || image->empty()) return {};
   const Image& img = *image;
   auto* share = new std::shared_ptr<const Image>(std::move(image));
-  // QImage asks for writable bits but never writes to an image it is only drawn from.
   return QImage(
-      const_cast<uchar*>(img.bgra.data()), img.width, img.height, img.width * 4,
-      img.opaque ? QImage::Format_RGB32 : QImage::Format_ARGB32,
+      img.bgra.data(), img.width, img.height, img.width * 4, img.opaque ? QImage::Format_RGB32 : QImage::Format_ARGB32,
       [](void* p) { delete static_cast<std::shared_ptr<const Image>*>(p); }, share);
 }
 
 void picture(QPainter& p, QRect r, const ByteBlock& bytes, int mode) {
   if (bytes.empty()) return;
   std::shared_ptr<const Image> decoded = cached_picture(bytes, view_of(r, mode));
-  hold(decoded);
+  if (drawing) drawing->push_back(decoded);
   QImage img = shared_image(std::move(decoded));
   if (img.isNull()) return;
   p.save();
