@@ -32,8 +32,9 @@ QRect first_shown(const List& list) {
 
 // The first box of the page on show that a person can type into.
 std::optional<QRect> first_text_box() {
-  for (int i = 0; i < kv::control_count(0); ++i) {
-    const ControlRef c{0, i};
+  const int main_window = static_cast<int>(kv::WindowId::main_window);
+  for (int i = 0; i < kv::control_count(main_window); ++i) {
+    const ControlRef c{main_window, i};
     if (kv::kind_of(c) == kv::Kind::EditBox && kv::is_shown(c) && kv::is_enabled(c) &&
         !(kv::element_spec(c).flags & kv::read_only) && !kv::qt::rect_of(c).isEmpty())
       return kv::qt::rect_of(c);
