@@ -245,7 +245,101 @@ class Runner {
     launched_before_ = processes_ ? processes_->launched.size() : 0;
   }
 
-  bool start() {
+  // A verb of a line, or of an `expect` line's subject: its word, how many words the
+  // line has (0: any) and the member that runs or checks it, false when the line cannot be read.
+  template <class Handler>
+  struct Verb {
+    const char* word;
+    size_t words;
+    Handler handler;
+  };
+  using LineHandler = bool (Runner::*)(const Line&);
+  using WindowChecker = bool (Runner::*)(WindowId, const Line&);
+  using ControlChecker = bool (Runner::*)(ControlRef, const Line&);
+
+  template <class Handler, size_t N>
+  static const Verb<Handler>* verb_of(const Verb<Handler> (&verbs)[N], const std::string& word, size_t words) {
+    for (const Verb<Handler>& v : verbs)
+      if (word == v.word && (v.words == 0 || v.words == words)) return &v;
+    return nullptr;
+  }
+
+  bool step(const Line& l) {
+    const std::string& verb = l.words[0];
+    // Set-up and checks leave what the last action did (sound, message, launch) to be checked; start marks its own.
+    static const Verb<LineHandler> quiet[] = {
+        {"settings", 2, &Runner::on_settings},
+        {"no-tools-folder", 0, &Runner::on_no_tools_folder},
+        {"no-spreadsheet", 0, &Runner::on_no_spreadsheet},
+        {"screen", 3, &Runner::on_screen},
+        {"start", 0, &Runner::start},
+        {"expect", 0, &Runner::expect},
+        {"snapshot", 3, &Runner::snapshot},
+    };
+    if (const auto* v = verb_of(quiet, verb, l.words.size())) return (this->*v->handler)(l);
+
+    before_action();
+    static const Verb<LineHandler> actions[] = {
+        {"press", 2, &Runner::on_press},
+        {"release", 2, &Runner::on_release},
+        {"click", 2, &Runner::on_click},
+        {"key", 0, &Runner::on_key},
+        {"paste", 2, &Runner::on_paste},
+        {"clipboard", 2, &Runner::on_paste},
+        {"primary", 2, &Runner::on_primary},
+        {"middle-click", 3, &Runner::on_middle_click},
+        {"right-click", 2, &Runner::on_right_click},
+        {"edit-menu", 2, &Runner::on_edit_menu},
+        {"dismiss-edit-menu", 1, &Runner::on_dismiss_edit_menu},
+        {"close-dropdown", 2, &Runner::on_close_dropdown},
+        {"activate", 2, &Runner::on_activate},
+        {"type", 2, &Runner::on_type},
+        {"input", 2, &Runner::on_type},
+        {"type", 3, &Runner::on_type_into},
+        {"select-all", 2, &Runner::on_select_all},
+        {"caret", 3, &Runner::on_caret},
+        {"caret", 4, &Runner::on_caret},
+        {"scroll", 3, &Runner::on_scroll},
+        {"scroll-sideways", 3, &Runner::on_scroll},
+        {"wheel", 3, &Runner::on_wheel},
+        {"pick", 3, &Runner::on_pick},
+        {"tab", 3, &Runner::on_tab},
+        {"click-cell", 4, &Runner::on_click_cell},
+        {"double-click-cell", 4, &Runner::on_click_cell},
+        {"menu", 2, &Runner::on_menu},
+        {"menu", 3, &Runner::on_menu_caption},
+        {"dismiss-menu", 1, &Runner::on_dismiss_menu},
+        {"cursor", 3, &Runner::on_cursor},
+        {"tray", 2, &Runner::on_tray},
+        {"tray", 3, &Runner::on_tray},
+        {"move", 4, &Runner::on_move},
+        {"resize", 4, &Runner::on_resize},
+        {"minimise", 2, &Runner::on_minimise},
+        {"restore", 2, &Runner::on_restore},
+        {"maximise", 2, &Runner::on_maximise},
+        {"close", 2, &Runner::on_close},
+    };
+    const auto* v = verb_of(actions, verb, l.words.size());
+    return v && (this->*v->handler)(l);
+  }
+
+  bool on_settings(const Line& l) {
+    make_folders();
+    std::ofstream(native_path(settings_path), std::ios::binary) << l.gbk[1];
+    return true;
+  }
+
+  bool on_no_tools_folder(const Line&) { return tools_folder_ = false, true; }
+  bool on_no_spreadsheet(const Line&) { return spreadsheet_ = false, true; }
+
+  bool on_screen(const Line& l) {
+    auto a = number(l.words[1]), b = number(l.words[2]);
+    if (!a || !b) return false;
+    screen_w_ = *a, screen_h_ = *b;
+    return true;
+  }
+
+  bool start(const Line&) {
     make_folders();
     if (!tools_folder_)
       fs::remove_all(root_ / "program" / "Tools");
@@ -269,170 +363,39 @@ class Runner {
     return true;
   }
 
-  bool step(const Line& l) {
-    const auto& w = l.words;
-    const std::string& verb = w[0];
-    auto arg = [&](size_t i) -> std::string { return i < w.size() ? w[i] : std::string(); };
-
-    if (verb == "settings" && w.size() == 2) {
-      make_folders();
-      std::ofstream(native_path(settings_path), std::ios::binary) << l.gbk[1];
-      return true;
-    }
-    if (verb == "no-tools-folder") return tools_folder_ = false, true;
-    if (verb == "no-spreadsheet") return spreadsheet_ = false, true;
-    if (verb == "screen" && w.size() == 3) {
-      auto a = number(w[1]), b = number(w[2]);
-      if (!a || !b) return false;
-      screen_w_ = *a, screen_h_ = *b;
-      return true;
-    }
-    if (verb == "start") return start();
-    if (verb == "expect") return expect(l);
-    if (verb == "snapshot" && w.size() == 3) return snapshot(w[1], w[2]);
-
-    before_action();
-    if ((verb == "press" || verb == "release" || verb == "click") && w.size() == 2) {
-      auto c = control(w[1]);
-      if (!c) return false;
-      if (verb == "press")
-        user::press(*c);
-      else if (verb == "release")
-        user::release(*c);
-      else
-        user::click(*c);
-      return true;
-    }
-    if (auto done = edit_step(l)) return *done;
-    if (verb == "key" && w.size() == 3 && l.quoted[2]) {
-      auto k = number(w[1]);
-      if (!k) return false;
-      user::key(*k, l.gbk[2]);
-      return true;
-    }
-    // The input method hands over whole texts, Chinese included, as typing does.
-    if ((verb == "type" || verb == "input") && w.size() == 2 && l.quoted[1]) return user::type(l.gbk[1]), true;
-    if ((verb == "select-all" && w.size() == 2) || (verb == "caret" && (w.size() == 3 || w.size() == 4))) {
-      auto c = control(w[1]);
-      if (!c) return false;
-      if (verb == "select-all") return user::select_all(*c), true;
-      auto at = number(w[2]), selected = number(w.size() == 4 ? w[3] : "0");
-      if (!at || !selected) return false;
-      user::set_caret(*c, *at, *selected);
-      return true;
-    }
-    if ((verb == "scroll" || verb == "scroll-sideways") && w.size() == 3) {
-      auto c = control(w[1]);
-      auto first = number(w[2]);
-      if (!c || !first) return false;
-      verb == "scroll" ? user::scroll(*c, *first) : user::scroll_sideways(*c, *first);
-      return true;
-    }
-    if (verb == "menu" && w.size() == 2) {
-      auto item = control(w[1]);
-      if (!item) return false;
-      user::choose_menu(*item);
-      return true;
-    }
-    if (verb == "dismiss-menu" && w.size() == 1) return user::dismiss_menu(), true;
-    if (verb == "cursor" && w.size() == 3) {
-      auto x = number(w[1]), y = number(w[2]);
-      if (!x || !y) return false;
-      user::cursor(*x, *y);
-      return true;
-    }
-    if (verb == "tray" && w.size() == 3) {
-      auto win = window_named(w[1]);
-      auto code = number(w[2]);
-      if (!win || !code) return false;
-      user::tray(window_ref(*win), *code);
-      return true;
-    }
-    if ((verb == "resize" && w.size() == 4) || ((verb == "restore" || verb == "maximise") && w.size() == 2)) {
-      auto win = window_named(w[1]);
-      if (!win) return false;
-      if (verb == "restore") return user::restore(window_ref(*win)), true;
-      if (verb == "maximise") return user::maximise(window_ref(*win)), true;
-      auto width = number(w[2]), height = number(w[3]);
-      if (!width || !height) return false;
-      user::resize(window_ref(*win), *width, *height);
-      return true;
-    }
-    if (verb == "key" && w.size() >= 2) {
-      std::vector<int> codes;
-      for (size_t i = 1; i < w.size(); ++i) {
-        auto k = number(w[i]);
-        if (!k) return false;
-        codes.push_back(*k);
-      }
-      for (int k : codes) user::key(k);
-      return true;
-    }
-    if (verb == "type" && w.size() == 3) {
-      auto c = control(w[1]);
-      if (!c) return false;
-      user::click(*c);
-      user::select_all(*c);
-      user::type(l.gbk[2]);
-      return true;
-    }
-    if ((verb == "pick" || verb == "tab") && w.size() == 3) {
-      auto c = control(w[1]);
-      auto i = number(w[2]);
-      if (!c || !i) return false;
-      if (verb == "pick")
-        user::pick(*c, *i);
-      else
-        user::choose_tab(*c, *i);
-      return true;
-    }
-    if (verb == "menu" && w.size() == 3) {
-      auto win = window_named(w[1]);
-      if (!win) return false;
-      auto item = menu_item(*win, l.gbk[2]);
-      if (!item) return false;
-      user::choose_menu(*item);
-      return true;
-    }
-    if (verb == "tray" && w.size() == 2) {
-      auto code = number(w[1]);
-      if (!code) return false;
-      user::tray(window_ref(WindowId::main_window), *code);
-      return true;
-    }
-    if ((verb == "click-cell" || verb == "double-click-cell") && w.size() == 4) {
-      auto c = control(w[1]);
-      auto r = number(w[2]), col = number(w[3]);
-      if (!c || !r || !col) return false;
-      user::click_cell(*c, *r, *col, verb == "double-click-cell");
-      return true;
-    }
-    if (verb == "wheel" && w.size() == 3) {
-      auto c = control(w[1]);
-      auto n = number(w[2]);
-      if (!c || !n) return false;
-      const ControlState* s = control_state(*c);
-      int first = kind_of(*c) == Kind::Grid ? grid_view(*c).first_row : s->first_visible_item;
-      user::scroll(*c, first + *n);
-      return true;
-    }
-    if ((verb == "move" && w.size() == 4) || ((verb == "minimise" || verb == "close") && w.size() == 2)) {
-      auto win = window_named(w[1]);
-      if (!win) return false;
-      WindowRef ref = window_ref(*win);
-      if (verb == "move") {
-        auto x = number(arg(2)), y = number(arg(3));
-        if (!x || !y) return false;
-        user::move(ref, *x, *y);
-      } else if (verb == "minimise") {
-        user::minimise(ref);
-      } else {
-        user::close(ref);
-      }
-      return true;
-    }
-    return false;
+  bool snapshot(const Line& l) {
+    auto win = window_named(l.words[1]);
+    if (!win) return false;
+#ifdef KV_HAVE_SNAPSHOT
+    const std::string& file = l.words[2];
+    std::error_code ignored;
+    if (fs::path(file).has_parent_path()) fs::create_directories(fs::path(file).parent_path(), ignored);
+    check(snapshot_window(static_cast<int>(*win), file), "a snapshot in " + file, "none");
+#endif
+    return true;
   }
+
+  // The control or window a line names and the person's action on it.
+  bool on_control(const std::string& name, void (*act)(ControlRef)) {
+    auto c = control(name);
+    if (!c) return false;
+    act(*c);
+    return true;
+  }
+
+  static bool on_window(const std::string& name, void (*act)(WindowRef)) {
+    auto win = window_named(name);
+    if (!win) return false;
+    act(window_ref(*win));
+    return true;
+  }
+
+  bool on_press(const Line& l) { return on_control(l.words[1], user::press); }
+  bool on_release(const Line& l) { return on_control(l.words[1], user::release); }
+  bool on_click(const Line& l) { return on_control(l.words[1], user::click); }
+  bool on_right_click(const Line& l) { return on_control(l.words[1], user::context_menu); }
+  bool on_close_dropdown(const Line& l) { return on_control(l.words[1], user::close_dropdown); }
+  bool on_select_all(const Line& l) { return on_control(l.words[1], user::select_all); }
 
   // "ctrl+67", "shift+36", "ctrl+shift+37": a key with modifier keys held.
   static std::optional<std::pair<int, int>> chord(const std::string& word) {
@@ -450,19 +413,12 @@ class Runner {
     return std::pair{*k, held};
   }
 
-  static std::optional<EditCommand> edit_command_named(const std::string& caption) {
-    for (const EditMenuItem& item : edit_menu_items({}))
-      if (gbk_to_utf8(item.caption) == caption) return item.command;
-    return std::nullopt;
-  }
-
-  // Steps of the clipboard, the edit-box menu, chords and window activation; nullopt: not one of them.
-  std::optional<bool> edit_step(const Line& l) {
+  // Key codes, one key where the keyboard types a text, or chords (a "+" in a key's word, not in a typed text).
+  bool on_key(const Line& l) {
     const auto& w = l.words;
-    const std::string& verb = w[0];
-    bool chords = false;  // a "+" in a key's word, not in a typed text
+    bool chords = false;
     for (size_t i = 1; i < w.size(); ++i) chords = chords || (!l.quoted[i] && w[i].find('+') != std::string::npos);
-    if (verb == "key" && chords) {
+    if (chords) {
       std::vector<std::pair<int, int>> keys;
       for (size_t i = 1; i < w.size(); ++i) {
         auto k = chord(w[i]);
@@ -472,46 +428,182 @@ class Runner {
       for (auto [k, held] : keys) held ? user::key(k, held) : user::key(k);
       return true;
     }
-    if ((verb == "paste" || verb == "clipboard") && w.size() == 2 && l.quoted[1]) {
-      clipboard_->content = w[1];
-      if (verb == "paste") user::key(vk::v, user::ctrl_held);
+    if (w.size() == 3 && l.quoted[2]) {
+      auto k = number(w[1]);
+      if (!k) return false;
+      user::key(*k, l.gbk[2]);
       return true;
     }
-    if (verb == "primary" && w.size() == 2 && l.quoted[1]) return clipboard_->selected = w[1], true;
-    if (verb == "middle-click" && w.size() == 3) {
-      auto c = control(w[1]);
-      auto at = number(w[2]);
-      if (!c || !at) return false;
-      user::middle_click(*c, *at);
-      return true;
+    if (w.size() < 2) return false;
+    std::vector<int> codes;
+    for (size_t i = 1; i < w.size(); ++i) {
+      auto k = number(w[i]);
+      if (!k) return false;
+      codes.push_back(*k);
     }
-    if (verb == "right-click" && w.size() == 2) {
-      auto c = control(w[1]);
-      if (!c) return false;
-      user::context_menu(*c);
-      return true;
-    }
-    if (verb == "edit-menu" && w.size() == 2) {
-      auto command = edit_command_named(w[1]);
-      if (!command) return false;
-      user::choose_edit_command(*command);
-      return true;
-    }
-    if (verb == "dismiss-edit-menu" && w.size() == 1) return user::dismiss_edit_menu(), true;
-    if (verb == "close-dropdown" && w.size() == 2) {
-      auto c = control(w[1]);
-      if (!c) return false;
-      user::close_dropdown(*c);
-      return true;
-    }
-    if (verb == "activate" && w.size() == 2) {
-      auto win = window_named(w[1]);
-      if (!win) return false;
-      user::activate(window_ref(*win));
-      return true;
-    }
+    for (int k : codes) user::key(k);
+    return true;
+  }
+
+  // "paste" also presses Ctrl+V where the focus is; "clipboard" only fills the clipboard.
+  bool on_paste(const Line& l) {
+    if (!l.quoted[1]) return false;
+    clipboard_->content = l.words[1];
+    if (l.words[0] == "paste") user::key(vk::v, user::ctrl_held);
+    return true;
+  }
+
+  bool on_primary(const Line& l) {
+    if (!l.quoted[1]) return false;
+    clipboard_->selected = l.words[1];
+    return true;
+  }
+
+  bool on_middle_click(const Line& l) {
+    auto c = control(l.words[1]);
+    auto at = number(l.words[2]);
+    if (!c || !at) return false;
+    user::middle_click(*c, *at);
+    return true;
+  }
+
+  static std::optional<EditCommand> edit_command_named(const std::string& caption) {
+    for (const EditMenuItem& item : edit_menu_items({}))
+      if (gbk_to_utf8(item.caption) == caption) return item.command;
     return std::nullopt;
   }
+
+  bool on_edit_menu(const Line& l) {
+    auto command = edit_command_named(l.words[1]);
+    if (!command) return false;
+    user::choose_edit_command(*command);
+    return true;
+  }
+
+  bool on_dismiss_edit_menu(const Line&) { return user::dismiss_edit_menu(), true; }
+  bool on_activate(const Line& l) { return on_window(l.words[1], user::activate); }
+
+  // The input method hands over whole texts, Chinese included, as typing does.
+  bool on_type(const Line& l) {
+    if (!l.quoted[1]) return false;
+    user::type(l.gbk[1]);
+    return true;
+  }
+
+  bool on_type_into(const Line& l) {
+    auto c = control(l.words[1]);
+    if (!c) return false;
+    user::click(*c);
+    user::select_all(*c);
+    user::type(l.gbk[2]);
+    return true;
+  }
+
+  bool on_caret(const Line& l) {
+    const auto& w = l.words;
+    auto c = control(w[1]);
+    if (!c) return false;
+    auto at = number(w[2]), selected = number(w.size() == 4 ? w[3] : "0");
+    if (!at || !selected) return false;
+    user::set_caret(*c, *at, *selected);
+    return true;
+  }
+
+  bool on_scroll(const Line& l) {
+    auto c = control(l.words[1]);
+    auto first = number(l.words[2]);
+    if (!c || !first) return false;
+    l.words[0] == "scroll" ? user::scroll(*c, *first) : user::scroll_sideways(*c, *first);
+    return true;
+  }
+
+  bool on_wheel(const Line& l) {
+    auto c = control(l.words[1]);
+    auto n = number(l.words[2]);
+    if (!c || !n) return false;
+    const ControlState* s = control_state(*c);
+    int first = kind_of(*c) == Kind::Grid ? grid_view(*c).first_row : s->first_visible_item;
+    user::scroll(*c, first + *n);
+    return true;
+  }
+
+  bool on_pick(const Line& l) {
+    auto c = control(l.words[1]);
+    auto i = number(l.words[2]);
+    if (!c || !i) return false;
+    user::pick(*c, *i);
+    return true;
+  }
+
+  bool on_tab(const Line& l) {
+    auto c = control(l.words[1]);
+    auto i = number(l.words[2]);
+    if (!c || !i) return false;
+    user::choose_tab(*c, *i);
+    return true;
+  }
+
+  bool on_click_cell(const Line& l) {
+    const auto& w = l.words;
+    auto c = control(w[1]);
+    auto r = number(w[2]), col = number(w[3]);
+    if (!c || !r || !col) return false;
+    user::click_cell(*c, *r, *col, w[0] == "double-click-cell");
+    return true;
+  }
+
+  bool on_menu(const Line& l) { return on_control(l.words[1], user::choose_menu); }
+
+  bool on_menu_caption(const Line& l) {
+    auto win = window_named(l.words[1]);
+    if (!win) return false;
+    auto item = menu_item(*win, l.gbk[2]);
+    if (!item) return false;
+    user::choose_menu(*item);
+    return true;
+  }
+
+  bool on_dismiss_menu(const Line&) { return user::dismiss_menu(), true; }
+
+  bool on_cursor(const Line& l) {
+    auto x = number(l.words[1]), y = number(l.words[2]);
+    if (!x || !y) return false;
+    user::cursor(*x, *y);
+    return true;
+  }
+
+  // The main window's icon unless a window is named.
+  bool on_tray(const Line& l) {
+    const auto& w = l.words;
+    auto win = w.size() == 3 ? window_named(w[1]) : std::optional(WindowId::main_window);
+    auto code = number(w.back());
+    if (!win || !code) return false;
+    user::tray(window_ref(*win), *code);
+    return true;
+  }
+
+  bool on_move(const Line& l) {
+    const auto& w = l.words;
+    auto win = window_named(w[1]);
+    auto x = number(w[2]), y = number(w[3]);
+    if (!win || !x || !y) return false;
+    user::move(window_ref(*win), *x, *y);
+    return true;
+  }
+
+  bool on_resize(const Line& l) {
+    const auto& w = l.words;
+    auto win = window_named(w[1]);
+    auto width = number(w[2]), height = number(w[3]);
+    if (!win || !width || !height) return false;
+    user::resize(window_ref(*win), *width, *height);
+    return true;
+  }
+
+  bool on_minimise(const Line& l) { return on_window(l.words[1], user::minimise); }
+  bool on_restore(const Line& l) { return on_window(l.words[1], user::restore); }
+  bool on_maximise(const Line& l) { return on_window(l.words[1], user::maximise); }
+  bool on_close(const Line& l) { return on_window(l.words[1], user::close); }
 
   std::optional<ControlRef> menu_item(WindowId win, const Text& caption) {
     int w = static_cast<int>(win);
@@ -522,43 +614,11 @@ class Runner {
     return std::nullopt;
   }
 
-  bool snapshot(const std::string& window, const std::string& file) {
-    auto win = window_named(window);
-    if (!win) return false;
-#ifdef KV_HAVE_SNAPSHOT
-    std::error_code ignored;
-    if (fs::path(file).has_parent_path()) fs::create_directories(fs::path(file).parent_path(), ignored);
-    check(snapshot_window(static_cast<int>(*win), file), "a snapshot in " + file, "none");
-#else
-    (void)file;
-#endif
-    return true;
-  }
-
-  // A verb of an `expect` line: its word, how many words the line has ("expect"
-  // included; 0: any) and the member that checks it, false when the line cannot be read.
-  template <class Checker>
-  struct Verb {
-    const char* word;
-    size_t words;
-    Checker checker;
-  };
-  using LineChecker = bool (Runner::*)(const Line&);
-  using WindowChecker = bool (Runner::*)(WindowId, const Line&);
-  using ControlChecker = bool (Runner::*)(ControlRef, const Line&);
-
-  template <class Checker, size_t N>
-  static const Verb<Checker>* verb_of(const Verb<Checker> (&verbs)[N], const std::string& word, size_t words) {
-    for (const Verb<Checker>& v : verbs)
-      if (word == v.word && (v.words == 0 || v.words == words)) return &v;
-    return nullptr;
-  }
-
   bool expect(const Line& l) {
     const auto& w = l.words;
     if (w.size() < 2) return false;
     const std::string& subject = w[1];
-    static const Verb<LineChecker> verbs[] = {
+    static const Verb<LineHandler> verbs[] = {
         {"clipboard", 3, &Runner::expect_clipboard},
         {"primary", 3, &Runner::expect_clipboard},
         {"edit-menu", 4, &Runner::expect_edit_menu},
@@ -582,7 +642,7 @@ class Runner {
         {"no-spreadsheet-file", 2, &Runner::expect_no_spreadsheet_file},
         {"exit", 3, &Runner::expect_exit},
     };
-    if (const auto* v = verb_of(verbs, subject, w.size())) return (this->*v->checker)(l);
+    if (const auto* v = verb_of(verbs, subject, w.size())) return (this->*v->handler)(l);
 
     if (auto win = window_named(subject)) return expect_window(*win, l);
     auto c = control(subject);
@@ -774,7 +834,7 @@ class Runner {
         {"topmost", 3, &Runner::expect_window_topmost}, {"not-topmost", 3, &Runner::expect_window_topmost},
         {"rect", 7, &Runner::expect_window_rect},       {"text", 4, &Runner::expect_window_text},
     };
-    if (const auto* v = verb_of(verbs, w[2], w.size())) return (this->*v->checker)(id, l);
+    if (const auto* v = verb_of(verbs, w[2], w.size())) return (this->*v->handler)(id, l);
     return false;
   }
 
@@ -864,7 +924,7 @@ class Runner {
         {"picture", 4, &Runner::expect_picture},
         {"cell", 6, &Runner::expect_cell},
     };
-    if (const auto* v = verb_of(verbs, what, w.size())) return (this->*v->checker)(c, l);
+    if (const auto* v = verb_of(verbs, what, w.size())) return (this->*v->handler)(c, l);
     return false;
   }
 
