@@ -44,13 +44,9 @@ struct Group {
   std::vector<Row> rows;
 };
 
-// NOLINTNEXTLINE(readability-function-size): a table of worked examples, one line each.
 // Rows of worked examples, laid out as the tables are.
 // clang-format off
-std::vector<Group> worked_example_groups() {
-  std::vector<Group> g;
-
-  // length
+void add_length(std::vector<Group>& g) {
   g.push_back({"X=1 from km", 1.0, {
       R("1", X), R("1000", X * 1000), R("10000", X * 10000), R("100000", X * 100000),
       R("1000000", X * 1000000), R("1000000000", X * 1000000000),
@@ -75,8 +71,9 @@ std::vector<Group> worked_example_groups() {
   g.push_back({"X=1e300 from km", 1e300, {R("1.#INF", X * 1000000000000)}});
   g.push_back({"empty box from km", text_to_number(""), {
       R("0", X), R("0", X * 4.970969538), R("0", X * 39370.07874016)}});
+}
 
-  // area
+void add_area(std::vector<Group>& g) {
   g.push_back({"X=1 from km2", 1.0, {
       R("1", X), R("1000000", X * 1000000), R("100000000", X * 100000000),
       R("10000000000", X * 10000000000), R("1000000000000", X * 1000000000000),
@@ -117,8 +114,9 @@ std::vector<Group> worked_example_groups() {
       R("1.#INF", X * 10000000000), R("1.#INF", X * 1000000000000)}});
   g.push_back({"X=1.5e306 from cm2", 1.5e306, {
       R("1.#INF", X * 155.000310001 / 1000)}});
+}
 
-  // mass
+void add_mass(std::vector<Group>& g) {
   g.push_back({"X=1 from kg", 1.0, {
       R("1", X), R("1000", X * 1000), R("1000000", X * 1000000), R("0.001", X * 0.001),
       R("0.01", X * 0.01), R("0.02", X * 0.02), R("1", X), R("2", X * 2), R("20", X * 20),
@@ -142,8 +140,9 @@ std::vector<Group> worked_example_groups() {
   g.push_back({"X=-2 from jin", -2.0, {R("-1", X * 50 / 100)}});
   g.push_back({"empty box from kg", text_to_number(""), {
       R("0", X), R("0", X * 564.383391193)}});
+}
 
-  // volume
+void add_volume(std::vector<Group>& g) {
   g.push_back({"X=1 from m3", 1.0, {
       R("1", X), R("1000", X * 1000), R("1000000", X * 1000000),
       R("1000000000", X * 1000000000), R("1000", X * 1000), R("10000", X * 10000),
@@ -180,8 +179,9 @@ std::vector<Group> worked_example_groups() {
       R("1e+306", X * 1000000), R("1.#INF", X * 1000000000)}});
   g.push_back({"X=1e303 from dl", 1e303, {
       R("1e+305", X * 1000 / 10), R("1.#INF", X * 1000000 / 10)}});
+}
 
-  // temperature
+void add_temperature(std::vector<Group>& g) {
   g.push_back({"'1' from C", 1.0, {
       R("1", X), R("33.8", (X * 1.8) + 32), R("274.15", X + 273.15),
       R("493.47", (X * 1.8) + 491.67), R("0.8", X * 0.8)}});
@@ -216,8 +216,9 @@ std::vector<Group> worked_example_groups() {
       R("1.25", X * 1.25), R("34.25", (X * 2.25) + 32), R("274.4", (X * 1.25) + 273.15),
       R("493.92", (X * 2.25) + 491.67), R("1", X)}});
   g.push_back({"'1.50' from C", text_to_number("1.50"), {R("1.5", X)}});
+}
 
-  // time
+void add_time(std::vector<Group>& g) {
   g.push_back({"X=1 from year", 1.0, {
       R("1", X), R("12", X * 12), R("52.142857143", X * 52.142857143), R("365", X * 365),
       R("8760", X * 8760), R("525600", X * 525600), R("31536000", X * 31536000),
@@ -237,8 +238,9 @@ std::vector<Group> worked_example_groups() {
   g.push_back({"X=1 from us", 1.0, {
       R("3.171e-014", X * 3.171e-11 / 1000), R("1.7e-008", X * 1.7e-05 / 1000),
       R("1e-006", X * 0.001 / 1000), R("0.001", X / 1000), R("1", X)}});
+}
 
-  // speed
+void add_speed(std::vector<Group>& g) {
   g.push_back({"'1' from m/s", 1.0, {
       R("1", X), R("0.001", X * 0.001), R("3.59999999712", X * 3599999997.12 / 1000000000),
       R("3.280839895013", X * 3280839895.013 / 1000000000),
@@ -283,8 +285,9 @@ std::vector<Group> worked_example_groups() {
       R("33356410", X * 3335.641 / 1000000000)}});
   g.push_back({"empty box from Kn", text_to_number(""), {
       R("0", X * 514444444 / 1000000000), R("0", X)}});
+}
 
-  // pressure
+void add_pressure(std::vector<Group>& g) {
   g.push_back({"X=1 from Pa", 1.0, {
       R("1", X), R("1e-006", X * 1e-06), R("0.001", X * 0.001), R("0.01", X * 0.01),
       R("9.869e-006", X * 9.869e-06), R("0.007500617", X * 0.007500617),
@@ -309,8 +312,9 @@ std::vector<Group> worked_example_groups() {
   g.push_back({"X=1e13 from Pa", 1e13, {
       R("1e+013", X), R("10000000", X * 1e-06), R("10000000000", X * 0.001)}});
   g.push_back({"'1.50' from Pa", text_to_number("1.50"), {R("1.5", X), R("1.5", X)}});
+}
 
-  // force
+void add_force(std::vector<Group>& g) {
   g.push_back({"X=1 from N", 1.0, {
       R("1", X), R("0.001", X * 0.001), R("0.101971621", X * 0.101971621),
       R("101.971621298", X * 101.971621298), R("0.000101972", X * 0.000101972),
@@ -341,8 +345,9 @@ std::vector<Group> worked_example_groups() {
       R("0.02941995", X * 9.80665 / 1000), R("2941.995", X * 980665 / 1000)}});
   g.push_back({"X=-2 from kgf", -2.0, {
       R("-19.6133", X * 9.80665), R("-2000", X * 1000)}});
+}
 
-  // energy
+void add_energy(std::vector<Group>& g) {
   g.push_back({"'1' from J", 1.0, {
       R("1", X), R("0.001", X * 0.001), R("0.101971621298", X * 101.971621298 / 1000),
       R("3.777e-007", X * 0.0003777 / 1000), R("3.725e-007", X * 0.0003725 / 1000),
@@ -406,8 +411,9 @@ std::vector<Group> worked_example_groups() {
       R("2.389e-011", X * 0.02389 / 1000000000), R("9.478e-011", X * 0.09478 / 1000000000),
       R("7.376e-008", X * 73.76 / 1000000000),
       R("8.8512e-007", X * 73.76 / 1000000000 * 12), R("1", X)}});
+}
 
-  // power
+void add_power(std::vector<Group>& g) {
   g.push_back({"'1' from W", 1.0, {
       R("1", X), R("0.001", X * 0.001), R("0.001341022", X * 0.001341022),
       R("0.001359622", X * 0.001359622), R("0.101971621", X * 0.101971621),
@@ -446,8 +452,10 @@ std::vector<Group> worked_example_groups() {
       R("0.00136", X * 0.00136), R("0.102", X * 0.102), R("0.000239", X * 0.000239),
       R("0.239", X * 0.239), R("0.0009478", X * 0.0009478), R("0.102", X * 0.102),
       R("1", X), R("0.7376", X * 0.7376), R("1", X)}});
+}
 
-  // angle (numeric rows)
+// Angle (numeric rows)
+void add_angle(std::vector<Group>& g) {
   g.push_back({"X=1 from turn", 1.0, {
       R("1", X), R("4", X * 4), R("400", X * 400), R("360", X * 360),
       R("21600", X * 21600), R("1296000", X * 1296000), R("6.283185307", X * 6.283185307),
@@ -466,8 +474,9 @@ std::vector<Group> worked_example_groups() {
       R("1.0000008", X * 0.000277778), R("60.0000012", X * 0.016666667)}});
   g.push_back({"'0.3333333333333' from turn", text_to_number("0.3333333333333"), {
       R("120", X * 360)}});
+}
 
-  // data size
+void add_data_size(std::vector<Group>& g) {
   g.push_back({"X=1 from bit", 1.0, {
       R("1", X), R("0.001", X / 1000), R("1e-006", X / 1000000), R("1e-009", X / 1000000000),
       R("1e-012", X / 1000000000000), R("0.125", X * 0.125),
@@ -504,8 +513,9 @@ std::vector<Group> worked_example_groups() {
       R("1099511627776", X * 1099511627776), R("1073741824", X * 1073741824),
       R("1048576", X * 1048576), R("1024", X * 1024), R("1", X)}});
   g.push_back({"X=-8 from byte", -8.0, {R("-64", X * 8), R("-0.0078125", X / 1024)}});
+}
 
-  // fuel economy
+void add_fuel_economy(std::vector<Group>& g) {
   g.push_back({"X=1 from km/l", 1.0, {
       R("1", X), R("0.6213712", X * 0.6213712), R("3.785412", X * 3.785412),
       R("2.352146", X * 2.352146), R("2.824811", X * 2.824811), R("100", 100 / X)}});
@@ -519,8 +529,9 @@ std::vector<Group> worked_example_groups() {
   g.push_back({"X=0 from l/100km", 0.0, {
       R("1.#INF", 100 / X), R("1.#INF", 282.481061 / X), R("0", X)}});
   g.push_back({"X=-4 from km/l", -4.0, {R("-25", 100 / X)}});
+}
 
-  // cooking volume
+void add_cooking_volume(std::vector<Group>& g) {
   g.push_back({"X=1 from ml", 1.0, {
       R("1", X), R("0.004227", X * 0.004227), R("0.003521", X * 0.003521),
       R("0.004", X * 0.004), R("0.067628", X * 0.067628), R("0.202884", X * 0.202884),
@@ -548,8 +559,10 @@ std::vector<Group> worked_example_groups() {
       R("1.201397987315", X / 946 * 568.261248)}});
   g.push_back({"X=-2 from tbsp", -2.0, {
       R("-29.57353", X * 14.786765), R("-1", X * 0.5), R("-1.040842", X * 0.520421)}});
+}
 
-  // shared conventions and the calculator
+// Shared conventions and the calculator
+void add_shared_and_calculator(std::vector<Group>& g) {
   g.push_back({"shared conventions", 0.0, {
       R("9.3", 9.30), R("1e-005", 0.00001), R("0", -0.0), R("1.#INF", 1 / (X + 0.0)),
       R("-1.#INF", -1 / (X + 0.0)), R("-1.#IND", X / X)}});
@@ -563,10 +576,17 @@ std::vector<Group> worked_example_groups() {
   g.push_back({"round to 3 decimals", 0.0, {
       R("706.5", round_half_away(706.500, 3)), R("1.005", round_half_away(1.005, 3)),
       R("1.01", round_half_away(1.005, 2)), R("3e-006", 3e-06)}});
-
-  return g;
 }
 // clang-format on
+
+std::vector<Group> worked_example_groups() {
+  std::vector<Group> g;
+  for (auto add : {add_length, add_area, add_mass, add_volume, add_temperature, add_time, add_speed, add_pressure,
+                   add_force, add_energy, add_power, add_angle, add_data_size, add_fuel_economy, add_cooking_volume,
+                   add_shared_and_calculator})
+    add(g);
+  return g;
+}
 
 #undef R
 

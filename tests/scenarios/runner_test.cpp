@@ -107,8 +107,8 @@ TEST(ScenarioRunner, EveryActionHasAStep) {
       u8"start\ntype 编辑框_甲 \"abc\"\nselect-all 编辑框_甲\ntype \"d\"\nexpect 编辑框_甲 text \"d\"\n",
       u8"start\nmenu 选项\nexpect menu main_window \"选项\" checked\ndismiss-menu\n",
       u8"start\nresize main_window 500 400\nexpect main_window rect 50 50 500 400\n",
-      u8"start\nmaximise main_window\nexpect main_window rect 0 0 1920 1080\nrestore main_window\n"
-      u8"expect main_window rect 50 50 300 200\n",
+      (u8"start\nmaximise main_window\nexpect main_window rect 0 0 1920 1080\nrestore main_window\n"
+       u8"expect main_window rect 50 50 300 200\n"),
       u8"start\npick 组合框_源#1 0\nexpect 组合框_源#1 selected 0\nexpect 组合框_源#0 selected -1\n",
       u8"start\nscroll 高级表格_表 1\ncursor 10 10\ntray main_window 0\nexpect main_window loaded\n",
   };
