@@ -15,3 +15,16 @@ function(kv_tests name)
   target_link_libraries(${name} PRIVATE ${A_LIBS} GTest::gtest GTest::gtest_main)
   gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60)
 endfunction()
+
+# kv_soname(<var> <library> [HINTS dir ...]): the name the linker records in the shared
+# library (its SONAME), which is what the program opens when it loads the library itself.
+function(kv_soname var library)
+  cmake_parse_arguments(A "" "" "HINTS" ${ARGN})
+  string(TOUPPER "KV_${library}_LIBRARY" file_var)
+  find_library(${file_var} ${library} HINTS ${A_HINTS} REQUIRED)
+  execute_process(COMMAND ${CMAKE_OBJDUMP} -p ${${file_var}} OUTPUT_VARIABLE headers RESULT_VARIABLE failed)
+  if(failed OR NOT headers MATCHES "\n *SONAME +([^ \n]+)")
+    message(FATAL_ERROR "no SONAME recorded in ${${file_var}}")
+  endif()
+  set(${var} ${CMAKE_MATCH_1} PARENT_SCOPE)
+endfunction()

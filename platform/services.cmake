@@ -6,10 +6,7 @@ find_package(Threads REQUIRED)
 find_package(PkgConfig REQUIRED)
 pkg_check_modules(ALSA REQUIRED alsa)
 # Only the headers at build time: libasound is opened by the first key sound.
-find_library(ASOUND_FILE asound HINTS ${ALSA_LIBRARY_DIRS} REQUIRED)
-file(REAL_PATH ${ASOUND_FILE} asound_real)
-get_filename_component(asound_soname ${asound_real} NAME)
-string(REGEX REPLACE "(\\.so\\.[0-9]+).*$" "\\1" asound_soname ${asound_soname})
+kv_soname(asound_soname asound HINTS ${ALSA_LIBRARY_DIRS})
 set_source_files_properties(${CMAKE_CURRENT_LIST_DIR}/alsa_on_demand.cpp PROPERTIES
   COMPILE_OPTIONS -fvisibility=hidden
   COMPILE_DEFINITIONS ASOUND_SONAME="${asound_soname}")
