@@ -28,10 +28,17 @@ class LazyLibrary {
     return handle_;
   }
 
+  // The library's function `name`, typed as the declaration it stands in for:
+  // symbol<decltype(f)>("f"); null when the library or the function is missing.
   template <typename Function>
   Function* symbol(const char* name) {
-    void* h = handle();
-    return h ? reinterpret_cast<Function*>(::dlsym(h, name)) : nullptr;
+    return symbol<Function>(handle(), name);
+  }
+
+  // The same in a handle already open, for `opened`, which runs under the lock.
+  template <typename Function>
+  static Function* symbol(void* library, const char* name) {
+    return library ? reinterpret_cast<Function*>(::dlsym(library, name)) : nullptr;
   }
 
   bool loaded() {

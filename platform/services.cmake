@@ -27,3 +27,5 @@ target_include_directories(kv_services PUBLIC ${ALSA_INCLUDE_DIRS})
 kv_tests(kv_services_tests
   SOURCES ${PROJECT_SOURCE_DIR}/tests/platform/services_test.cpp
   LIBS kv_services PNG::PNG JPEG::JPEG ZLIB::ZLIB)
+set_source_files_properties(${PROJECT_SOURCE_DIR}/tests/platform/services_test.cpp PROPERTIES
+  COMPILE_DEFINITIONS ASOUND_SONAME="${asound_soname}")

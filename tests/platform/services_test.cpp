@@ -1,4 +1,5 @@
 #include <dirent.h>
+#include <dlfcn.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -1177,6 +1178,23 @@ TEST(AlsaSound, LibraryOpenedByTheFirstSound) {
   sound->stop();
   sound.reset();
   EXPECT_TRUE(mapped("libasound"));
+}
+
+// ALSA writes its complaints (no sound card, a busy device) to stderr unless it has our handler,
+// which the sound sets before the library is opened.
+TEST(AlsaSound, TheLibraryOpensWithTheHandlerSetBeforeIt) {
+  if (mapped("libasound")) GTEST_SKIP() << "an earlier test in this process has played a sound";
+  auto sound = make_alsa_sound();
+  sound->play(wav(1, 1, 16000, 16, 2, 320, 320));
+  sound->stop();
+  void* library = dlopen(ASOUND_SONAME, RTLD_LAZY | RTLD_NOLOAD);
+  ASSERT_NE(library, nullptr);
+  auto* handler = static_cast<void**>(dlsym(library, "snd_lib_error"));
+  ASSERT_NE(handler, nullptr);
+  Dl_info in{};
+  ASSERT_NE(dladdr(*handler, &in), 0);
+  EXPECT_EQ(std::string(in.dli_fname).find("libasound"), std::string::npos) << in.dli_fname;
+  dlclose(library);
 }
 
 // Each case runs on a thread of its own, whose processors it may change.
