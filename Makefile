@@ -1,4 +1,4 @@
-# Entry points for a fresh Debian machine: `make run`, `make test`, `make install` and `make uninstall`.
+# Entry points for a fresh Debian machine: `make run`, `make test`, `make tidy`, `make install` and `make uninstall`.
 PACKAGES := build-essential cmake ninja-build pkg-config python3 \
             libpng-dev libjpeg-dev zlib1g-dev libxlsxwriter-dev libgtest-dev libgmock-dev \
             qt6-base-dev libfontconfig-dev libasound2-dev fonts-wqy-microhei \

@@ -66,7 +66,7 @@ enum class Kind {
   Grid,
   Menu,      // a top-level menu; flag `hidden` makes it a pop-up menu
   MenuItem,  // parent is its menu
-  Frame,     // placed only: frames, group boxes, rich text, list views, rules
+  Frame,     // placed only: an etched frame, or a rule where it is 2 pixels thin or less
   GroupBox,
   RichText,
   ListView,
