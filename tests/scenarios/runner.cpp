@@ -300,7 +300,7 @@ class Runner {
         {"caret", 3, &Runner::on_caret},
         {"caret", 4, &Runner::on_caret},
         {"scroll", 3, &Runner::on_scroll},
-        {"scroll-sideways", 3, &Runner::on_scroll},
+        {"scroll-sideways", 3, &Runner::on_scroll_sideways},
         {"wheel", 3, &Runner::on_wheel},
         {"pick", 3, &Runner::on_pick},
         {"tab", 3, &Runner::on_tab},
@@ -376,26 +376,40 @@ class Runner {
   }
 
   // The control or window a line names and the person's action on it.
-  bool on_control(const std::string& name, void (*act)(ControlRef)) {
-    auto c = control(name);
+  bool on_control(const Line& l, void (*act)(ControlRef)) {
+    auto c = control(l.words[1]);
     if (!c) return false;
     act(*c);
     return true;
   }
 
-  static bool on_window(const std::string& name, void (*act)(WindowRef)) {
-    auto win = window_named(name);
+  static bool on_window(const Line& l, void (*act)(WindowRef)) {
+    auto win = window_named(l.words[1]);
     if (!win) return false;
     act(window_ref(*win));
     return true;
   }
 
-  bool on_press(const Line& l) { return on_control(l.words[1], user::press); }
-  bool on_release(const Line& l) { return on_control(l.words[1], user::release); }
-  bool on_click(const Line& l) { return on_control(l.words[1], user::click); }
-  bool on_right_click(const Line& l) { return on_control(l.words[1], user::context_menu); }
-  bool on_close_dropdown(const Line& l) { return on_control(l.words[1], user::close_dropdown); }
-  bool on_select_all(const Line& l) { return on_control(l.words[1], user::select_all); }
+  // A control and a number: an item, a page, a first row or column, a byte of its text.
+  bool on_control_at(const Line& l, void (*act)(ControlRef, int)) {
+    auto c = control(l.words[1]);
+    auto n = number(l.words[2]);
+    if (!c || !n) return false;
+    act(*c, *n);
+    return true;
+  }
+
+  bool on_press(const Line& l) { return on_control(l, user::press); }
+  bool on_release(const Line& l) { return on_control(l, user::release); }
+  bool on_click(const Line& l) { return on_control(l, user::click); }
+  bool on_right_click(const Line& l) { return on_control(l, user::context_menu); }
+  bool on_close_dropdown(const Line& l) { return on_control(l, user::close_dropdown); }
+  bool on_select_all(const Line& l) { return on_control(l, user::select_all); }
+  bool on_middle_click(const Line& l) { return on_control_at(l, user::middle_click); }
+  bool on_scroll(const Line& l) { return on_control_at(l, user::scroll); }
+  bool on_scroll_sideways(const Line& l) { return on_control_at(l, user::scroll_sideways); }
+  bool on_pick(const Line& l) { return on_control_at(l, user::pick); }
+  bool on_tab(const Line& l) { return on_control_at(l, user::choose_tab); }
 
   // "ctrl+67", "shift+36", "ctrl+shift+37": a key with modifier keys held.
   static std::optional<std::pair<int, int>> chord(const std::string& word) {
@@ -459,14 +473,6 @@ class Runner {
     return true;
   }
 
-  bool on_middle_click(const Line& l) {
-    auto c = control(l.words[1]);
-    auto at = number(l.words[2]);
-    if (!c || !at) return false;
-    user::middle_click(*c, *at);
-    return true;
-  }
-
   static std::optional<EditCommand> edit_command_named(const std::string& caption) {
     for (const EditMenuItem& item : edit_menu_items({}))
       if (gbk_to_utf8(item.caption) == caption) return item.command;
@@ -481,7 +487,7 @@ class Runner {
   }
 
   bool on_dismiss_edit_menu(const Line&) { return user::dismiss_edit_menu(), true; }
-  bool on_activate(const Line& l) { return on_window(l.words[1], user::activate); }
+  bool on_activate(const Line& l) { return on_window(l, user::activate); }
 
   // The input method hands over whole texts, Chinese included, as typing does.
   bool on_type(const Line& l) {
@@ -509,14 +515,6 @@ class Runner {
     return true;
   }
 
-  bool on_scroll(const Line& l) {
-    auto c = control(l.words[1]);
-    auto first = number(l.words[2]);
-    if (!c || !first) return false;
-    l.words[0] == "scroll" ? user::scroll(*c, *first) : user::scroll_sideways(*c, *first);
-    return true;
-  }
-
   bool on_wheel(const Line& l) {
     auto c = control(l.words[1]);
     auto n = number(l.words[2]);
@@ -524,22 +522,6 @@ class Runner {
     const ControlState* s = control_state(*c);
     int first = kind_of(*c) == Kind::Grid ? grid_view(*c).first_row : s->first_visible_item;
     user::scroll(*c, first + *n);
-    return true;
-  }
-
-  bool on_pick(const Line& l) {
-    auto c = control(l.words[1]);
-    auto i = number(l.words[2]);
-    if (!c || !i) return false;
-    user::pick(*c, *i);
-    return true;
-  }
-
-  bool on_tab(const Line& l) {
-    auto c = control(l.words[1]);
-    auto i = number(l.words[2]);
-    if (!c || !i) return false;
-    user::choose_tab(*c, *i);
     return true;
   }
 
@@ -552,7 +534,7 @@ class Runner {
     return true;
   }
 
-  bool on_menu(const Line& l) { return on_control(l.words[1], user::choose_menu); }
+  bool on_menu(const Line& l) { return on_control(l, user::choose_menu); }
 
   bool on_menu_caption(const Line& l) {
     auto win = window_named(l.words[1]);
@@ -582,28 +564,22 @@ class Runner {
     return true;
   }
 
-  bool on_move(const Line& l) {
+  // A window and two numbers: where it goes or how large it becomes.
+  static bool on_window_at(const Line& l, void (*act)(WindowRef, int, int)) {
     const auto& w = l.words;
     auto win = window_named(w[1]);
-    auto x = number(w[2]), y = number(w[3]);
-    if (!win || !x || !y) return false;
-    user::move(window_ref(*win), *x, *y);
+    auto a = number(w[2]), b = number(w[3]);
+    if (!win || !a || !b) return false;
+    act(window_ref(*win), *a, *b);
     return true;
   }
 
-  bool on_resize(const Line& l) {
-    const auto& w = l.words;
-    auto win = window_named(w[1]);
-    auto width = number(w[2]), height = number(w[3]);
-    if (!win || !width || !height) return false;
-    user::resize(window_ref(*win), *width, *height);
-    return true;
-  }
-
-  bool on_minimise(const Line& l) { return on_window(l.words[1], user::minimise); }
-  bool on_restore(const Line& l) { return on_window(l.words[1], user::restore); }
-  bool on_maximise(const Line& l) { return on_window(l.words[1], user::maximise); }
-  bool on_close(const Line& l) { return on_window(l.words[1], user::close); }
+  bool on_move(const Line& l) { return on_window_at(l, user::move); }
+  bool on_resize(const Line& l) { return on_window_at(l, user::resize); }
+  bool on_minimise(const Line& l) { return on_window(l, user::minimise); }
+  bool on_restore(const Line& l) { return on_window(l, user::restore); }
+  bool on_maximise(const Line& l) { return on_window(l, user::maximise); }
+  bool on_close(const Line& l) { return on_window(l, user::close); }
 
   std::optional<ControlRef> menu_item(WindowId win, const Text& caption) {
     int w = static_cast<int>(win);
