@@ -10,7 +10,9 @@
 
 namespace kv {
 struct EditableText;
-}
+struct GridState;
+enum class Orientation;
+}  // namespace kv
 
 namespace kv::detail {
 
@@ -30,6 +32,12 @@ void grid_choose_cell(ControlRef grid, int row, int column, bool edit);
 void grid_end_edit(ControlRef grid, bool keep);
 // Scrolls a grid to that first row and column in view, as far as it can scroll.
 void grid_scroll(ControlRef grid, int first_row, int first_column);
+// The fixed columns there are; whether the scrolling columns first..last fit beside them in `room`.
+int fixed_columns(const GridState& g);
+bool columns_fit(const GridState& g, int room, int first, int last);
+// A list box, grid or rich text box scrolled to that first row (line, column) in view, as far as it
+// goes; the wheel, the scroll bars and user::scroll all come here.
+void scroll_to(ControlRef c, Orientation o, long long first);
 
 bool rich_text_key(ControlRef c, int virtual_key);
 bool rich_text_chord(ControlRef c, int virtual_key);  // a key with Ctrl held
@@ -42,6 +50,9 @@ void erase_range(EditableText& s, int from, int to);
 
 // Visible rows of a list box, from its height.
 int list_rows_in_view(ControlRef list);
+// How wide a character of `bytes` bytes is drawn in the control's font, as the model reckons
+// without fonts (it breaks rich text lines so).
+int estimated_char_width(ControlRef c, std::size_t bytes);
 
 }  // namespace kv::detail
 

@@ -22,31 +22,6 @@ bool may_edit(const GridState& g, int r, int c) {
   return g.editable && inside(g, r, c) && r >= g.fixed_rows && c >= g.fixed_columns;
 }
 
-int fixed_columns(const GridState& g) { return std::clamp(g.fixed_columns, 0, g.columns); }
-
-int fixed_width(const GridState& g) {
-  int w = 0;
-  for (int col = 0; col < fixed_columns(g); ++col) w += g.width_of(col);
-  return w;
-}
-
-// The columns right of the fixed ones from `first` to `last` fit beside them.
-bool columns_fit(const GridState& g, int room, int first, int last) {
-  int w = fixed_width(g);
-  for (int k = first; k <= last; ++k) w += g.width_of(fixed_columns(g) + k);
-  return w <= room;
-}
-
-// The first column from which the rest fits in `room`; the last one alone when even it does not.
-int last_first_column(const GridState& g, int room) {
-  const int fixed = fixed_columns(g);
-  int first = g.columns - fixed - 1;
-  if (first <= 0) return 0;
-  int used = fixed_width(g) + g.width_of(fixed + first);
-  while (first > 0 && used + g.width_of(fixed + first - 1) <= room) used += g.width_of(fixed + --first);
-  return first;
-}
-
 void make_current(ControlRef c, GridState& g, int r, int col) {
   g.current_row = r;
   g.current_column = col;
@@ -216,49 +191,3 @@ bool grid_key(ControlRef c, int vk, int modifiers, std::string_view typed) {
 }
 
 }  // namespace kv::detail
-
-namespace kv {
-
-GridView grid_view(ControlRef c) {
-  GridView v;
-  if (c.is_window() || !is_loaded(c) || kind_of(c) != Kind::Grid) return v;
-  const GridState& g = control_state(c)->grid;
-  const int bar = grid_scroll_bar_width, row_height = std::max(1, g.row_height);
-  const int w = std::max(0, get_width(c) - 2), h = std::max(0, get_height(c) - 2);
-  const int scrollable_rows = std::max(0, g.rows - g.fixed_rows);
-  // Each bar takes room from the other direction: twice settles both.
-  for (int pass = 0; pass < 2; ++pass) {
-    v.rows_in_view = std::max(1, (h - (v.horizontal_bar ? bar : 0) - g.fixed_rows * g.row_height) / row_height);
-    v.vertical_bar = scrollable_rows > v.rows_in_view;
-    v.horizontal_bar = detail::last_first_column(g, w - (v.vertical_bar ? bar : 0)) > 0;
-  }
-  v.width = std::max(0, w - (v.vertical_bar ? bar : 0));
-  v.height = std::max(0, h - (v.horizontal_bar ? bar : 0));
-  v.last_first_row = std::max(0, scrollable_rows - v.rows_in_view);
-  v.last_first_column = detail::last_first_column(g, v.width);
-  v.first_row = std::clamp(g.first_visible_row, 0, v.last_first_row);
-  v.first_column = std::clamp(g.first_visible_column, 0, v.last_first_column);
-  const int fixed = detail::fixed_columns(g);
-  int used = detail::fixed_width(g) + g.width_of(fixed + v.first_column);
-  while (fixed + v.first_column + v.columns_in_view < g.columns &&
-         used + g.width_of(fixed + v.first_column + v.columns_in_view) <= v.width)
-    used += g.width_of(fixed + v.first_column + v.columns_in_view++);
-  return v;
-}
-
-bool grid_cell_in_view(ControlRef c, int row, int column) {
-  if (c.is_window() || !is_loaded(c) || kind_of(c) != Kind::Grid) return false;
-  const GridState& g = control_state(c)->grid;
-  if (row < 0 || column < 0 || row >= g.rows || column >= g.columns) return false;
-  const GridView v = grid_view(c);
-  const int k = row - g.fixed_rows, j = column - detail::fixed_columns(g);
-  if (k < 0 ? (row + 1) * g.row_height > v.height : k < v.first_row || k >= v.first_row + v.rows_in_view) return false;
-  if (j < 0) {
-    int right = 0;
-    for (int col = 0; col <= column; ++col) right += g.width_of(col);
-    return right <= v.width;
-  }
-  return j >= v.first_column && detail::columns_fit(g, v.width, v.first_column, j);
-}
-
-}  // namespace kv

@@ -8,8 +8,6 @@ namespace kv::detail {
 
 namespace {
 
-constexpr int item_height = 16;  // as the front ends draw list rows
-
 bool combo_with_text(ControlRef c) { return kind_of(c) == Kind::ComboBox && (element_spec(c).flags & editable_text); }
 
 // The item a navigation key leads to from `from`, or -1 for a key that does not navigate.
@@ -42,8 +40,6 @@ void choose(ControlRef c, int index) {
 }
 
 }  // namespace
-
-int list_rows_in_view(ControlRef c) { return std::max(1, (get_height(c) - 4) / item_height); }
 
 void show_picked_item(ControlRef c) {
   ControlState* s = mutable_control_state(c);

@@ -104,6 +104,9 @@ struct ProgramExit {
   int code = 0;
 };
 
+// Which way a scroll bar lies: rows and lines scroll vertically, a grid's columns horizontally.
+enum class Orientation { vertical, horizontal };
+
 struct Model {
   std::array<WindowSpec, window_count> specs;
   std::array<std::unordered_map<std::string, int>, window_count> names;
@@ -127,6 +130,17 @@ struct Model {
   bool pressed_rebuilt = false;
   // The edit box whose right-click menu is open.
   std::optional<ControlRef> edit_menu;
+  // A press at a point (user::press_at) while its button stays down: the scroll bar thumb it took
+  // hold of, `grab` pixels from the thumb's top (left); the byte where it put a caret, from which a
+  // drag selects; whether it was a whole click of its own, which its release leaves alone.
+  struct ThumbHold {
+    ControlRef control;
+    Orientation orientation = Orientation::vertical;
+    int grab = 0;
+  };
+  std::optional<ThumbHold> thumb_held;
+  std::optional<int> selecting_from;
+  bool press_was_click = false;
 };
 
 Model& model();
@@ -150,6 +164,10 @@ struct Rect {
   int left = 0, top = 0, width = 0, height = 0;
 };
 Rect client_rect(ControlRef c);
+// A point in a window's client area.
+struct Point {
+  int x = 0, y = 0;
+};
 int control_count(int window);
 // What of a grid is in view, from its size, rows and column widths alone, so that the front ends
 // agree on it: a scroll bar shows where the rows or the columns overflow the grid, and the first

@@ -21,6 +21,8 @@ int last_first_line(ControlRef c) {
 
 }  // namespace
 
+int estimated_char_width(ControlRef c, std::size_t bytes) { return advance(font_pixels(c), bytes); }
+
 int rich_text_line_height(ControlRef c) { return font_pixels(c) + 5; }
 
 int rich_text_rows_in_view(ControlRef c) { return std::max(1, (get_height(c) - 4) / rich_text_line_height(c)); }

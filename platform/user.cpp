@@ -6,22 +6,17 @@
 #include "platform/control_keys.h"
 #include "platform/keys.h"
 #include "platform/model.h"
+#include "platform/user_action.h"
 
 namespace kv::user {
 
 namespace {
 
+using detail::act;
+using detail::reachable;
+
 ControlState* mut(ControlRef c) { return mutable_control_state(c); }
 void touch(ControlRef c) { mark_changed(c.window); }
-
-template <class F>
-void act(F&& f) {
-  if (!program_running()) return;
-  try {
-    f();
-  } catch (const ProgramExit&) {}
-  end_if_no_window();
-}
 
 bool takes_focus(Kind k) {
   switch (k) {
@@ -37,8 +32,6 @@ bool takes_focus(Kind k) {
     default: return false;
   }
 }
-
-bool reachable(ControlRef c) { return !c.is_window() && is_loaded(c) && is_shown(c) && is_enabled(c); }
 
 // A label that stands in for a button (the side tabs) is reached from the keyboard only.
 bool pressable_label(ControlRef c) { return element_spec(c).flags & tab_stop; }
@@ -350,10 +343,8 @@ void scroll(ControlRef c, int first_visible) {
   act([&] {
     ControlState* s = mut(c);
     if (!s) return;
-    if (kind_of(c) == Kind::RichText)
-      detail::rich_text_scroll(c, first_visible);
-    else if (kind_of(c) == Kind::Grid)
-      detail::grid_scroll(c, first_visible, s->grid.first_visible_column);
+    if (Kind k = kind_of(c); k == Kind::ListBox || k == Kind::Grid || k == Kind::RichText)
+      detail::scroll_to(c, Orientation::vertical, first_visible);
     else
       s->first_visible_item = std::clamp(first_visible, 0, std::max(0, static_cast<int>(s->items.size()) - 1));
     touch(c);
@@ -361,10 +352,7 @@ void scroll(ControlRef c, int first_visible) {
 }
 
 void scroll_sideways(ControlRef grid, int first_column) {
-  act([&] {
-    const ControlState* s = mut(grid);
-    if (s && kind_of(grid) == Kind::Grid) detail::grid_scroll(grid, s->grid.first_visible_row, first_column);
-  });
+  act([&] { detail::scroll_to(grid, Orientation::horizontal, first_column); });
 }
 
 void close_dropdown(ControlRef combo) {

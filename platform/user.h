@@ -2,8 +2,11 @@
 // events they raise, so the headless runner and the real window behave alike.
 #pragma once
 
+#include <functional>
+
 #include "platform/controls.h"
 #include "platform/edit_box.h"
+#include "platform/geometry.h"
 
 namespace kv::user {
 
@@ -50,6 +53,41 @@ void dismiss_edit_menu();
 void middle_click(ControlRef c, int position);
 // The person brings the window forward; the keys go to the focus it had there.
 void activate(WindowRef w);
+
+// The wheel turned by `steps` rows (negative: up) over c: the first list, grid or rich text box from
+// c up through its parents scrolls, as far as it goes.
+void wheel(ControlRef under_pointer, int steps);
+// A press on a part of a list's, grid's or rich text box's scroll bar: an arrow scrolls a row (line,
+// column), the track a page towards the press; the thumb waits to be dragged.
+void press_scroll_bar(ControlRef c, Orientation o, ScrollPart part);
+// That many pages forward (negative: back), as presses on the scroll bar's track.
+void page(ControlRef c, int pages, Orientation o = Orientation::vertical);
+// The scroll bar's thumb dragged until its top (left) stands at `thumb_start`, client coordinates.
+void drag_thumb(ControlRef c, Orientation o, int thumb_start);
+// The second press of a double click at byte `byte` of the focused edit box's text, or of the
+// focused grid's cell edit: the word there is selected, words ending at spaces.
+void select_word(ControlRef c, int byte);
+
+// The left button at points of a window's client area, which platform/geometry.h resolves. Where a
+// point falls in a drawn text only the front end's fonts tell; the headless runner estimates it.
+struct TextPlaces {
+  // The byte nearest the point of an edit box's text, a grid's cell edit or a rich text box's text.
+  std::function<int(ControlRef, Point)> byte_at;
+  // The tab of a page control under the point, -1 when none.
+  std::function<int(ControlRef, Point)> tab_at;
+};
+// The button down: a tab is chosen, a scroll bar scrolls or its thumb is held, a list item picked, a
+// grid cell clicked, a caret placed where the text takes one; any other control is pressed.
+void press_at(int window, Point p, const TextPlaces& text);
+// The pointer moved with the button down: a held thumb follows it; from a caret the press placed, the
+// text is selected to the point.
+void drag_to(int window, Point p, const TextPlaces& text);
+// The button up over c, the control under the pointer now in whichever window (the window itself
+// over no control): released there, unless the press was a whole click of its own.
+void release_over(ControlRef c);
+// The second press of a double click: a grid cell clicked twice, elsewhere a press that then selects
+// the word under the pointer.
+void double_click_at(int window, Point p, const TextPlaces& text);
 
 // Runs the program's start-up through `start`, catching an early exit.
 void start(const std::function<void()>& start);

@@ -97,20 +97,12 @@ class DropDown : public QListWidget {
 struct FrontEnd::Impl {
   std::array<Shown, window_count> shown;
   int guard = 0;  // > 0 while we apply the model to Qt: its echoes are not a person's
-  bool skip_release = false;
   bool popup_open = false;
   bool tray_waits = true;  // the notification icon's D-Bus set-up is slow: it waits for the first paint
   int active = -1;
   std::optional<ControlRef> pressed;  // the button drawn pressed
   DropDown* dropdown = nullptr;
   ControlRef dropdown_for;
-  std::optional<int> drag_anchor;  // where a press put the caret of the box that the pointer now selects in
-  struct ThumbDrag {
-    ControlRef list_or_grid;
-    int grab;               // pointer's height above the thumb's top (right of its left)
-    bool sideways = false;  // a grid's horizontal bar
-  };
-  std::optional<ThumbDrag> thumb_drag;
   QObject alive;  // context of the calls queued for later: they are dropped with the front end
 
   ~Impl();
@@ -126,16 +118,11 @@ struct FrontEnd::Impl {
 
   // A person's actions.
   void press(int w, QPoint point, QPoint global);
-  void press_list_box(ControlRef c, QPoint point);
-  void press_grid(ControlRef c, QPoint point);
-  void press_rich_text(ControlRef c, QPoint point);
   void middle_click(int w, QPoint point);
   void release(int w, QPoint point, QPoint global);
   void drag(int w, QPoint point);
-  bool grab_thumb(ControlRef c, QPoint point);
-  void select_word(int w, QPoint point);
+  void double_click(int w, QPoint point, QPoint global);
   void wheel(int w, QPoint point, int steps);
-  bool double_click_cell(int w, QPoint point);
   void key(int vk, const QString& text, int modifiers = 0);
   void sync_dropdown();
   void type(const QString& text);
@@ -151,13 +138,6 @@ struct FrontEnd::Impl {
 };
 
 namespace {
-
-// The point falls inside the grid's cell that is being edited.
-bool in_cell_edit(ControlRef grid, QPoint point) {
-  const GridState& g = control_state(grid)->grid;
-  std::optional<QRect> cell = cell_rect(grid, g.current_row, g.current_column);
-  return g.editing && cell && cell->contains(point);
-}
 
 int held_keys(Qt::KeyboardModifiers m) {
   return (m & Qt::ShiftModifier ? user::shift_held : 0) | (m & Qt::ControlModifier ? user::ctrl_held : 0) |
@@ -189,9 +169,8 @@ class Canvas : public QWidget {
     if (e->button() == Qt::MiddleButton) fe_.middle_click(w_, e->position().toPoint());
   }
   void mouseDoubleClickEvent(QMouseEvent* e) override {
-    if (e->button() == Qt::LeftButton && fe_.double_click_cell(w_, e->position().toPoint())) return;
-    mousePressEvent(e);
-    if (e->button() == Qt::LeftButton) fe_.select_word(w_, e->position().toPoint());
+    if (e->button() != Qt::LeftButton) return mousePressEvent(e);
+    fe_.double_click(w_, e->position().toPoint(), e->globalPosition().toPoint());
   }
   void mouseMoveEvent(QMouseEvent* e) override {
     if (e->buttons() & Qt::LeftButton) fe_.drag(w_, e->position().toPoint());
@@ -556,122 +535,21 @@ void FrontEnd::Impl::open_dropdown(ControlRef combo) {
   dropdown->setFocus();
 }
 
+// The model decides what a press reaches; a combo box's list is Qt's to open.
 void FrontEnd::Impl::press(int w, QPoint point, QPoint global) {
   user::cursor(global.x(), global.y());
-  skip_release = false;
-  drag_anchor.reset();
-  thumb_drag.reset();
-  ControlRef c = control_at(w, point);
-  if (c.is_window()) {
-    user::activate({w, -1});
+  ControlRef c = kv::control_at(w, to_point(point));
+  bool combo = !c.is_window() && kind_of(c) == Kind::ComboBox;
+  user::press_at(w, to_point(point), text_places());
+  if (combo) {
     sync();
-    return;
-  }
-  // Like a press elsewhere on the bar, the thumb's is the bar's alone: the control sees nothing.
-  if (grab_thumb(c, point)) {
-    skip_release = true;
-    sync();
-    return;
-  }
-  switch (kind_of(c)) {
-    case Kind::PageControl: {
-      int tab = tab_at(c, point);
-      if (tab >= 0) {
-        user::choose_tab(c, tab);  // a whole click of its own
-        skip_release = true;
-      } else {
-        user::press(c);
-      }
-      break;
-    }
-    case Kind::EditBox:
-      user::press(c);
-      if (is_loaded(c) && model().focus == c) {
-        drag_anchor = caret_at(c, point.x());
-        user::set_caret(c, *drag_anchor);
-      }
-      break;
-    case Kind::ComboBox:
-      user::press(c);
-      user::release(c);
-      skip_release = true;
-      sync();
-      if (is_loaded(c) && is_shown(c)) open_dropdown(c);
-      break;
-    case Kind::ListBox: press_list_box(c, point); break;
-    case Kind::Grid: press_grid(c, point); break;
-    case Kind::RichText: press_rich_text(c, point); break;
-    default: user::press(c); break;
+    if (is_loaded(c) && is_shown(c)) open_dropdown(c);
   }
   sync();
 }
 
-// A press on the scroll bar's track pages the list; one on an item picks it.
-void FrontEnd::Impl::press_list_box(ControlRef c, QPoint point) {
-  int hit = list_hit(c, point);
-  if (hit == -2 || hit == -3) {
-    int page = visible_list_items(c);
-    user::scroll(c, control_state(c)->first_visible_item + (hit == -2 ? -page : page));
-    skip_release = true;
-  } else {
-    user::press(c);
-    if (hit >= 0) user::pick(c, hit);
-  }
-}
-
-// A press on the vertical scroll bar pages the rows; on the horizontal one an arrow moves a
-// column and the track a page of columns; one on a cell is a whole click of its own.
-void FrontEnd::Impl::press_grid(ControlRef c, QPoint point) {
-  QRect r = rect_of(c);
-  const GridView v = grid_view(c);
-  std::optional<ScrollBar> sideways = horizontal_bar_of(c);
-  if (std::optional<ScrollBar> bar = scroll_bar_of(c); bar && bar->bar.contains(point)) {
-    user::scroll(c, v.first_row + (point.y() < r.center().y() ? -v.rows_in_view : v.rows_in_view));
-    skip_release = true;
-  } else if (sideways && sideways->bar.contains(point)) {
-    bool arrow =
-        point.x() < sideways->bar.left() + scroll_bar_width || point.x() > sideways->bar.right() - scroll_bar_width;
-    int step = arrow ? 1 : v.columns_in_view;
-    user::scroll_sideways(c, v.first_column + (point.x() < sideways->thumb.left() ? -step : step));
-    skip_release = true;
-  } else if (auto cell = cell_at(c, point)) {
-    user::click_cell(c, cell->first, cell->second);
-    skip_release = true;
-    // A press inside the cell being edited places its caret, and a drag from there selects.
-    if (in_cell_edit(c, point)) {
-      drag_anchor = caret_at(c, point.x());
-      user::set_caret(c, *drag_anchor);
-    }
-  } else {
-    user::press(c);
-  }
-}
-
-// A press on the scroll bar's track pages the text; elsewhere it places the caret.
-void FrontEnd::Impl::press_rich_text(ControlRef c, QPoint point) {
-  if (std::optional<ScrollBar> bar = scroll_bar_of(c); bar && bar->bar.contains(point)) {
-    int page = std::max(1, bar->shown - 1);
-    int first = control_state(c)->first_visible_item;
-    bool up = point.y() < bar->thumb.top();
-    if (!bar->thumb.contains(point)) user::scroll(c, first + (up ? -page : page));
-    skip_release = true;
-  } else {
-    user::press(c);
-    if (is_loaded(c) && model().focus == c) {
-      drag_anchor = rich_text_caret_at(c, point);
-      user::set_caret(c, *drag_anchor);
-    }
-  }
-}
-
 void FrontEnd::Impl::release(int w, QPoint point, QPoint global) {
   user::cursor(global.x(), global.y());
-  drag_anchor.reset();
-  thumb_drag.reset();
-  if (skip_release) {
-    skip_release = false;
-    return;
-  }
   // The control under the pointer now, wherever the press was: in the
   // pressed window while the pointer is still in it (the window on top
   // there), else in the window on top at the pointer.
@@ -683,110 +561,27 @@ void FrontEnd::Impl::release(int w, QPoint point, QPoint global) {
     Shown& s = shown[static_cast<size_t>(other)];
     if (!s.widget || s.widget != top || !s.widget->isVisible()) continue;
     QPoint local = s.widget->canvas()->mapFromGlobal(global);
-    if (s.widget->canvas()->rect().contains(local)) target = control_at(other, local);
+    if (s.widget->canvas()->rect().contains(local)) target = kv::control_at(other, to_point(local));
   }
-  user::release(target);
+  user::release_over(target);
   sync();
 }
 
-namespace {
-
-bool focused_edit_box(int w) {
-  ControlRef c = model().focus;
-  return c.window == w && !c.is_window() && is_loaded(c) && kind_of(c) == Kind::EditBox;
-}
-
-bool focused_cell_edit(int w) {
-  ControlRef c = model().focus;
-  return c.window == w && !c.is_window() && is_loaded(c) && kind_of(c) == Kind::Grid && control_state(c)->grid.editing;
-}
-
-bool focused_rich_text(int w) {
-  ControlRef c = model().focus;
-  return c.window == w && !c.is_window() && is_loaded(c) && kind_of(c) == Kind::RichText;
-}
-
-}  // namespace
-
-bool FrontEnd::Impl::grab_thumb(ControlRef c, QPoint point) {
-  Kind k = kind_of(c);
-  if (k != Kind::ListBox && k != Kind::Grid && k != Kind::RichText) return false;
-  std::optional<ScrollBar> bar = scroll_bar_of(c);
-  if (bar && bar->thumb.contains(point)) {
-    thumb_drag = ThumbDrag{c, point.y() - bar->thumb.top()};
-    return true;
-  }
-  bar = k == Kind::Grid ? horizontal_bar_of(c) : std::nullopt;
-  if (!bar || !bar->thumb.contains(point)) return false;
-  thumb_drag = ThumbDrag{c, point.x() - bar->thumb.left(), true};
-  return true;
-}
-
-// A dragged thumb scrolls its list or grid; the pointer, grabbed by the
-// window, may leave the bar. Dragging over the box that the press put the
-// caret in selects from there to the pointer.
+// The pointer, grabbed by the window, may leave it while the button is down.
 void FrontEnd::Impl::drag(int w, QPoint point) {
-  if (thumb_drag) {
-    ControlRef c = thumb_drag->list_or_grid;
-    std::optional<ScrollBar> bar;
-    bool sideways = thumb_drag->sideways;
-    if (c.window == w && is_loaded(c) && is_shown(c)) bar = sideways ? horizontal_bar_of(c) : scroll_bar_of(c);
-    if (!bar) return;
-    int first = first_visible_for_thumb(*bar, (sideways ? point.x() : point.y()) - thumb_drag->grab);
-    const ControlState* s = control_state(c);
-    int now = kind_of(c) != Kind::Grid ? s->first_visible_item
-              : sideways               ? grid_view(c).first_column
-                                       : grid_view(c).first_row;
-    if (first == now) return;
-    sideways ? user::scroll_sideways(c, first) : user::scroll(c, first);
-    sync();
-    return;
-  }
-  if (!drag_anchor || !(focused_edit_box(w) || focused_rich_text(w) || focused_cell_edit(w))) return;
-  ControlRef c = model().focus;
-  int at = kind_of(c) == Kind::RichText ? rich_text_caret_at(c, point) : caret_at(c, point.x());
-  int from = std::min(at, *drag_anchor), to = std::max(at, *drag_anchor);
-  const EditableText* s = edited_text(c);
-  if (s->caret == to && s->selection == to - from) return;
-  user::set_caret(c, to, to - from);
-  sync();
+  const std::uint64_t before = model().revision;
+  user::drag_to(w, to_point(point), text_places());
+  if (model().revision != before) sync();
 }
 
-// A double click selects the word under the pointer, words ending at spaces, so that typing replaces it.
-void FrontEnd::Impl::select_word(int w, QPoint point) {
-  ControlRef c = control_at(w, point);
-  if (!(focused_edit_box(w) || focused_cell_edit(w)) || !(model().focus == c)) return;
-  const Text& text = edited_text(c)->text;
-  int at = caret_at(c, point.x());
-  const std::vector<int> starts = char_starts(text);
-  auto space_at = [&](int byte) { return text[static_cast<size_t>(byte)] == ' '; };
-  size_t k = static_cast<size_t>(std::find(starts.begin(), starts.end(), at) - starts.begin());
-  size_t first = k, last = k;
-  while (first > 0 && !space_at(starts[first - 1])) --first;
-  while (last + 1 < starts.size() && !space_at(starts[last])) ++last;
-  drag_anchor.reset();
-  user::set_caret(c, starts[last], starts[last] - starts[first]);
+void FrontEnd::Impl::double_click(int w, QPoint point, QPoint global) {
+  user::cursor(global.x(), global.y());
+  user::double_click_at(w, to_point(point), text_places());
   sync();
 }
 
 void FrontEnd::Impl::wheel(int w, QPoint point, int steps) {
-  for (ControlRef c = control_at(w, point); c.control >= 0; c = {w, control_state(c)->parent}) {
-    Kind k = kind_of(c);
-    if (k == Kind::RichText) {
-      user::scroll(c, control_state(c)->first_visible_item + steps);
-      break;
-    }
-    if (k == Kind::ListBox) {
-      const ControlState* s = control_state(c);
-      int last = std::max(0, static_cast<int>(s->items.size()) - visible_list_items(c));
-      user::scroll(c, std::clamp(s->first_visible_item + steps, 0, last));
-      break;
-    }
-    if (k == Kind::Grid) {
-      user::scroll(c, grid_view(c).first_row + steps);
-      break;
-    }
-  }
+  user::wheel(kv::control_at(w, to_point(point)), steps);
   sync();
 }
 
@@ -811,33 +606,20 @@ void FrontEnd::Impl::sync_dropdown() {
     });
 }
 
-bool FrontEnd::Impl::double_click_cell(int w, QPoint point) {
-  ControlRef c = control_at(w, point);
-  if (c.is_window() || kind_of(c) != Kind::Grid) return false;
-  auto cell = cell_at(c, point);
-  if (!cell) return false;
-  // In the cell being edited it selects a word, as in an edit box.
-  bool in_edit = in_cell_edit(c, point);
-  user::click_cell(c, cell->first, cell->second, true);
-  skip_release = true;
-  if (in_edit) select_word(w, point);
-  sync();
-  return true;
-}
-
 // The middle button pastes the primary selection where it falls in an edit box or a cell edit.
 void FrontEnd::Impl::middle_click(int w, QPoint point) {
-  ControlRef c = control_at(w, point);
-  if (!edits_text(c) || (kind_of(c) == Kind::Grid && !in_cell_edit(c, point))) return;
+  ControlRef c = kv::control_at(w, to_point(point));
+  if (!edits_text(c) || (kind_of(c) == Kind::Grid && !in_cell_edit(c, to_point(point)))) return;
   user::middle_click(c, caret_at(c, point.x()));
   sync();
 }
 
 // The edit box's own menu, built from what the model says it can do now; a cell edit's, inside its cell.
 void FrontEnd::Impl::context_menu(int w, QPoint point, QPoint global) {
-  ControlRef c = control_at(w, point);
+  ControlRef c = kv::control_at(w, to_point(point));
   // Elsewhere in a grid the button only brings the window forward, as over any control without a menu.
-  user::context_menu(!c.is_window() && kind_of(c) == Kind::Grid && !in_cell_edit(c, point) ? ControlRef{w, -1} : c);
+  user::context_menu(!c.is_window() && kind_of(c) == Kind::Grid && !in_cell_edit(c, to_point(point)) ? ControlRef{w, -1}
+                                                                                                     : c);
   sync();
   if (!model().edit_menu) return;
   auto* menu = new QMenu();

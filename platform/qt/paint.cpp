@@ -189,41 +189,11 @@ void picture(QPainter& p, QRect r, const ByteBlock& bytes, int mode) {
   p.restore();
 }
 
-static_assert(scroll_bar_width == grid_scroll_bar_width);
-
-// Where the thumb rides: after the up (left) arrow, before the down (right) arrow.
-struct Track {
-  int top, travel, max_first;
-};
-
-int along(QRect r, bool horizontal) { return horizontal ? r.width() : r.height(); }
-
-Track track_of(QRect bar, bool horizontal, int thumb, int shown, int total) {
-  int span = std::max(1, along(bar, horizontal) - 2 * scroll_bar_width);
-  return {(horizontal ? bar.left() : bar.top()) + scroll_bar_width, span - thumb, std::max(1, total - shown)};
-}
-
-ScrollBar bar_geometry(QRect bar, bool horizontal, int first, int shown, int total) {
-  int span = std::max(1, along(bar, horizontal) - 2 * scroll_bar_width);
-  int thumb = std::max(8, span * shown / std::max(1, total));
-  Track t = track_of(bar, horizontal, thumb, shown, total);
-  int at = t.top + t.travel * std::min(first, t.max_first) / t.max_first;
-  QRect knob = horizontal ? QRect(at, bar.top() + 1, thumb, bar.height() - 2)
-                          : QRect(bar.left() + 1, at, bar.width() - 2, thumb);
-  return {bar, knob, shown, total, horizontal};
-}
-
-ScrollBar scroll_bar_geometry(QRect r, int first, int shown, int total) {
-  QRect bar(r.right() - scroll_bar_width + 1, r.top(), scroll_bar_width, r.height());
-  return bar_geometry(bar, false, first, shown, total);
-}
-
-void scroll_bar(QPainter& p, const ScrollBar& s) {
-  QRect bar = s.bar;
-  p.fillRect(bar, face);
-  const QSize arrow = s.horizontal ? QSize(scroll_bar_width, bar.height()) : QSize(bar.width(), scroll_bar_width);
-  QRect up(bar.topLeft(), arrow);
-  QRect down(bar.bottomRight() - QPoint(arrow.width() - 1, arrow.height() - 1), arrow);
+// The bar, its arrows and its thumb where the platform puts them.
+void draw_scroll_bar(QPainter& p, const kv::ScrollBar& s) {
+  const bool horizontal = s.orientation == Orientation::horizontal;
+  p.fillRect(to_qrect(s.bar), face);
+  QRect up = to_qrect(s.back_arrow), down = to_qrect(s.forward_arrow);
   for (QRect b : {up, down}) {
     p.fillRect(b, face);
     raised(p, b);
@@ -231,15 +201,19 @@ void scroll_bar(QPainter& p, const ScrollBar& s) {
   p.setPen(Qt::NoPen);
   p.setBrush(dark);
   QPoint cu = up.center(), cd = down.center();
-  if (s.horizontal) {
+  if (horizontal) {
     p.drawPolygon(QPolygon({cu + QPoint(2, -4), cu + QPoint(2, 4), cu + QPoint(-2, 0)}));
     p.drawPolygon(QPolygon({cd + QPoint(-2, -4), cd + QPoint(-2, 4), cd + QPoint(2, 0)}));
   } else {
     p.drawPolygon(QPolygon({cu + QPoint(-4, 2), cu + QPoint(4, 2), cu + QPoint(0, -2)}));
     p.drawPolygon(QPolygon({cd + QPoint(-4, -2), cd + QPoint(4, -2), cd + QPoint(0, 2)}));
   }
-  p.fillRect(s.thumb, QColor(205, 205, 205));
-  raised(p, s.thumb);
+  p.fillRect(to_qrect(s.thumb), QColor(205, 205, 205));
+  raised(p, to_qrect(s.thumb));
+}
+
+void draw_scroll_bar(QPainter& p, ControlRef c, Orientation o = Orientation::vertical) {
+  if (std::optional<kv::ScrollBar> bar = kv::scroll_bar(c, o)) draw_scroll_bar(p, *bar);
 }
 
 // A line of edited text measured as it is drawn; measured again only when its text, font or
@@ -441,10 +415,8 @@ void list_box(QPainter& p, ControlRef c, QRect r) {
   const ControlState& s = st(c);
   p.fillRect(r, s.back != no_color ? color_of(s.back) : QColor(Qt::white));
   boxed(p, r.adjusted(0, 0, -1, -1));
-  int shown = visible_list_items(c);
   int total = static_cast<int>(s.items.size());
-  bool bar = total > shown;
-  QRect inner = r.adjusted(2, 2, bar ? -scroll_bar_width - 1 : -2, -2);
+  QRect inner = to_qrect(list_items_rect(c));
   p.save();
   p.setClipRect(inner, Qt::IntersectClip);
   for (int i = s.first_visible_item, y = inner.top(); i < total && y < inner.bottom(); ++i, y += list_item_height) {
@@ -455,7 +427,7 @@ void list_box(QPainter& p, ControlRef c, QRect r) {
     p.drawText(row.adjusted(2, 0, 0, 0), Qt::AlignLeft | Qt::AlignVCenter, shown_text(s.items[static_cast<size_t>(i)]));
   }
   p.restore();
-  if (bar) scroll_bar(p, *scroll_bar_of(c));
+  draw_scroll_bar(p, c);
 }
 
 void page_control(QPainter& p, ControlRef c, QRect r) {
@@ -484,27 +456,12 @@ void page_control(QPainter& p, ControlRef c, QRect r) {
   }
 }
 
-// The room for a grid's cells, inside its frame and scroll bars.
-QRect cells_room(ControlRef c, const GridView& v) {
-  QRect r = rect_of(c);
-  return QRect(r.left() + 1, r.top() + 1, v.width, v.height);
-}
-
-// The fixed columns, then the others from the first one in view.
-std::vector<int> columns_in_order(const GridState& g, const GridView& v) {
-  std::vector<int> columns;
-  int fixed = std::clamp(g.fixed_columns, 0, g.columns);
-  for (int col = 0; col < fixed; ++col) columns.push_back(col);
-  for (int col = fixed + v.first_column; col < g.columns; ++col) columns.push_back(col);
-  return columns;
-}
-
 void grid(QPainter& p, ControlRef c, QRect r) {
   const ControlState& s = st(c);
   const GridState& g = s.grid;
   const GridView v = grid_view(c);
   p.fillRect(r, Qt::white);
-  QRect inner = cells_room(c, v);
+  QRect inner = to_qrect(grid_cells_rect(c));
   p.save();
   p.setClipRect(inner, Qt::IntersectClip);
   const QFont cell_font = p.font();
@@ -512,7 +469,7 @@ void grid(QPainter& p, ControlRef c, QRect r) {
   for (int i = 0; i < g.fixed_rows && i < g.rows; ++i) rows.push_back(i);
   for (int i = g.fixed_rows + v.first_row; i < g.rows && i <= g.fixed_rows + v.first_row + v.rows_in_view; ++i)
     rows.push_back(i);
-  const std::vector<int> columns = columns_in_order(g, v);
+  const std::vector<int> columns = grid_columns_from_left(c);
   int y = inner.top();
   for (int row : rows) {
     if (y > inner.bottom()) break;
@@ -561,8 +518,8 @@ void grid(QPainter& p, ControlRef c, QRect r) {
   p.restore();
   p.setPen(dark);
   p.drawRect(r.adjusted(0, 0, -1, -1));
-  if (std::optional<ScrollBar> bar = scroll_bar_of(c)) scroll_bar(p, *bar);
-  if (std::optional<ScrollBar> bar = horizontal_bar_of(c)) scroll_bar(p, *bar);
+  draw_scroll_bar(p, c, Orientation::vertical);
+  draw_scroll_bar(p, c, Orientation::horizontal);
   if (v.vertical_bar && v.horizontal_bar)
     p.fillRect(QRect(inner.bottomRight() + QPoint(1, 1), QSize(scroll_bar_width, scroll_bar_width)), face);
 }
@@ -630,7 +587,7 @@ void rich_text(QPainter& p, ControlRef c, QRect r) {
   const ControlState& s = st(c);
   p.fillRect(r, s.back != no_color ? color_of(s.back) : QColor(Qt::white));
   if (!(spec(c).flags & no_border)) boxed(p, r.adjusted(0, 0, -1, -1));
-  QRect inner = r.adjusted(3, 2, -3 - detail::rich_text_bar_width, -2);
+  QRect inner = to_qrect(rich_text_lines_rect(c));
   int height = detail::rich_text_line_height(c);
   std::vector<detail::TextLine> lines = detail::rich_text_lines(c);
   int sel_from = s.caret - s.selection, sel_to = s.caret;
@@ -662,7 +619,7 @@ void rich_text(QPainter& p, ControlRef c, QRect r) {
     }
   }
   p.restore();
-  if (std::optional<ScrollBar> bar = scroll_bar_of(c)) scroll_bar(p, *bar);
+  draw_scroll_bar(p, c);
 }
 
 void control(QPainter& p, ControlRef c) {
@@ -706,24 +663,7 @@ bool drawn(Kind k) { return k != Kind::Menu && k != Kind::MenuItem && k != Kind:
 // What paint_window draws; the pictures decoded and the texts measured ahead of it follow it.
 bool drawn(ControlRef c) { return drawn(kind_of(c)) && is_shown(c); }
 
-// Children are clipped to their parents' client areas.
-QRect clip_of(ControlRef c) {
-  QRect clip = rect_of(c);
-  for (int parent = st(c).parent; parent >= 0; parent = st({c.window, parent}).parent) {
-    ControlRef pr{c.window, parent};
-    clip &= rect_of(pr);
-  }
-  return clip;
-}
-
 }  // namespace
-
-std::vector<int> char_starts(const Text& t) {
-  std::vector<int> out;
-  for (size_t i = 0; i < t.size(); i += gbk_char_length(t, i)) out.push_back(static_cast<int>(i));
-  out.push_back(static_cast<int>(t.size()));
-  return out;
-}
 
 QString from_gbk(const Text& gbk) { return QString::fromStdString(gbk_to_utf8(gbk)); }
 
@@ -869,7 +809,7 @@ void paint_window(QPainter& p, int window) {
     ControlRef c{window, i};
     if (!drawn(c)) continue;
     p.save();
-    p.setClipRect(clip_of(c));
+    p.setClipRect(to_qrect(clip_rect(c)));  // children inside their parents
     control(p, c);
     p.restore();
   }
@@ -879,16 +819,7 @@ void paint_window(QPainter& p, int window) {
   decoded_ahead.clear();
 }
 
-ControlRef control_at(int window, QPoint point) {
-  for (int i = control_count(window) - 1; i >= 0; --i) {
-    ControlRef c{window, i};
-    Kind k = kind_of(c);
-    // Frames and group boxes only decorate: a press goes to what lies beneath.
-    if (!drawn(k) || k == Kind::Frame || k == Kind::GroupBox || !is_shown(c) || !is_enabled(c)) continue;
-    if (clip_of(c).contains(point)) return c;
-  }
-  return {window, -1};
-}
+ControlRef control_at(int window, QPoint point) { return kv::control_at(window, to_point(point)); }
 
 std::vector<QRect> tab_rects(ControlRef pages) {
   std::vector<QRect> out;
@@ -913,106 +844,55 @@ int tab_at(ControlRef pages, QPoint point) {
 int caret_at(ControlRef c, int x) {
   if (kind_of(c) != Kind::Grid) return caret_in_line(edit_line(c), x);
   const GridState& g = st(c).grid;
-  std::optional<QRect> cell = cell_rect(c, g.current_row, g.current_column);
-  return g.editing && cell ? caret_in_line(cell_edit_line(c, *cell), x) : 0;
+  std::optional<Rect> cell = kv::cell_rect(c, g.current_row, g.current_column);
+  return g.editing && cell ? caret_in_line(cell_edit_line(c, to_qrect(*cell)), x) : 0;
 }
 
 int rich_text_caret_at(ControlRef c, QPoint point) {
   const ControlState& s = st(c);
-  QRect inner = rect_of(c).adjusted(3, 2, -3 - detail::rich_text_bar_width, -2);
-  std::vector<detail::TextLine> lines = detail::rich_text_lines(c);
-  int row = s.first_visible_item + std::max(0, point.y() - inner.top()) / detail::rich_text_line_height(c);
-  const detail::TextLine& l = lines[static_cast<size_t>(std::clamp(row, 0, static_cast<int>(lines.size()) - 1))];
+  QRect inner = to_qrect(rich_text_lines_rect(c));
+  const detail::TextLine l = detail::rich_text_lines(c)[static_cast<size_t>(rich_text_line_at(c, point.y()))];
   Text line = s.text.substr(static_cast<size_t>(l.begin), static_cast<size_t>(l.end - l.begin));
   QFont f = fitted(font_of(spec(c)), shown_text(line), inner.width());
   return l.begin + Ruler(line, f).nearest(point.x() - inner.left());
 }
 
-int visible_list_items(ControlRef c) { return std::max(1, (rect_of(c).height() - 4) / list_item_height); }
+namespace {
 
-std::optional<ScrollBar> scroll_bar_of(ControlRef c) {
-  QRect r = rect_of(c).adjusted(0, 1, -1, -1);
-  const ControlState& s = st(c);
-  if (kind_of(c) == Kind::Grid) {
-    const GridView v = grid_view(c);
-    if (!v.vertical_bar) return std::nullopt;
-    QRect room = cells_room(c, v);
-    QRect bar(room.right() + 1, room.top(), scroll_bar_width, room.height());
-    return bar_geometry(bar, false, v.first_row, v.rows_in_view, v.rows_in_view + v.last_first_row);
-  }
-  if (kind_of(c) == Kind::RichText) {
-    // Always there, as the layouts ask; with nothing to scroll its thumb fills the track.
-    int shown = detail::rich_text_rows_in_view(c), total = static_cast<int>(detail::rich_text_lines(c).size());
-    return scroll_bar_geometry(r, s.first_visible_item, shown, std::max(total, shown));
-  }
-  if (kind_of(c) != Kind::ListBox) return std::nullopt;
-  int shown = visible_list_items(c), total = static_cast<int>(s.items.size());
-  if (total <= shown) return std::nullopt;
-  return scroll_bar_geometry(r, s.first_visible_item, shown, total);
+int byte_at(ControlRef c, Point p) {
+  return kind_of(c) == Kind::RichText ? rich_text_caret_at(c, QPoint(p.x, p.y)) : caret_at(c, p.x);
 }
+int tab_at_point(ControlRef pages, Point p) { return tab_at(pages, QPoint(p.x, p.y)); }
+
+}  // namespace
+
+const user::TextPlaces& text_places() {
+  static const user::TextPlaces places{byte_at, tab_at_point};
+  return places;
+}
+
+namespace {
+
+std::optional<ScrollBar> in_qt_terms(const std::optional<kv::ScrollBar>& b) {
+  if (!b) return std::nullopt;
+  return ScrollBar{to_qrect(b->bar), to_qrect(b->thumb), b->shown, b->total, b->orientation == Orientation::horizontal};
+}
+
+}  // namespace
+
+std::optional<ScrollBar> scroll_bar_of(ControlRef c) { return in_qt_terms(kv::scroll_bar(c, Orientation::vertical)); }
 
 std::optional<ScrollBar> horizontal_bar_of(ControlRef c) {
-  if (kind_of(c) != Kind::Grid) return std::nullopt;
-  const GridView v = grid_view(c);
-  if (!v.horizontal_bar) return std::nullopt;
-  const GridState& g = st(c).grid;
-  QRect room = cells_room(c, v);
-  QRect bar(room.left(), room.bottom() + 1, room.width(), scroll_bar_width);
-  int total = g.columns - std::clamp(g.fixed_columns, 0, g.columns);
-  return bar_geometry(bar, true, v.first_column, total - v.last_first_column, total);
-}
-
-int first_visible_for_thumb(const ScrollBar& s, int thumb_top) {
-  Track t = track_of(s.bar, s.horizontal, along(s.thumb, s.horizontal), s.shown, s.total);
-  if (t.travel <= 0) return 0;
-  int moved = std::clamp(thumb_top - t.top, 0, t.travel);
-  return std::min((moved * t.max_first + t.travel / 2) / t.travel, std::max(0, s.total - s.shown));
-}
-
-std::optional<QRect> cell_rect(ControlRef c, int row, int column) {
-  const GridState& g = st(c).grid;
-  if (row < 0 || column < 0 || row >= g.rows || column >= g.columns) return std::nullopt;
-  const GridView v = grid_view(c);
-  if (row >= g.fixed_rows && row < g.fixed_rows + v.first_row) return std::nullopt;  // scrolled away
-  const std::vector<int> columns = columns_in_order(g, v);
-  if (std::find(columns.begin(), columns.end(), column) == columns.end()) return std::nullopt;
-  QRect room = cells_room(c, v);
-  int y = room.top() + (row < g.fixed_rows ? row : row - v.first_row) * g.row_height;
-  int x = room.left();
-  for (int col : columns) {
-    if (col == column) break;
-    x += g.width_of(col);
-  }
-  return QRect(x, y, g.width_of(column), g.row_height);
+  return in_qt_terms(kv::scroll_bar(c, Orientation::horizontal));
 }
 
 std::optional<std::pair<int, int>> cell_at(ControlRef c, QPoint point) {
-  const GridState& g = st(c).grid;
-  const GridView v = grid_view(c);
-  QRect room = cells_room(c, v);
-  if (!room.contains(point)) return std::nullopt;
-  int y = point.y() - room.top(), x = point.x() - room.left();
-  int row = y / std::max(1, g.row_height);
-  if (row >= g.fixed_rows) row += v.first_row;
-  for (int col : columns_in_order(g, v)) {
-    if (x < g.width_of(col)) {
-      if (row >= g.rows) return std::nullopt;
-      return std::make_pair(row, col);
-    }
-    x -= g.width_of(col);
-  }
-  return std::nullopt;
+  std::optional<Cell> cell = kv::cell_at(c, to_point(point));
+  if (!cell) return std::nullopt;
+  return std::make_pair(cell->row, cell->column);
 }
 
-int list_hit(ControlRef c, QPoint point) {
-  const ControlState& s = st(c);
-  QRect r = rect_of(c);
-  int total = static_cast<int>(s.items.size());
-  if (total > visible_list_items(c) && point.x() > r.right() - scroll_bar_width)
-    return point.y() < r.center().y() ? -2 : -3;
-  int i = s.first_visible_item + (point.y() - r.top() - 2) / list_item_height;
-  return i >= 0 && i < total ? i : -1;
-}
+int list_hit(ControlRef c, QPoint point) { return kv::list_item_at(c, to_point(point)).value_or(-1); }
 
 std::vector<ControlRef> menu_bar_menus(int window) {
   std::vector<ControlRef> out;

@@ -1,6 +1,6 @@
-// Draws the model's windows with QPainter and finds what lies under a point.
-// The live windows and the snapshots share this code, so what a test sees in
-// a PNG is what a person sees on the screen.
+// Draws the model's windows with QPainter, where platform/geometry.h puts their parts, and finds
+// where a point falls in their texts, which only the fonts tell. The live windows and the snapshots
+// share this code, so what a test sees in a PNG is what a person sees on the screen.
 #pragma once
 
 #include <QColor>
@@ -14,19 +14,19 @@
 #include <utility>
 #include <vector>
 
+#include "platform/geometry.h"
 #include "platform/model.h"
+#include "platform/user.h"
 
 namespace kv::qt {
 
 inline constexpr int tab_row_height = 22;  // page children are placed from the control's corner, below this row
 inline constexpr int menu_bar_height = 20;
-inline constexpr int list_item_height = 16;
-inline constexpr int scroll_bar_width = 16;
+inline constexpr int list_item_height = kv::list_item_height;
+inline constexpr int scroll_bar_width = kv::scroll_bar_width;
 
 QString from_gbk(const Text& gbk);
 Text to_gbk(const QString& text);
-// The byte offsets where the GBK text's characters start, and its end.
-std::vector<int> char_starts(const Text& gbk);
 // A model text as a person reads it on the screen.
 QString shown_text(const Text& gbk);
 QColor color_of(ColorValue value);
@@ -38,6 +38,8 @@ void load_font_configuration();
 QImage image_of(const ByteBlock& bytes, PictureView view = {});
 
 QRect rect_of(ControlRef c);  // in the window's client area
+inline QRect to_qrect(const Rect& r) { return QRect(r.left, r.top, r.width, r.height); }
+inline Point to_point(QPoint p) { return {p.x(), p.y()}; }
 void paint_window(QPainter& p, int window);
 // Decodes pictures on a thread of its own, ahead of their first paint, while
 // the windows are mapped; painting waits for every batch asked for.
@@ -50,22 +52,21 @@ void decode_ahead(std::vector<ShownPicture> pictures);
 void decode_shown_pictures();
 void await_decoded_pictures();
 
-// The control that takes a press at `point`: the topmost shown, enabled one.
+// What lies under a point, as platform/geometry.h finds it, in Qt's terms.
 ControlRef control_at(int window, QPoint point);
-// Tabs of a page control in client coordinates, one per page.
+// Tabs of a page control in client coordinates, one per page: their widths are the font's.
 std::vector<QRect> tab_rects(ControlRef pages);
 int tab_at(ControlRef pages, QPoint point);
 // Byte offset in an edit box's text nearest to x (client coordinates); for a grid, in its cell edit.
 int caret_at(ControlRef edit_or_grid, int x);
 // Byte offset in a rich text box's text nearest to the point.
 int rich_text_caret_at(ControlRef rich, QPoint point);
-// List box item under the point, -1 when none; scroll bar hits give -2 (up) or -3 (down).
+// Where a point falls in the texts, for the pointer's actions (platform/user.h).
+const user::TextPlaces& text_places();
+// List box item under the point, -1 when none (its scroll bar holds none).
 int list_hit(ControlRef list, QPoint point);
-int visible_list_items(ControlRef list);
 // Row and column of the grid cell under the point, header cells included.
 std::optional<std::pair<int, int>> cell_at(ControlRef grid, QPoint point);
-// Where a cell is drawn, in client coordinates; none for a cell scrolled out of view.
-std::optional<QRect> cell_rect(ControlRef grid, int row, int column);
 // The vertical scroll bar of a list box or grid whose rows overflow it, and of a rich text box.
 struct ScrollBar {
   QRect bar, thumb;          // client coordinates
@@ -75,8 +76,6 @@ struct ScrollBar {
 std::optional<ScrollBar> scroll_bar_of(ControlRef list_or_grid);
 // The horizontal scroll bar of a grid whose columns overflow it.
 std::optional<ScrollBar> horizontal_bar_of(ControlRef grid);
-// The first row (column) in view when the thumb's top (left) stands there, the thumb kept on its track.
-int first_visible_for_thumb(const ScrollBar& bar, int thumb_top);
 // Menus of a window shown on its menu bar (Menu elements without `hidden`).
 std::vector<ControlRef> menu_bar_menus(int window);
 std::vector<ControlRef> menu_items(ControlRef menu);

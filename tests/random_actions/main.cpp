@@ -22,6 +22,7 @@
 
 #include "app/main_window.h"
 #include "platform/edit_box.h"
+#include "platform/geometry.h"
 #include "platform/keys.h"
 #include "platform/model.h"
 #include "tests/scenarios/runner.h"
@@ -160,10 +161,22 @@ int random_number(Random& r) {
   }
 }
 
+// What a press at the point reaches, in a word.
+std::string what_lies_at(int window, Point p) {
+  const PointerTarget t = pointer_target(window, p);
+  static const char* const parts[] = {
+      "", "scroll bar arrow", "scroll bar track", "scroll bar thumb", "scroll bar track", "scroll bar arrow"};
+  if (t.part != ScrollPart::none) return parts[static_cast<int>(t.part)];
+  if (t.item) return "list item";
+  if (t.cell) return "grid cell";
+  return t.control.is_window() ? "no control" : "control";
+}
+
 struct Coverage {
   std::set<int> windows_loaded;
   std::set<std::pair<int, int>> controls_reached;  // window, layout element
   std::set<int> kinds_reached;
+  std::set<std::string> pointer_reached;  // what lay under the points pressed at
 };
 
 // Chooses each step from what the model shows now: mostly controls a person can reach,
@@ -220,6 +233,23 @@ class Person {
   }
 
   ControlRef last() const { return last_; }
+
+  // A point of a window, named as the runner reads it: mostly on or about a control a person can
+  // reach, now and then anywhere.
+  std::string point() {
+    std::string named = control();
+    ControlRef c = last_;
+    if (named.empty() || c.control < 0) return {};
+    Rect r = is_loaded(c) ? client_rect(c) : Rect{};
+    // A scroll bar is a small part of its control: it gets a share of its own.
+    Orientation o = r_.one_in(3) ? Orientation::horizontal : Orientation::vertical;
+    if (std::optional<ScrollBar> bar = is_loaded(c) ? scroll_bar(c, o) : std::nullopt; bar && r_.one_in(2))
+      r = bar->bar;
+    Point p = r_.one_in(8) ? Point{r_.between(-50, 1000), r_.between(-50, 800)}
+                           : Point{r.left + r_.between(-4, r.width + 4), r.top + r_.between(-4, r.height + 4)};
+    if (window_state(c.window).loaded) coverage_.pointer_reached.insert(what_lies_at(c.window, p));
+    return std::string(scenario::window_name(c.window)) + " " + std::to_string(p.x) + " " + std::to_string(p.y);
+  }
 
   // Items, rows or pages of the control named last.
   int extent() const {
@@ -385,9 +415,50 @@ const Action actions[] = {
     {"wheel", 4,
      [](Person& p) {
        Random& r = p.random();
-       std::string c = p.control({Kind::ListBox, Kind::ComboBox, Kind::Grid, Kind::RichText});
-       return "wheel " + c + " " + std::to_string(r.one_in(10) ? r.between(-100000, 100000) : r.between(-20, 20));
+       std::string c = r.one_in(2) ? p.control() : p.control({Kind::ListBox, Kind::Grid, Kind::RichText});
+       return "wheel " + c + " " + std::to_string(r.one_in(10) ? random_number(r) : r.between(-20, 20));
      }},
+    {"scroll bar", 4,
+     [](Person& p) {
+       static const char* const parts[] = {"up",   "down",  "page-up",   "page-down",
+                                           "left", "right", "page-left", "page-right"};
+       std::string c = p.random().one_in(10) ? p.control() : p.control({Kind::ListBox, Kind::Grid, Kind::RichText});
+       return "scroll-bar " + c + " " + parts[p.random().below(static_cast<int>(std::size(parts)))];
+     }},
+    {"thumb", 3,
+     [](Person& p) {
+       Random& r = p.random();
+       bool sideways = r.one_in(3);
+       std::string c = p.control({Kind::ListBox, Kind::Grid, Kind::RichText});
+       if (c.empty()) return c;
+       Rect box = is_loaded(p.last()) ? client_rect(p.last()) : Rect{};
+       int at = r.one_in(6) ? random_number(r)
+                : sideways  ? box.left + r.between(-20, box.width + 20)
+                            : box.top + r.between(-20, box.height + 20);
+       return (sideways ? "thumb-sideways " : "thumb ") + c + " " + std::to_string(at);
+     }},
+    {"page", 2,
+     [](Person& p) {
+       Random& r = p.random();
+       std::string c = r.one_in(10) ? p.control() : p.control({Kind::ListBox, Kind::Grid, Kind::RichText});
+       return (r.one_in(3) ? "page-sideways " : "page ") + c + " " +
+              std::to_string(r.one_in(6) ? random_number(r) : r.between(-3, 3));
+     }},
+    {"select word", 3,
+     [](Person& p) {
+       Random& r = p.random();
+       ControlRef focus = model().focus;
+       bool focused_box = focus.window >= 0 && !focus.is_window() && is_loaded(focus);
+       std::string c = focused_box && !r.one_in(4) ? Person::name(focus) : p.control({Kind::EditBox, Kind::Grid});
+       const EditableText* s = focused_box ? edited_text(focus) : nullptr;
+       int size = s ? static_cast<int>(s->text.size()) : 20;
+       return "select-word " + c + " " + std::to_string(r.one_in(5) ? random_number(r) : r.below(size + 1));
+     }},
+    {"click at a point", 12, [](Person& p) { return "click-at " + p.point(); }},
+    {"double click at a point", 4, [](Person& p) { return "double-click-at " + p.point(); }},
+    {"press at a point", 4, [](Person& p) { return "press-at " + p.point(); }},
+    {"drag to a point", 5, [](Person& p) { return "drag-to " + p.point(); }},
+    {"release at a point", 3, [](Person& p) { return "release-at " + p.point(); }},
     {"menu by caption", 2,
      [](Person& p) {
        std::string item = p.control({Kind::MenuItem});
@@ -599,7 +670,10 @@ int random_run(const Options& o, int log_fd) {
   std::cout << done << " random actions, 0 crashes, 0 sanitizer reports (seed " << o.seed << ")\n"
             << "windows loaded " << c.windows_loaded.size() << " of " << window_count << ", layout elements reached "
             << c.controls_reached.size() << " of " << elements << ", control kinds reached " << c.kinds_reached.size()
-            << " of " << kinds.size() << "\n";
+            << " of " << kinds.size() << "\n"
+            << "points pressed on:";
+  for (const std::string& what : c.pointer_reached) std::cout << " " << what << ";";
+  std::cout << "\n";
   if (o.every_window && static_cast<int>(c.windows_loaded.size()) < window_count) {
     for (int w = 0; w < window_count; ++w)
       if (!c.windows_loaded.count(w)) std::cerr << "random actions never opened " << scenario::window_name(w) << "\n";

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "platform/control_keys.h"
+#include "platform/geometry.h"
 #include "platform/keys.h"
 #include "platform/model.h"
 #include "platform/user.h"
@@ -137,6 +138,64 @@ std::optional<int> number(const std::string& word) {
     int v = std::stoi(word, &used);
     if (used == word.size()) return v;
   } catch (...) {}
+  return std::nullopt;
+}
+
+// Where a point falls in a text, without fonts: each character as wide as the model reckons when it
+// breaks rich text lines, a press nearer a character's right half landing after it.
+int estimated_byte_at(ControlRef c, Point p) {
+  const EditableText* e = edited_text(c);
+  if (!e) return 0;
+  const Text& text = e->text;
+  int begin = 0, end = static_cast<int>(text.size()), x = client_rect(c).left + 3;
+  if (kind_of(c) == Kind::RichText) {
+    detail::TextLine line = detail::rich_text_lines(c)[static_cast<size_t>(rich_text_line_at(c, p.y))];
+    begin = line.begin, end = line.end, x = rich_text_lines_rect(c).left;
+  } else if (kind_of(c) == Kind::Grid) {
+    const GridState& g = control_state(c)->grid;
+    if (std::optional<Rect> cell = cell_rect(c, g.current_row, g.current_column)) x = cell->left + 2;
+  }
+  for (int i = begin; i < end;) {
+    int n = static_cast<int>(gbk_char_length(text, static_cast<size_t>(i)));
+    int w = detail::estimated_char_width(c, static_cast<size_t>(n));
+    if (p.x < x + w / 2) return i;
+    x += w, i += n;
+  }
+  return end;
+}
+
+// The tabs as the Qt front end lays them out, their captions' widths estimated.
+int estimated_tab_at(ControlRef pages, Point p) {
+  constexpr int tab_row_height = 22;
+  const Rect r = client_rect(pages);
+  int x = r.left + 2;
+  const std::vector<const char*>& items = element_spec(pages).items;
+  for (size_t i = 0; i < items.size(); ++i) {
+    int w = 12;
+    for (std::string_view t = items[i]; !t.empty(); t.remove_prefix(gbk_char_length(t, 0)))
+      w += detail::estimated_char_width(pages, gbk_char_length(t, 0));
+    if (contains(Rect{x - 2, r.top, w + 4, tab_row_height}, p)) return static_cast<int>(i);
+    x += w;
+  }
+  return -1;
+}
+
+const user::TextPlaces estimated_text_places{estimated_byte_at, estimated_tab_at};
+
+// "up", "page-down", "left", ...: a part of a scroll bar and the bar it lies on.
+std::optional<std::pair<Orientation, ScrollPart>> scroll_bar_part(const std::string& word) {
+  const std::pair<const char*, std::pair<Orientation, ScrollPart>> parts[] = {
+      {"up", {Orientation::vertical, ScrollPart::back_arrow}},
+      {"page-up", {Orientation::vertical, ScrollPart::back_page}},
+      {"page-down", {Orientation::vertical, ScrollPart::forward_page}},
+      {"down", {Orientation::vertical, ScrollPart::forward_arrow}},
+      {"left", {Orientation::horizontal, ScrollPart::back_arrow}},
+      {"page-left", {Orientation::horizontal, ScrollPart::back_page}},
+      {"page-right", {Orientation::horizontal, ScrollPart::forward_page}},
+      {"right", {Orientation::horizontal, ScrollPart::forward_arrow}},
+  };
+  for (const auto& [name, part] : parts)
+    if (word == name) return part;
   return std::nullopt;
 }
 
@@ -302,6 +361,17 @@ class Runner {
         {"scroll", 3, &Runner::on_scroll},
         {"scroll-sideways", 3, &Runner::on_scroll_sideways},
         {"wheel", 3, &Runner::on_wheel},
+        {"scroll-bar", 3, &Runner::on_scroll_bar},
+        {"thumb", 3, &Runner::on_thumb},
+        {"thumb-sideways", 3, &Runner::on_thumb_sideways},
+        {"page", 3, &Runner::on_page},
+        {"page-sideways", 3, &Runner::on_page_sideways},
+        {"select-word", 3, &Runner::on_select_word},
+        {"press-at", 4, &Runner::on_point},
+        {"drag-to", 4, &Runner::on_point},
+        {"release-at", 4, &Runner::on_point},
+        {"click-at", 4, &Runner::on_point},
+        {"double-click-at", 4, &Runner::on_point},
         {"pick", 3, &Runner::on_pick},
         {"tab", 3, &Runner::on_tab},
         {"click-cell", 4, &Runner::on_click_cell},
@@ -515,13 +585,49 @@ class Runner {
     return true;
   }
 
-  bool on_wheel(const Line& l) {
+  bool on_wheel(const Line& l) { return on_control_at(l, user::wheel); }
+  bool on_select_word(const Line& l) { return on_control_at(l, user::select_word); }
+
+  bool on_scroll_bar(const Line& l) {
     auto c = control(l.words[1]);
-    auto n = number(l.words[2]);
-    if (!c || !n) return false;
-    const ControlState* s = control_state(*c);
-    int first = kind_of(*c) == Kind::Grid ? grid_view(*c).first_row : s->first_visible_item;
-    user::scroll(*c, first + *n);
+    auto part = scroll_bar_part(l.words[2]);
+    if (!c || !part) return false;
+    user::press_scroll_bar(*c, part->first, part->second);
+    return true;
+  }
+
+  bool on_thumb(const Line& l) {
+    return on_control_at(l, [](ControlRef c, int top) { user::drag_thumb(c, Orientation::vertical, top); });
+  }
+  bool on_thumb_sideways(const Line& l) {
+    return on_control_at(l, [](ControlRef c, int left) { user::drag_thumb(c, Orientation::horizontal, left); });
+  }
+  bool on_page(const Line& l) {
+    return on_control_at(l, [](ControlRef c, int pages) { user::page(c, pages, Orientation::vertical); });
+  }
+  bool on_page_sideways(const Line& l) {
+    return on_control_at(l, [](ControlRef c, int pages) { user::page(c, pages, Orientation::horizontal); });
+  }
+
+  // The left button at a point of a window, its texts' bytes estimated without fonts.
+  bool on_point(const Line& l) {
+    const auto& w = l.words;
+    auto win = window_named(w[1]);
+    auto x = number(w[2]), y = number(w[3]);
+    if (!win || !x || !y) return false;
+    const int window = static_cast<int>(*win);
+    const Point p{*x, *y};
+    auto release = [&] { user::release_over(control_at(window, p)); };
+    const std::string& verb = w[0];
+    if (verb == "drag-to") return user::drag_to(window, p, estimated_text_places), true;
+    if (verb == "release-at") return release(), true;
+    user::press_at(window, p, estimated_text_places);
+    if (verb == "press-at") return true;
+    release();
+    if (verb == "double-click-at") {
+      user::double_click_at(window, p, estimated_text_places);
+      release();
+    }
     return true;
   }
 

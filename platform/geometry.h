@@ -1,0 +1,84 @@
+// Where the parts of lists, grids and rich text boxes lie and what is under a point, from the
+// model's sizes alone. The Qt front end draws by these numbers and finds what a press reaches by
+// them, as the headless runner does, so the picture and the hit-test cannot disagree.
+#pragma once
+
+#include <optional>
+#include <vector>
+
+#include "platform/model.h"
+
+namespace kv {
+
+inline constexpr int scroll_bar_width = grid_scroll_bar_width;
+inline constexpr int list_item_height = 16;
+
+// A rectangle without width or height holds no point.
+bool contains(const Rect& r, Point p);
+Rect intersection(const Rect& a, const Rect& b);
+
+// The control's rectangle cut by its parents'.
+Rect clip_rect(ControlRef c);
+// The control that takes a press at the point: the topmost shown, enabled one (frames and group
+// boxes only decorate, a press goes through them); the window itself where there is none.
+ControlRef control_at(int window, Point p);
+
+// How far a list box, grid or rich text box scrolls one way: the first row (line, column) in view,
+// the last that can be first, how many a scroll bar's thumb stands for and how many a page moves.
+struct ScrollRange {
+  int first = 0, last_first = 0, shown = 1, page = 1;
+};
+std::optional<ScrollRange> scroll_range(ControlRef c, Orientation o);
+// Rows of a list box, lines of a rich text box, rows below the fixed ones of a grid, in view.
+int rows_in_view(ControlRef c);
+
+// A scroll bar's parts, from its up (left) arrow to its down (right) one.
+enum class ScrollPart { none, back_arrow, back_page, thumb, forward_page, forward_arrow };
+struct ScrollBar {
+  Rect bar, thumb, back_arrow, forward_arrow;
+  int shown = 0, total = 0;  // rows (lines, columns) the thumb stands for, and of the track
+  Orientation orientation = Orientation::vertical;
+};
+// A list box's bar while its items overflow it, a rich text box's always, a grid's each way its
+// rows or columns overflow it; none for other controls.
+std::optional<ScrollBar> scroll_bar(ControlRef c, Orientation o = Orientation::vertical);
+ScrollPart scroll_part_at(const ScrollBar& bar, Point p);
+// The first row (column) in view when the thumb's top (left) stands at `thumb_start`, the thumb
+// kept on its track.
+int first_visible_for_thumb(const ScrollBar& bar, int thumb_start);
+
+// Where a list box draws its items, beside its scroll bar.
+Rect list_items_rect(ControlRef list);
+std::optional<int> list_item_at(ControlRef list, Point p);
+
+struct Cell {
+  int row = 0, column = 0;
+  bool operator==(const Cell&) const = default;
+};
+// The room for a grid's cells, inside its frame and scroll bars.
+Rect grid_cells_rect(ControlRef grid);
+// The columns as drawn from the left: the fixed ones, then the others from the first in view.
+std::vector<int> grid_columns_from_left(ControlRef grid);
+// Where a cell is drawn, headers included; none for one scrolled out of view.
+std::optional<Rect> cell_rect(ControlRef grid, int row, int column);
+std::optional<Cell> cell_at(ControlRef grid, Point p);
+// The point falls in the cell being edited.
+bool in_cell_edit(ControlRef grid, Point p);
+
+// Where a rich text box draws its lines, beside its scroll bar.
+Rect rich_text_lines_rect(ControlRef rich);
+// The line shown at height y, kept within the text's lines.
+int rich_text_line_at(ControlRef rich, int y);
+
+// What a press at a point of a window reaches: the control, and on it a scroll bar's part, a list
+// box's item or a grid's cell.
+struct PointerTarget {
+  ControlRef control;  // the window itself where no control takes the press
+  ScrollPart part = ScrollPart::none;
+  Orientation orientation = Orientation::vertical;  // of the bar whose part it is
+  std::optional<int> item;
+  std::optional<Cell> cell;
+};
+PointerTarget pointer_target(int window, Point p);
+
+}  // namespace kv

@@ -1,0 +1,219 @@
+// What a person does with the mouse: the wheel, the scroll bars, paging, presses, drags and double
+// clicks at points. The Qt front end and the scenario runner both come here.
+#include <algorithm>
+#include <vector>
+
+#include "platform/control_keys.h"
+#include "platform/geometry.h"
+#include "platform/model.h"
+#include "platform/user.h"
+#include "platform/user_action.h"
+
+namespace kv::detail {
+
+void scroll_to(ControlRef c, Orientation o, long long first) {
+  std::optional<ScrollRange> range = scroll_range(c, o);
+  if (!range) return;
+  const int to = static_cast<int>(std::clamp<long long>(first, 0, range->last_first));
+  if (kind_of(c) == Kind::Grid) {
+    const GridState& g = control_state(c)->grid;
+    o == Orientation::vertical ? grid_scroll(c, to, g.first_visible_column) : grid_scroll(c, g.first_visible_row, to);
+  } else if (kind_of(c) == Kind::RichText) {
+    rich_text_scroll(c, to);
+  } else {
+    mutable_control_state(c)->first_visible_item = to;
+    mark_changed(c.window);
+  }
+}
+
+}  // namespace kv::detail
+
+namespace kv::user {
+
+namespace {
+
+using detail::act;
+using detail::reachable;
+
+int along(Point p, Orientation o) { return o == Orientation::horizontal ? p.x : p.y; }
+
+void scroll_by(ControlRef c, Orientation o, long long rows) {
+  if (std::optional<ScrollRange> range = scroll_range(c, o)) detail::scroll_to(c, o, range->first + rows);
+}
+
+// Where a press put the caret in a text it points into; a drag selects from there.
+void place_caret_at(ControlRef c, Point p, const TextPlaces& text) {
+  if (!is_loaded(c) || !(model().focus == c) || !edited_text(c) || !text.byte_at) return;
+  int at = text.byte_at(c, p);
+  set_caret(c, at);
+  if (const EditableText* s = edited_text(c)) model().selecting_from = s->caret;
+}
+
+// A double click at the point selects a word in the focused edit box or cell edit there.
+void select_word_at(int window, Point p, const TextPlaces& text) {
+  ControlRef c = control_at(window, p);
+  if (c.is_window() || !(model().focus == c) || !text.byte_at) return;
+  if (kind_of(c) == Kind::EditBox || (kind_of(c) == Kind::Grid && edited_text(c))) select_word(c, text.byte_at(c, p));
+}
+
+}  // namespace
+
+void wheel(ControlRef under_pointer, int steps) {
+  act([&] {
+    if (!reachable(under_pointer)) return;
+    for (ControlRef c = under_pointer; c.control >= 0; c = {c.window, control_state(c)->parent}) {
+      Kind k = kind_of(c);
+      if (k == Kind::ListBox || k == Kind::Grid || k == Kind::RichText)
+        return scroll_by(c, Orientation::vertical, steps);
+    }
+  });
+}
+
+void press_scroll_bar(ControlRef c, Orientation o, ScrollPart part) {
+  act([&] {
+    std::optional<ScrollBar> bar = reachable(c) ? scroll_bar(c, o) : std::nullopt;
+    if (!bar) return;
+    const int page = scroll_range(c, o)->page;
+    switch (part) {
+      case ScrollPart::back_arrow: return scroll_by(c, o, -1);
+      case ScrollPart::forward_arrow: return scroll_by(c, o, 1);
+      case ScrollPart::back_page: return scroll_by(c, o, -page);
+      case ScrollPart::forward_page: return scroll_by(c, o, page);
+      case ScrollPart::thumb:
+      case ScrollPart::none: return;
+    }
+  });
+}
+
+void page(ControlRef c, int pages, Orientation o) {
+  act([&] {
+    std::optional<ScrollRange> range = reachable(c) ? scroll_range(c, o) : std::nullopt;
+    if (range) detail::scroll_to(c, o, range->first + static_cast<long long>(pages) * range->page);
+  });
+}
+
+void drag_thumb(ControlRef c, Orientation o, int thumb_start) {
+  act([&] {
+    std::optional<ScrollBar> bar = reachable(c) ? scroll_bar(c, o) : std::nullopt;
+    if (!bar) return;
+    int first = first_visible_for_thumb(*bar, thumb_start);
+    if (first != scroll_range(c, o)->first) detail::scroll_to(c, o, first);
+  });
+}
+
+void select_word(ControlRef c, int byte) {
+  act([&] {
+    if (c.is_window() || !(model().focus == c) || !is_loaded(c)) return;
+    if (kind_of(c) != Kind::EditBox && kind_of(c) != Kind::Grid) return;
+    const EditableText* s = edited_text(c);
+    if (!s) return;
+    const Text& text = s->text;
+    std::vector<int> starts;  // where the characters start, and the end
+    for (size_t i = 0; i < text.size(); i += gbk_char_length(text, i)) starts.push_back(static_cast<int>(i));
+    starts.push_back(static_cast<int>(text.size()));
+    // A byte inside a character counts as that character's start.
+    size_t k = static_cast<size_t>(std::upper_bound(starts.begin(), starts.end(), std::max(byte, 0)) - starts.begin());
+    k = k == 0 ? 0 : k - 1;
+    auto space_at = [&](int at) { return text[static_cast<size_t>(at)] == ' '; };
+    size_t first = k, last = k;
+    while (first > 0 && !space_at(starts[first - 1])) --first;
+    while (last + 1 < starts.size() && !space_at(starts[last])) ++last;
+    model().selecting_from.reset();
+    place_caret(c, starts[last], starts[last] - starts[first]);
+  });
+}
+
+void press_at(int window, Point p, const TextPlaces& text) {
+  Model& m = model();
+  m.thumb_held.reset();
+  m.selecting_from.reset();
+  m.press_was_click = false;
+  if (!program_running() || window < 0 || window >= window_count || !window_state(window).loaded) return;
+  const PointerTarget t = pointer_target(window, p);
+  const ControlRef c = t.control;
+  if (c.is_window()) return activate(c);
+  // The bar's alone, as a tab's or a cell's press is theirs: the control sees no press.
+  if (t.part != ScrollPart::none) {
+    m.press_was_click = true;
+    if (t.part != ScrollPart::thumb) return press_scroll_bar(c, t.orientation, t.part);
+    const Rect thumb = scroll_bar(c, t.orientation)->thumb;
+    m.thumb_held =
+        Model::ThumbHold{c, t.orientation, along(p, t.orientation) - along({thumb.left, thumb.top}, t.orientation)};
+    return;
+  }
+  switch (kind_of(c)) {
+    case Kind::PageControl: {
+      int tab = text.tab_at ? text.tab_at(c, p) : -1;
+      if (tab < 0) return press(c);
+      choose_tab(c, tab);
+      m.press_was_click = true;
+      return;
+    }
+    case Kind::ComboBox:
+      press(c);
+      release(c);
+      m.press_was_click = true;
+      return;
+    case Kind::ListBox:
+      press(c);
+      if (t.item) pick(c, *t.item);
+      return;
+    case Kind::Grid:
+      if (!t.cell) return press(c);
+      click_cell(c, t.cell->row, t.cell->column);
+      m.press_was_click = true;
+      // A press inside the cell being edited places its caret, and a drag from there selects.
+      if (in_cell_edit(c, p)) place_caret_at(c, p, text);
+      return;
+    case Kind::EditBox:
+    case Kind::RichText:
+      press(c);
+      place_caret_at(c, p, text);
+      return;
+    default: return press(c);
+  }
+}
+
+void drag_to(int window, Point p, const TextPlaces& text) {
+  Model& m = model();
+  if (m.thumb_held) {
+    const Model::ThumbHold hold = *m.thumb_held;
+    if (hold.control.window == window)
+      drag_thumb(hold.control, hold.orientation, along(p, hold.orientation) - hold.grab);
+    return;
+  }
+  ControlRef c = m.focus;
+  if (!m.selecting_from || c.window != window || c.is_window() || !is_loaded(c) || !text.byte_at) return;
+  Kind k = kind_of(c);
+  if (k != Kind::EditBox && k != Kind::RichText && !(k == Kind::Grid && edited_text(c))) return;
+  int at = text.byte_at(c, p);
+  int from = std::min(at, *m.selecting_from), to = std::max(at, *m.selecting_from);
+  const EditableText* s = edited_text(c);
+  if (s->caret == to && s->selection == to - from) return;
+  set_caret(c, to, to - from);
+}
+
+void release_over(ControlRef c) {
+  Model& m = model();
+  bool was_click = m.press_was_click;
+  m.thumb_held.reset();
+  m.selecting_from.reset();
+  m.press_was_click = false;
+  if (!was_click) release(c);
+}
+
+void double_click_at(int window, Point p, const TextPlaces& text) {
+  const PointerTarget t = pointer_target(window, p);
+  if (!t.control.is_window() && kind_of(t.control) == Kind::Grid && t.cell) {
+    // In the cell being edited it selects a word, as in an edit box.
+    bool in_edit = in_cell_edit(t.control, p);
+    click_cell(t.control, t.cell->row, t.cell->column, true);
+    model().press_was_click = true;
+    if (in_edit) select_word_at(window, p, text);
+    return;
+  }
+  press_at(window, p, text);
+  select_word_at(window, p, text);
+}
+
+}  // namespace kv::user

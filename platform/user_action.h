@@ -1,0 +1,21 @@
+// How a person's action runs (platform/user.cpp, platform/pointer.cpp): only while the program
+// runs, its exit caught, then the rule that ends the program when no window is left.
+#pragma once
+
+#include "platform/model.h"
+
+namespace kv::detail {
+
+template <class F>
+void act(F&& f) {
+  if (!program_running()) return;
+  try {
+    f();
+  } catch (const ProgramExit&) {}
+  end_if_no_window();
+}
+
+// Loaded, shown and enabled: a person can reach it.
+inline bool reachable(ControlRef c) { return !c.is_window() && is_loaded(c) && is_shown(c) && is_enabled(c); }
+
+}  // namespace kv::detail

@@ -1,0 +1,292 @@
+#include <gtest/gtest.h>
+
+#include <climits>
+#include <string>
+#include <vector>
+
+#include "platform/controls.h"
+#include "platform/geometry.h"
+#include "platform/model.h"
+#include "platform/user.h"
+
+namespace kv {
+namespace {
+
+std::vector<std::string> log;
+void on_list_down() { log.emplace_back("list down"); }
+void on_list_up() { log.emplace_back("list up"); }
+void on_list_pick() { log.emplace_back("list pick"); }
+
+KV_CONTROL(main_window, 列表框_地);
+KV_CONTROL(main_window, 高级表格_表);
+KV_CONTROL(main_window, 图片框_格内);
+KV_CONTROL(main_window, 超级编辑框_文);
+KV_CONTROL(main_window, 编辑框_字);
+KV_CONTROL(main_window, 标签_外);
+
+// Ten items in six rows; a grid of 7 scrolling rows (3 in view) and 3 columns of 100 (1 in view)
+// inside 200 x 100; five lines of rich text, three in view.
+void define_layout() {
+  define_window(WindowId::main_window,
+                {.width = 400,
+                 .height = 300,
+                 // clang-format off
+       .elements = {
+           {.kind = Kind::ListBox, .name = "列表框_地", .left = 10, .top = 10, .width = 100, .height = 100,
+            .items = {"0", "1", "2", "3", "4", "5", "6", "7", "8", "9"},
+            .on = {.left_button_down = handler<on_list_down>, .left_button_up = handler<on_list_up>,
+                   .selection_changed = handler<on_list_pick>}},
+           {.kind = Kind::Grid, .name = "高级表格_表", .left = 150, .top = 10, .width = 202, .height = 102,
+            .grid = {.rows = 8, .columns = 3, .fixed_rows = 1, .row_height = 20, .column_width = 100}},
+           {.kind = Kind::PictureBox, .name = "图片框_格内", .parent = "高级表格_表", .left = 20, .top = 30,
+            .width = 10, .height = 10},
+           {.kind = Kind::RichText, .name = "超级编辑框_文", .left = 10, .top = 150, .width = 70, .height = 55,
+            .text = "1\r\n2\r\n3\r\n4\r\n5"},
+           {.kind = Kind::EditBox, .name = "编辑框_字", .left = 150, .top = 150, .width = 200, .height = 20},
+           {.kind = Kind::Label, .name = "标签_外", .left = 10, .top = 230, .width = 50, .height = 20},
+       }});
+  // clang-format on
+}
+
+class PointerTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    define_layout();
+    reset_model();
+    user::start([] { open_window(WindowId::main_window); });
+    log.clear();
+  }
+};
+
+int first_in_view(ControlRef c, Orientation o = Orientation::vertical) { return scroll_range(c, o)->first; }
+
+std::string selected(ControlRef c) {
+  const EditableText* s = edited_text(c);
+  return s->text.substr(static_cast<size_t>(s->caret - s->selection), static_cast<size_t>(s->selection));
+}
+
+bool operator==(const Rect& a, const Rect& b) {
+  return a.left == b.left && a.top == b.top && a.width == b.width && a.height == b.height;
+}
+
+TEST_F(PointerTest, ScrollBarsShowWhereTheRowsOverflowTheirThumbsSizedToWhatIsInView) {
+  const struct {
+    const char* what;
+    ControlRef c;
+    Orientation o;
+    int items;  // of the list; -1: as laid out
+    bool shown;
+    Rect bar, thumb;
+  } cases[] = {
+      {"list of ten in six rows", 列表框_地, Orientation::vertical, -1, true, {93, 11, 16, 98}, {94, 27, 14, 39}},
+      {"list of six", 列表框_地, Orientation::vertical, 6, false, {}, {}},
+      {"list has no horizontal bar", 列表框_地, Orientation::horizontal, -1, false, {}, {}},
+      {"grid's rows", 高级表格_表, Orientation::vertical, -1, true, {335, 11, 16, 84}, {336, 27, 14, 22}},
+      {"grid's columns", 高级表格_表, Orientation::horizontal, -1, true, {151, 95, 184, 16}, {167, 96, 50, 14}},
+      {"rich text", 超级编辑框_文, Orientation::vertical, -1, true, {63, 151, 16, 53}, {64, 167, 14, 12}},
+      {"edit box", 编辑框_字, Orientation::vertical, -1, false, {}, {}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    if (c.items >= 0) mutable_control_state(列表框_地)->items.resize(static_cast<size_t>(c.items));
+    std::optional<ScrollBar> bar = scroll_bar(c.c, c.o);
+    ASSERT_EQ(bar.has_value(), c.shown);
+    if (!bar) continue;
+    EXPECT_TRUE(bar->bar == c.bar);
+    EXPECT_TRUE(bar->thumb == c.thumb);
+  }
+  // With nothing to scroll a rich text box's thumb fills the track.
+  set_control_text(超级编辑框_文, "1");
+  EXPECT_EQ(scroll_bar(超级编辑框_文)->thumb.height, 53 - 2 * scroll_bar_width);
+}
+
+TEST_F(PointerTest, APressReachesTheItemCellOrScrollBarPartUnderIt) {
+  const struct {
+    const char* what;
+    Point p;
+    bool scrolled;  // the list to its fourth item, the grid to row 2 and column 1
+    ControlRef control;
+    ScrollPart part;
+    std::optional<int> item;
+    std::optional<Cell> cell;
+  } cases[] = {
+      {"the list's first row", {20, 14}, false, 列表框_地, ScrollPart::none, 0, {}},
+      {"its third row", {20, 48}, false, 列表框_地, ScrollPart::none, 2, {}},
+      {"its first row scrolled", {20, 14}, true, 列表框_地, ScrollPart::none, 4, {}},
+      {"its up arrow", {100, 15}, false, 列表框_地, ScrollPart::back_arrow, {}, {}},
+      {"its thumb", {100, 40}, false, 列表框_地, ScrollPart::thumb, {}, {}},
+      {"its track below the thumb", {100, 80}, false, 列表框_地, ScrollPart::forward_page, {}, {}},
+      {"its track above the thumb scrolled", {100, 40}, true, 列表框_地, ScrollPart::back_page, {}, {}},
+      {"its down arrow", {100, 100}, false, 列表框_地, ScrollPart::forward_arrow, {}, {}},
+      {"a header cell", {160, 15}, false, 高级表格_表, ScrollPart::none, {}, Cell{0, 0}},
+      {"a cell", {260, 40}, false, 高级表格_表, ScrollPart::none, {}, Cell{1, 1}},
+      {"a cell scrolled", {160, 35}, true, 高级表格_表, ScrollPart::none, {}, Cell{3, 1}},
+      {"the header scrolled sideways", {160, 15}, true, 高级表格_表, ScrollPart::none, {}, Cell{0, 1}},
+      {"the rows' track", {340, 70}, false, 高级表格_表, ScrollPart::forward_page, {}, {}},
+      {"the columns' track", {300, 100}, false, 高级表格_表, ScrollPart::forward_page, {}, {}},
+      {"the corner between the bars", {340, 100}, false, 高级表格_表, ScrollPart::none, {}, {}},
+      {"a picture over the cells", {175, 45}, false, 图片框_格内, ScrollPart::none, {}, {}},
+      {"the rich text's track", {70, 182}, false, 超级编辑框_文, ScrollPart::forward_page, {}, {}},
+      {"the rich text's down arrow", {70, 195}, false, 超级编辑框_文, ScrollPart::forward_arrow, {}, {}},
+      {"no control", {380, 280}, false, window_ref(WindowId::main_window), ScrollPart::none, {}, {}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    user::scroll(列表框_地, c.scrolled ? 4 : 0);
+    user::scroll(高级表格_表, c.scrolled ? 2 : 0);
+    user::scroll_sideways(高级表格_表, c.scrolled ? 1 : 0);
+    PointerTarget t = pointer_target(0, c.p);
+    EXPECT_EQ(t.control, ControlRef(c.control));
+    EXPECT_EQ(t.part, c.part);
+    EXPECT_EQ(t.item, c.item);
+    EXPECT_EQ(t.cell, c.cell);
+  }
+}
+
+// The wheel walks up to what scrolls and goes as far as it can, as user::scroll does.
+TEST_F(PointerTest, TheWheelScrollsWhatLiesUnderThePointerAsFarAsItGoes) {
+  const struct {
+    const char* what;
+    ControlRef under;
+    int steps;
+    int list, grid, rich;  // first in view afterwards
+  } cases[] = {
+      {"list", 列表框_地, 3, 3, 0, 0},
+      {"list past its end", 列表框_地, 1000, 4, 0, 0},
+      {"list before its start", 列表框_地, -3, 0, 0, 0},
+      {"list, the most a wheel gives", 列表框_地, INT_MAX, 4, 0, 0},
+      {"list, the least", 列表框_地, INT_MIN, 0, 0, 0},
+      {"a picture inside the grid", 图片框_格内, 2, 0, 2, 0},
+      {"grid past its end", 高级表格_表, 99, 0, 4, 0},
+      {"rich text", 超级编辑框_文, 10, 0, 0, 2},
+      {"a label in nothing that scrolls", 标签_外, 5, 0, 0, 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    for (ControlRef s : {ControlRef(列表框_地), ControlRef(高级表格_表), ControlRef(超级编辑框_文)}) user::scroll(s, 0);
+    user::wheel(c.under, c.steps);
+    EXPECT_EQ(first_in_view(列表框_地), c.list);
+    EXPECT_EQ(first_in_view(高级表格_表), c.grid);
+    EXPECT_EQ(first_in_view(超级编辑框_文), c.rich);
+  }
+  // A list scrolled by code stops where the wheel does: its last item in its last row.
+  user::scroll(列表框_地, 99);
+  EXPECT_EQ(first_in_view(列表框_地), 4);
+  // What a person cannot see does not take the wheel.
+  user::scroll(列表框_地, 0);
+  set_visible(列表框_地, false);
+  user::wheel(列表框_地, 2);
+  EXPECT_EQ(control_state(列表框_地)->first_visible_item, 0);
+}
+
+TEST_F(PointerTest, AnArrowMovesARowTheTrackAPageTheThumbWaitsForADrag) {
+  const struct {
+    const char* what;
+    ControlRef c;
+    Orientation o;
+    int from;
+    ScrollPart part;
+    int to;
+  } cases[] = {
+      {"list up", 列表框_地, Orientation::vertical, 2, ScrollPart::back_arrow, 1},
+      {"list down", 列表框_地, Orientation::vertical, 2, ScrollPart::forward_arrow, 3},
+      {"list a page down, to its end", 列表框_地, Orientation::vertical, 3, ScrollPart::forward_page, 4},
+      {"list a page up, to its start", 列表框_地, Orientation::vertical, 4, ScrollPart::back_page, 0},
+      {"list's thumb", 列表框_地, Orientation::vertical, 2, ScrollPart::thumb, 2},
+      {"grid a page of three rows", 高级表格_表, Orientation::vertical, 0, ScrollPart::forward_page, 3},
+      {"grid up a row", 高级表格_表, Orientation::vertical, 4, ScrollPart::back_arrow, 3},
+      {"grid right a column", 高级表格_表, Orientation::horizontal, 0, ScrollPart::forward_arrow, 1},
+      {"grid a page of columns", 高级表格_表, Orientation::horizontal, 2, ScrollPart::back_page, 1},
+      {"rich text a page keeps a line", 超级编辑框_文, Orientation::vertical, 0, ScrollPart::forward_page, 2},
+      {"rich text has no sideways bar", 超级编辑框_文, Orientation::horizontal, 0, ScrollPart::forward_arrow, 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    user::scroll(c.c, c.o == Orientation::vertical ? c.from : 0);
+    user::scroll_sideways(c.c, c.o == Orientation::horizontal ? c.from : 0);
+    user::press_scroll_bar(c.c, c.o, c.part);
+    std::optional<ScrollRange> range = scroll_range(c.c, c.o);
+    EXPECT_EQ(range ? range->first : first_in_view(c.c), c.to);
+  }
+  // Paging is the track's step, any number of times.
+  user::scroll(高级表格_表, 0);
+  user::page(高级表格_表, -2);
+  EXPECT_EQ(first_in_view(高级表格_表), 0);
+  user::page(高级表格_表, 1);
+  EXPECT_EQ(first_in_view(高级表格_表), 3);
+  user::page(列表框_地, INT_MAX);
+  EXPECT_EQ(first_in_view(列表框_地), 4);
+}
+
+// Like the rest of the bar, the thumb is the bar's alone: the list sees no press, release or pick.
+TEST_F(PointerTest, TheThumbFollowsThePointerWithinItsTrack) {
+  set_focus(编辑框_字);
+  for (auto [y, first] : {std::pair{1000, 4}, std::pair{-1000, 0}, std::pair{46 + 14, 2}}) {
+    SCOPED_TRACE(y);
+    const Rect thumb = scroll_bar(列表框_地)->thumb;
+    const Point grab{100, thumb.top + thumb.height / 2};
+    user::press_at(0, grab, {});
+    user::drag_to(0, {grab.x, y}, {});
+    user::release_over(列表框_地);
+    EXPECT_EQ(first_in_view(列表框_地), first);
+  }
+  user::press_at(0, {100, 100}, {});  // the down arrow
+  user::release_over(列表框_地);
+  EXPECT_TRUE(log.empty());
+  EXPECT_EQ(model().focus, ControlRef(编辑框_字));
+  EXPECT_EQ(get_selected_index(列表框_地), -1);
+  // On an item the press reaches the list, and its release too.
+  user::press_at(0, {20, 14}, {});
+  user::release_over(列表框_地);
+  EXPECT_EQ(log, (std::vector<std::string>{"list down", "list pick", "list up"}));
+  EXPECT_EQ(get_selected_index(列表框_地), 3);  // the first row shows the fourth item now
+}
+
+TEST_F(PointerTest, ADoubleClickSelectsTheWordAtAByte) {
+  const struct {
+    const char* text;
+    int byte;
+    const char* word;
+  } cases[] = {
+      {"12 4500 kg", 4, "4500"},
+      {"12 4500 kg", 0, "12"},
+      {"12 4500 kg", 2, "12"},  // a space ends the word before it
+      {"12 4500 kg", 10, "kg"},
+      {"12 4500 kg", -5, "12"},
+      {"12 4500 kg", 99, "kg"},
+      {"钢梁 4500", 1, "钢梁"},  // a byte inside a character counts as its start
+      {"", 0, ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.text) + " at " + std::to_string(c.byte));
+    set_control_text(编辑框_字, c.text);
+    set_focus(编辑框_字);
+    user::select_word(编辑框_字, c.byte);
+    EXPECT_EQ(selected(编辑框_字), c.word);
+  }
+  // Only where the keyboard is.
+  set_control_text(编辑框_字, "12 4500 kg");
+  set_focus(列表框_地);
+  user::select_word(编辑框_字, 4);
+  EXPECT_EQ(selected(编辑框_字), "");
+}
+
+// A press puts the caret where the front end's font says the point falls, and a drag selects from there.
+TEST_F(PointerTest, APressInATextPlacesTheCaretADragSelects) {
+  const user::TextPlaces places{[](ControlRef, Point p) { return (p.x - 150) / 10; }, {}};
+  set_control_text(编辑框_字, "12 4500 kg");
+  user::press_at(0, {180, 160}, places);
+  EXPECT_EQ(model().focus, ControlRef(编辑框_字));
+  EXPECT_EQ(control_state(编辑框_字)->caret, 3);
+  user::drag_to(0, {210, 160}, places);
+  user::release_over(编辑框_字);
+  EXPECT_EQ(selected(编辑框_字), "450");
+  // After the release the pointer moving selects nothing more.
+  user::drag_to(0, {250, 160}, places);
+  EXPECT_EQ(selected(编辑框_字), "450");
+  user::double_click_at(0, {240, 160}, places);
+  EXPECT_EQ(selected(编辑框_字), "kg");
+}
+
+}  // namespace
+}  // namespace kv
