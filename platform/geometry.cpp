@@ -150,11 +150,6 @@ std::optional<ScrollRange> scroll_range(ControlRef c, Orientation o) {
   return ScrollRange{v.first_column, v.last_first_column, scrolling - v.last_first_column, v.columns_in_view};
 }
 
-int rows_in_view(ControlRef c) {
-  std::optional<ScrollRange> r = scroll_range(c, Orientation::vertical);
-  return r ? r->shown : 0;
-}
-
 std::optional<ScrollBar> scroll_bar(ControlRef c, Orientation o) {
   std::optional<ScrollRange> range = scroll_range(c, o);
   if (!range) return std::nullopt;

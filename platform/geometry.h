@@ -29,8 +29,6 @@ struct ScrollRange {
   int first = 0, last_first = 0, shown = 1, page = 1;
 };
 std::optional<ScrollRange> scroll_range(ControlRef c, Orientation o);
-// Rows of a list box, lines of a rich text box, rows below the fixed ones of a grid, in view.
-int rows_in_view(ControlRef c);
 
 // A scroll bar's parts, from its up (left) arrow to its down (right) one.
 enum class ScrollPart { none, back_arrow, back_page, thumb, forward_page, forward_arrow };

@@ -2,6 +2,7 @@
 
 #include "platform/control_keys.h"
 #include "platform/edit_box.h"
+#include "platform/geometry.h"
 #include "platform/keys.h"
 #include "platform/model.h"
 #include "platform/text.h"
@@ -71,15 +72,18 @@ void rich_text_scroll(ControlRef c, int first_line) {
 
 bool rich_text_key(ControlRef c, int vk) {
   if (c.is_window() || kind_of(c) != Kind::RichText) return false;
-  int first = control_state(c)->first_visible_item, page = std::max(1, rich_text_rows_in_view(c) - 1);
+  const bool moves =
+      vk == vk::up || vk == vk::down || vk == vk::page_up || vk == vk::page_down || vk == vk::home || vk == vk::end;
+  // The page keys move as far as a press on the scroll bar's track.
+  std::optional<ScrollRange> r = moves ? scroll_range(c, Orientation::vertical) : std::nullopt;
+  if (!r) return true;
   switch (vk) {
-    case vk::up: rich_text_scroll(c, first - 1); break;
-    case vk::down: rich_text_scroll(c, first + 1); break;
-    case vk::page_up: rich_text_scroll(c, first - page); break;
-    case vk::page_down: rich_text_scroll(c, first + page); break;
+    case vk::up: rich_text_scroll(c, r->first - 1); break;
+    case vk::down: rich_text_scroll(c, r->first + 1); break;
+    case vk::page_up: rich_text_scroll(c, r->first - r->page); break;
+    case vk::page_down: rich_text_scroll(c, r->first + r->page); break;
     case vk::home: rich_text_scroll(c, 0); break;
-    case vk::end: rich_text_scroll(c, last_first_line(c)); break;
-    default: break;
+    default: rich_text_scroll(c, r->last_first); break;  // End
   }
   return true;
 }
