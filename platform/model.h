@@ -162,6 +162,7 @@ bool is_enabled(ControlRef c);  // neither it nor a parent disabled
 // Rectangle in the window's client area, parents' offsets applied.
 struct Rect {
   int left = 0, top = 0, width = 0, height = 0;
+  bool operator==(const Rect&) const = default;
 };
 Rect client_rect(ControlRef c);
 // A point in a window's client area.

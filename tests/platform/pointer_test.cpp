@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <climits>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -10,6 +11,12 @@
 #include "platform/user.h"
 
 namespace kv {
+
+// Where a test's rectangle differs, in words.
+void PrintTo(const Rect& r, std::ostream* out) {
+  *out << r.width << "x" << r.height << " at " << r.left << "," << r.top;
+}
+
 namespace {
 
 std::vector<std::string> log;
@@ -27,24 +34,21 @@ KV_CONTROL(main_window, 标签_外);
 // Ten items in six rows; a grid of 7 scrolling rows (3 in view) and 3 columns of 100 (1 in view)
 // inside 200 x 100; five lines of rich text, three in view.
 void define_layout() {
-  define_window(WindowId::main_window,
-                {.width = 400,
-                 .height = 300,
-                 // clang-format off
-       .elements = {
-           {.kind = Kind::ListBox, .name = "列表框_地", .left = 10, .top = 10, .width = 100, .height = 100,
-            .items = {"0", "1", "2", "3", "4", "5", "6", "7", "8", "9"},
-            .on = {.left_button_down = handler<on_list_down>, .left_button_up = handler<on_list_up>,
-                   .selection_changed = handler<on_list_pick>}},
-           {.kind = Kind::Grid, .name = "高级表格_表", .left = 150, .top = 10, .width = 202, .height = 102,
-            .grid = {.rows = 8, .columns = 3, .fixed_rows = 1, .row_height = 20, .column_width = 100}},
-           {.kind = Kind::PictureBox, .name = "图片框_格内", .parent = "高级表格_表", .left = 20, .top = 30,
-            .width = 10, .height = 10},
-           {.kind = Kind::RichText, .name = "超级编辑框_文", .left = 10, .top = 150, .width = 70, .height = 55,
-            .text = "1\r\n2\r\n3\r\n4\r\n5"},
-           {.kind = Kind::EditBox, .name = "编辑框_字", .left = 150, .top = 150, .width = 200, .height = 20},
-           {.kind = Kind::Label, .name = "标签_外", .left = 10, .top = 230, .width = 50, .height = 20},
-       }});
+  // clang-format off
+  define_window(WindowId::main_window, {.width = 400, .height = 300, .elements = {
+      {.kind = Kind::ListBox, .name = "列表框_地", .left = 10, .top = 10, .width = 100, .height = 100,
+       .items = {"0", "1", "2", "3", "4", "5", "6", "7", "8", "9"},
+       .on = {.left_button_down = handler<on_list_down>, .left_button_up = handler<on_list_up>,
+              .selection_changed = handler<on_list_pick>}},
+      {.kind = Kind::Grid, .name = "高级表格_表", .left = 150, .top = 10, .width = 202, .height = 102,
+       .grid = {.rows = 8, .columns = 3, .fixed_rows = 1, .row_height = 20, .column_width = 100}},
+      {.kind = Kind::PictureBox, .name = "图片框_格内", .parent = "高级表格_表", .left = 20, .top = 30,
+       .width = 10, .height = 10},
+      {.kind = Kind::RichText, .name = "超级编辑框_文", .left = 10, .top = 150, .width = 70, .height = 55,
+       .text = "1\r\n2\r\n3\r\n4\r\n5"},
+      {.kind = Kind::EditBox, .name = "编辑框_字", .left = 150, .top = 150, .width = 200, .height = 20},
+      {.kind = Kind::Label, .name = "标签_外", .left = 10, .top = 230, .width = 50, .height = 20},
+  }});
   // clang-format on
 }
 
@@ -63,10 +67,6 @@ int first_in_view(ControlRef c, Orientation o = Orientation::vertical) { return 
 std::string selected(ControlRef c) {
   const EditableText* s = edited_text(c);
   return s->text.substr(static_cast<size_t>(s->caret - s->selection), static_cast<size_t>(s->selection));
-}
-
-bool operator==(const Rect& a, const Rect& b) {
-  return a.left == b.left && a.top == b.top && a.width == b.width && a.height == b.height;
 }
 
 TEST_F(PointerTest, ScrollBarsShowWhereTheRowsOverflowTheirThumbsSizedToWhatIsInView) {
@@ -92,8 +92,8 @@ TEST_F(PointerTest, ScrollBarsShowWhereTheRowsOverflowTheirThumbsSizedToWhatIsIn
     std::optional<ScrollBar> bar = scroll_bar(c.c, c.o);
     ASSERT_EQ(bar.has_value(), c.shown);
     if (!bar) continue;
-    EXPECT_TRUE(bar->bar == c.bar);
-    EXPECT_TRUE(bar->thumb == c.thumb);
+    EXPECT_EQ(bar->bar, c.bar);
+    EXPECT_EQ(bar->thumb, c.thumb);
   }
   // With nothing to scroll a rich text box's thumb fills the track.
   set_control_text(超级编辑框_文, "1");
