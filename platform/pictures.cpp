@@ -1,7 +1,6 @@
 // Picture decoding for the built-in PNG, JPEG, BMP and ICO blocks. Every input
 // is treated as untrusted: any inconsistency gives an empty image.
 #include <algorithm>
-#include <array>
 #include <bit>
 #include <csetjmp>
 #include <cstdio>
@@ -341,8 +340,6 @@ class Shrinker {
     for (int x = 0; x < from_width; ++x)
       run_end_[static_cast<std::size_t>(std::int64_t{x} * width / from_width)] = static_cast<std::uint32_t>(x + 1);
     for (std::size_t i = 1; i < run_end_.size(); ++i) run_end_[i] = std::max(run_end_[i], run_end_[i - 1]);
-    for (std::size_t i = 0; i < run_end_.size(); ++i)
-      longest_run_ = std::max(longest_run_, run_end_[i] - (i == 0 ? 0 : run_end_[i - 1]));
   }
 
   void add_row(const std::uint8_t* row) {
@@ -384,9 +381,7 @@ class Shrinker {
   static_assert(max_side * 255 * 255 < std::uint64_t{1} << 32);
 
   void flush() {
-    if (channels_ == 3 && std::uint64_t{rows_} * longest_run_ < few)
-      flush_few();
-    else if (channels_ == 3)
+    if (channels_ == 3)
       flush<3>();
     else
       flush<4>();
@@ -406,60 +401,16 @@ class Shrinker {
       for (; x < end; ++x, column += channels)
         for (int i = 0; i < channels; ++i) sum[i] += column[i];
       if (channels == 3) {
-        // (255 s + 255 count / 2) / (255 count) in whole numbers is (2 s + count) / (2 count).
-        const double reciprocal = 1.0 / to_double(2 * count);
-        for (int i = 0; i < 3; ++i) out[i] = quotient(2 * sum[i] + count, 2 * count, reciprocal);
+        // s / count to the nearest, halves up, in whole numbers: (2 s + count) / (2 count).
+        for (int i = 0; i < 3; ++i) out[i] = static_cast<std::uint8_t>((2 * sum[i] + count) / (2 * count));
         out[3] = 255;
       } else if (const std::uint64_t alpha = sum[channels - 1]; alpha > 0) {
-        const double reciprocal = 1.0 / to_double(alpha);
-        for (int i = 0; i < 3; ++i) out[i] = quotient(sum[i] + alpha / 2, alpha, reciprocal);
-        out[3] = quotient(alpha + count / 2, count, 1.0 / to_double(count));
+        for (int i = 0; i < 3; ++i) out[i] = static_cast<std::uint8_t>((sum[i] + alpha / 2) / alpha);
+        out[3] = static_cast<std::uint8_t>((alpha + count / 2) / count);
       }
       out += 4;
     }
   }
-
-  // Opaque, with fewer than `few` pixels of the picture on each of the result's (a skin shown at two
-  // thirds of its size has four at most): the sums fit 32 bits, and each division is a product and
-  // a shift. n ceil(2^40 / d) / 2^40 exceeds n / d by less than n / 2^40, which stays below the 1 / d
-  // that could carry it to the next whole number while n d < 2^40 (here n < 2^15, d < 2^7): the
-  // shift cuts it to n / d rounded down exactly. Rounded as flush<3> rounds.
-  void flush_few() {
-    std::uint8_t* out = &out_.bgra[static_cast<std::size_t>(row_) * out_.width * 4];
-    const std::uint32_t* column = columns_.data();
-    std::uint32_t x = 0;
-    for (const std::uint32_t end : run_end_) {
-      std::uint32_t blue = 0, green = 0, red = 0;
-      const std::uint32_t count = (end - x) * rows_;
-      for (; x < end; ++x, column += 3) blue += column[0], green += column[1], red += column[2];
-      const std::uint64_t reciprocal = reciprocals_of_double[count];
-      const auto nearest = [count, reciprocal](std::uint32_t sum) {
-        return static_cast<std::uint8_t>((std::uint64_t{2 * sum + count} * reciprocal) >> 40);
-      };
-      out[0] = nearest(blue);
-      out[1] = nearest(green);
-      out[2] = nearest(red);
-      out[3] = 255;
-      out += 4;
-    }
-  }
-  static constexpr std::uint32_t few = 64;
-  static constexpr std::array<std::uint64_t, few> reciprocals_of_double = [] {  // ceil(2^40 / (2 count))
-    std::array<std::uint64_t, few> r{};
-    for (std::uint64_t count = 1; count < few; ++count)
-      r[count] = ((std::uint64_t{1} << 40) + 2 * count - 1) / (2 * count);
-    return r;
-  }();
-
-  // n / d rounded down, for n below 2^53, d below 2^44 and a quotient below 256, with one division
-  // for three channels. The product with d's reciprocal is within 2^-44 of the quotient: cut to a
-  // whole number it is one short only where the quotient is whole, which the check against d mends,
-  // and never over, as a quotient that is not whole lies at least 1/d below the next one.
-  static std::uint8_t quotient(std::uint64_t n, std::uint64_t d, double reciprocal) {
-    const auto q = static_cast<std::uint64_t>(static_cast<std::int64_t>(to_double(n) * reciprocal));
-    return static_cast<std::uint8_t>(q + ((q + 1) * d <= n));
-  }
-  static double to_double(std::uint64_t n) { return static_cast<double>(static_cast<std::int64_t>(n)); }
 
   int from_height_, channels_, next_row_ = 0, row_ = 0;
   std::uint32_t rows_ = 0;  // added since the last flush
@@ -467,7 +418,6 @@ class Shrinker {
   // Per column of the picture: blue, green, red times alpha, then alpha; opaque, the plain blue, green, red.
   std::vector<std::uint32_t> columns_;
   std::vector<std::uint32_t> run_end_;  // per column of the result: the end of its run of the picture's columns
-  std::uint32_t longest_run_ = 0;
 };
 
 Image shrink(const Image& image, int width, int height) {
