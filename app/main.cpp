@@ -4,9 +4,9 @@
 #include <cstdlib>
 #include <filesystem>
 #include <system_error>
+#include <thread>
 
 #include <QApplication>
-#include <QFontDatabase>
 #include <QIcon>
 #include <QPixmap>
 
@@ -15,7 +15,6 @@
 #include "platform/model.h"
 #include "platform/qt/front_end.h"
 #include "platform/qt/paint.h"
-#include "platform/side_thread.h"
 #include "resources/resources.h"
 #include "summary/xlsx_spreadsheet.h"
 
@@ -46,16 +45,12 @@ int main(int argc, char** argv) {
                         .messages = kv::qt::make_message_box_service(),
                         .spreadsheet = kv::make_xlsx_spreadsheet(),
                         .clipboard = kv::qt::make_clipboard_service()};
-  kv::qt::load_display_plugin();
-  std::jthread preparing =
-      kv::side_thread([services = std::move(services)]() mutable { prepare(std::move(services)); });
+  std::jthread preparing([services = std::move(services)]() mutable { prepare(std::move(services)); });
 
   QApplication app(argc, argv);
   QApplication::setQuitOnLastWindowClosed(false);  // the model decides when the program ends
   if (kv::has_resource("app.ico"))
     QApplication::setWindowIcon(QIcon(QPixmap::fromImage(kv::qt::image_of(kv::resource("app.ico")))));
-  // Qt's list of the installed fonts, which the first paint needs, read while the windows are made.
-  std::jthread listing_fonts = kv::side_thread([] { QFontDatabase::families(); });
   std::error_code ignored;
   std::filesystem::current_path(kv::path_roots().program_dir, ignored);
 

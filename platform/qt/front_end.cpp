@@ -1,17 +1,13 @@
 #include "platform/qt/front_end.h"
 
-#include <dlfcn.h>
-
 #include <QApplication>
 #include <QClipboard>
 #include <QCloseEvent>
 #include <QContextMenuEvent>
 #include <QCursor>
 #include <QDateTime>
-#include <QFile>
 #include <QGuiApplication>
 #include <QKeyEvent>
-#include <QLibraryInfo>
 #include <QListWidget>
 #include <QMenu>
 #include <QMenuBar>
@@ -777,13 +773,6 @@ void FrontEnd::sync() { impl_->sync(); }
 void FrontEnd::make_windows() {
   for (int w = 0; w < window_count; ++w)
     if (window_state(w).loaded) impl_->ensure_widget(w);
-}
-
-void load_display_plugin() {
-  if (qgetenv("QT_QPA_PLATFORM") != "xcb") return;
-  const QString plugin = QLibraryInfo::path(QLibraryInfo::PluginsPath) + QStringLiteral("/platforms/libqxcb.so");
-  // Opened as Qt opens a plugin, which then finds it open; never closed, as Qt never unloads it.
-  dlopen(QFile::encodeName(plugin).constData(), RTLD_LAZY | RTLD_LOCAL);
 }
 
 int run_program(const std::function<void()>& start) {

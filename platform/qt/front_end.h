@@ -29,12 +29,6 @@ class FrontEnd {
   std::unique_ptr<Impl> impl_;
 };
 
-// Loads Qt's X11 display plugin, and the libraries it needs, as QApplication would (when that is the
-// platform). Loading maps memory and changes its protection; while another thread of the process
-// runs, each change also interrupts that thread's processor (slow on a virtual machine). Called
-// before the program starts a thread, it costs what it costs a program of one thread.
-void load_display_plugin();
-
 // Runs the program's start-up, then Qt's event loop until the model says the
 // program ended; gives its exit code. A QApplication must exist.
 int run_program(const std::function<void()>& start);

@@ -14,7 +14,6 @@
 
 #include "platform/control_keys.h"
 #include "platform/qt/ruler.h"
-#include "platform/side_thread.h"
 
 namespace kv::qt {
 
@@ -763,7 +762,7 @@ void decode_ahead(std::vector<ShownPicture> pictures) {
   if (pictures.empty()) return;
   ++batches_decoding;
   // Each batch waits for the one before, so awaiting the last awaits them all.
-  decoding = side_thread([before = std::move(decoding), pictures = std::move(pictures)]() mutable {
+  decoding = std::jthread([before = std::move(decoding), pictures = std::move(pictures)]() mutable {
     if (before.joinable()) before.join();
     for (const ShownPicture& shown : pictures) {
       auto decoded = cached_picture(shown.bytes, shown.view);

@@ -24,7 +24,6 @@
 
 #include "platform/desktop_entries.h"
 #include "platform/services.h"
-#include "platform/side_thread.h"
 #include "platform/wav.h"
 
 namespace kv {
@@ -1195,55 +1194,6 @@ TEST(AlsaSound, TheLibraryOpensWithTheHandlerSetBeforeIt) {
   ASSERT_NE(dladdr(*handler, &in), 0);
   EXPECT_EQ(std::string(in.dli_fname).find("libasound"), std::string::npos) << in.dli_fname;
   dlclose(library);
-}
-
-// Each case runs on a thread of its own, whose processors it may change.
-TEST(SideThread, LeavesItsCreatorsProcessorUnlessNoOtherIsAllowed) {
-  cpu_set_t all;
-  ASSERT_EQ(sched_getaffinity(0, sizeof all, &all), 0);
-  std::vector<int> cpus;
-  for (int c = 0; c < CPU_SETSIZE; ++c)
-    if (CPU_ISSET(c, &all)) cpus.push_back(c);
-  if (cpus.size() < 2) GTEST_SKIP() << "one processor";
-  const int a = cpus[0], b = cpus[1];
-  struct Case {
-    std::vector<int> allowed;
-    int left;
-    std::vector<int> after;
-  } cases[] = {
-      {{a, b}, a, {b}},      // moves to the other
-      {{a}, a, {a}},         // nowhere else to go
-      {{b}, a, {b}},         // not on it anyway
-      {{a, b}, -1, {a, b}},  // creator's processor unknown
-  };
-  for (const Case& c : cases) {
-    std::vector<int> after;
-    std::thread([&] {
-      cpu_set_t set;
-      CPU_ZERO(&set);
-      for (int cpu : c.allowed) CPU_SET(cpu, &set);
-      ASSERT_EQ(sched_setaffinity(0, sizeof set, &set), 0);
-      if (const auto others = processors_besides(c.left)) sched_setaffinity(0, sizeof *others, &*others);
-      ASSERT_EQ(sched_getaffinity(0, sizeof set, &set), 0);
-      for (int cpu = 0; cpu < CPU_SETSIZE; ++cpu)
-        if (CPU_ISSET(cpu, &set)) after.push_back(cpu);
-    }).join();
-    EXPECT_EQ(after, c.after) << "leaving " << c.left;
-  }
-  // The work itself runs on what is left: of two processors, the one its creator was not on.
-  std::thread([&] {
-    cpu_set_t two;
-    CPU_ZERO(&two);
-    CPU_SET(a, &two);
-    CPU_SET(b, &two);
-    ASSERT_EQ(sched_setaffinity(0, sizeof two, &two), 0);
-    int left = -1;
-    side_thread([&] {
-      cpu_set_t set;
-      if (sched_getaffinity(0, sizeof set, &set) == 0 && CPU_COUNT(&set) == 1) left = CPU_ISSET(a, &set) ? a : b;
-    }).join();
-    EXPECT_TRUE(left == a || left == b) << "still on both";
-  }).join();
 }
 
 }  // namespace
