@@ -3,8 +3,8 @@
 #include <cfenv>
 #include <cstdlib>
 #include <filesystem>
+#include <future>
 #include <system_error>
-#include <thread>
 
 #include <QApplication>
 #include <QIcon>
@@ -20,17 +20,16 @@
 
 namespace {
 
-// Lays out the windows and resets the model while Qt connects to the display; reads the pictures
-// of the window that opens first, decodes the window icon and reads the font configuration ahead
-// of Qt asking for them. Qt sets the process's locale meanwhile: this thread keeps the C locale of
-// its own.
-void prepare(kv::Services services) {
+// Builds the program's model while Qt connects to the display, and reads the pictures of the
+// window that opens first, the window icon and the font configuration ahead of Qt asking for them.
+// Qt sets the process's locale meanwhile: this thread keeps the C locale of its own.
+kv::Model prepare(kv::Services services) {
   const kv::CLocaleHere classic(LC_ALL_MASK);
   kv::qt::decode_ahead({{kv::resource("app.ico"), {}}});  // read once: the main thread asks for it next
-  kv::define_layouts();
-  kv::reset_model(std::move(services));
-  kv::read_layout_pictures(kv::WindowId::main_window);
+  kv::Model model = kv::new_model(kv::window_layouts(), std::move(services));
+  kv::read_layout_pictures(model, kv::WindowId::main_window);
   kv::qt::load_font_configuration();
+  return model;
 }
 
 }  // namespace
@@ -40,12 +39,13 @@ int main(int argc, char** argv) {
   fedisableexcept(FE_ALL_EXCEPT);
   if (!std::getenv("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "xcb");
   kv::set_path_roots(kv::path_roots());
+  kv::use_built_in_pictures();
   kv::Services services{.processes = kv::make_process_service(),
                         .sound = kv::make_alsa_sound(),
                         .messages = kv::qt::make_message_box_service(),
                         .spreadsheet = kv::make_xlsx_spreadsheet(),
                         .clipboard = kv::qt::make_clipboard_service()};
-  std::jthread preparing([services = std::move(services)]() mutable { prepare(std::move(services)); });
+  std::future<kv::Model> prepared = std::async(std::launch::async, prepare, std::move(services));
 
   QApplication app(argc, argv);
   QApplication::setQuitOnLastWindowClosed(false);  // the model decides when the program ends
@@ -54,6 +54,6 @@ int main(int argc, char** argv) {
   std::error_code ignored;
   std::filesystem::current_path(kv::path_roots().program_dir, ignored);
 
-  preparing.join();
+  kv::install_model(prepared.get());
   return kv::qt::run_program(kv::start_program);
 }

@@ -280,16 +280,26 @@ WindowSpec main_window_spec() {
                  .tray_notify = handler<on_tray_event>}};
 }
 
-void define_layouts() {
+Layouts window_layouts() {
+  Layouts layouts;
+  layouts.emplace_back(WindowId::main_window, main_window_spec());
+  layouts.emplace_back(WindowId::help_window, help_window_spec());
+  layouts.emplace_back(WindowId::tools_window, tools_window_spec());
+  layouts.emplace_back(WindowId::theme_window, theme_window_spec());
+  layouts.emplace_back(WindowId::rail_detail_window, rail_detail_window_spec());
+  layouts.emplace_back(WindowId::seismic_grade_window, seismic_grade_window_spec());
+  layouts.emplace_back(WindowId::aspect_ratio_window, aspect_ratio_window_spec());
+  layouts.emplace_back(WindowId::size_formula_window, size_formula_window_spec());
+  return layouts;
+}
+
+void use_built_in_pictures() {
   set_resource_loader([](const char* name) { return resource_copy(name); });
-  define_window(WindowId::main_window, main_window_spec());
-  define_window(WindowId::help_window, help_window_spec());
-  define_window(WindowId::tools_window, tools_window_spec());
-  define_window(WindowId::theme_window, theme_window_spec());
-  define_window(WindowId::rail_detail_window, rail_detail_window_spec());
-  define_window(WindowId::seismic_grade_window, seismic_grade_window_spec());
-  define_window(WindowId::aspect_ratio_window, aspect_ratio_window_spec());
-  define_window(WindowId::size_formula_window, size_formula_window_spec());
+}
+
+void define_layouts() {
+  use_built_in_pictures();
+  for (auto& [window, spec] : window_layouts()) define_window(window, std::move(spec));
 }
 
 int startup_routine() { return 0; }

@@ -6,11 +6,16 @@
 #include <vector>
 
 #include "platform/controls.h"
+#include "platform/model.h"
 
 namespace kv {
 
 // Registers every window's layout and the loader of their pictures; once, before the program starts.
 void define_layouts();
+// The same in two steps, for a start that builds its model apart (new_model): every window's
+// layout, and the layouts' pictures read from the built-in resources.
+Layouts window_layouts();
+void use_built_in_pictures();
 // The program's own start-up, up to the main window being built.
 void start_program();
 // Does nothing; kept as a step of the start order.

@@ -38,21 +38,21 @@ WindowState& win(int w) {
   return the_model().windows[static_cast<size_t>(w)];
 }
 
-void load_pictures(std::vector<ControlState>& controls, int w);
+void load_pictures(const WindowSpec& spec, std::vector<ControlState>& controls);
 
 // A window's layout pictures are read from the program when first asked for.
-void load_pictures_if_due(int w) {
-  WindowState& ws = win(w);
+void load_pictures_if_due(Model& m, int w) {
+  WindowState& ws = m.windows[static_cast<size_t>(w)];
   if (!ws.pictures_due) return;
   ws.pictures_due = false;
-  load_pictures(ws.kept, w);
+  load_pictures(m.specs[static_cast<size_t>(w)], ws.kept);
 }
 
 // The live control while its window is loaded, else its layout entry.
 ControlState* state(ControlRef c) {
   if (c.window < 0 || c.window >= window_count || c.control < 0) return nullptr;
   WindowState& w = win(c.window);
-  if (!w.loaded) load_pictures_if_due(c.window);
+  if (!w.loaded) load_pictures_if_due(the_model(), c.window);
   auto& list = w.loaded ? w.controls : w.kept;
   if (c.control >= static_cast<int>(list.size())) return nullptr;
   return &list[static_cast<size_t>(c.control)];
@@ -112,8 +112,8 @@ std::function<ByteBlock(const char*)>& resource_hook() {
   return hook;
 }
 
-void load_picture(ControlState& s, int w) {
-  const ElementSpec& e = spec_of(s, w);
+void load_picture(const WindowSpec& spec, ControlState& s) {
+  const ElementSpec& e = spec.elements[static_cast<size_t>(s.source)];
   if (e.picture && resource_hook()) {
     if (e.kind == Kind::Label) {
       s.back_picture = resource_hook()(e.picture);
@@ -123,8 +123,8 @@ void load_picture(ControlState& s, int w) {
   }
 }
 
-void load_pictures(std::vector<ControlState>& controls, int w) {
-  for (ControlState& s : controls) load_picture(s, w);
+void load_pictures(const WindowSpec& spec, std::vector<ControlState>& controls) {
+  for (ControlState& s : controls) load_picture(spec, s);
 }
 
 bool edit_box(ControlRef c) {
@@ -183,6 +183,44 @@ GridState* grid(ControlRef c) {
   return &s->grid;
 }
 
+void define_in(Model& m, WindowId id, WindowSpec spec) {
+  auto w = static_cast<size_t>(id);
+  m.names[w].clear();
+  for (size_t i = 0; i < spec.elements.size(); ++i) {
+    if (!m.names[w].emplace(spec.elements[i].name, static_cast<int>(i)).second)
+      misuse("duplicate element", spec.elements[i].name);
+  }
+  m.specs[w] = std::move(spec);
+  m.defined[w] = true;
+}
+
+// Every defined window's controls as its layout has them, none loaded.
+void make_windows(Model& m) {
+  for (int w = 0; w < window_count; ++w) {
+    if (!m.defined[static_cast<size_t>(w)]) continue;
+    const WindowSpec& ws = m.specs[static_cast<size_t>(w)];
+    WindowState& st = m.windows[static_cast<size_t>(w)];
+    st.kept.clear();
+    for (size_t i = 0; i < ws.elements.size(); ++i) {
+      const ElementSpec& e = ws.elements[i];
+      int parent = -1;
+      if (e.parent) {
+        auto it = m.names[static_cast<size_t>(w)].find(e.parent);
+        if (it == m.names[static_cast<size_t>(w)].end()) misuse("unknown parent", e.parent);
+        parent = it->second;
+      }
+      st.kept.push_back(from_spec(e, static_cast<int>(i), parent));
+    }
+    // Most windows are never opened in a session: their pictures stay in the program until used.
+    st.pictures_due = true;
+    st.kept_left = ws.left;
+    st.kept_top = ws.top;
+    st.kept_width = ws.width;
+    st.kept_height = ws.height;
+    st.kept_visible = true;
+  }
+}
+
 }  // namespace
 
 void GridState::resize(int new_rows, int new_columns) {
@@ -230,55 +268,34 @@ void set_resource_loader(std::function<ByteBlock(const char*)> loader) { resourc
 
 void reset_model(Services services) {
   Model& m = the_model();
-  auto specs = m.specs;
-  auto names = m.names;
-  auto defined = m.defined;
-  m = Model{};
-  m.specs = std::move(specs);
-  m.names = std::move(names);
-  m.defined = defined;
+  Model fresh;
+  fresh.specs = std::move(m.specs);
+  fresh.names = std::move(m.names);
+  fresh.defined = m.defined;
+  fresh.services = std::move(services);
+  make_windows(fresh);
+  install_model(std::move(fresh));
+}
+
+Model new_model(Layouts layouts, Services services) {
+  Model m;
+  for (auto& [window, spec] : layouts) define_in(m, window, std::move(spec));
   m.services = std::move(services);
-  for (int w = 0; w < window_count; ++w) {
-    if (!m.defined[static_cast<size_t>(w)]) continue;
-    const WindowSpec& ws = m.specs[static_cast<size_t>(w)];
-    WindowState& st = win(w);
-    st.kept.clear();
-    for (size_t i = 0; i < ws.elements.size(); ++i) {
-      const ElementSpec& e = ws.elements[i];
-      int parent = -1;
-      if (e.parent) {
-        auto it = m.names[static_cast<size_t>(w)].find(e.parent);
-        if (it == m.names[static_cast<size_t>(w)].end()) misuse("unknown parent", e.parent);
-        parent = it->second;
-      }
-      st.kept.push_back(from_spec(e, static_cast<int>(i), parent));
-    }
-    // Most windows are never opened in a session: their pictures stay in the program until used.
-    st.pictures_due = true;
-    st.kept_left = ws.left;
-    st.kept_top = ws.top;
-    st.kept_width = ws.width;
-    st.kept_height = ws.height;
-    st.kept_visible = true;
-  }
+  make_windows(m);
+  return m;
+}
+
+void install_model(Model m) {
+  the_model() = std::move(m);
   for (const auto& reset : reset_hooks()) reset();
 }
 
 void on_model_reset(std::function<void()> reset) { reset_hooks().push_back(std::move(reset)); }
 
-void read_layout_pictures(WindowId window) { load_pictures_if_due(static_cast<int>(window)); }
+void read_layout_pictures(WindowId window) { read_layout_pictures(the_model(), window); }
+void read_layout_pictures(Model& m, WindowId window) { load_pictures_if_due(m, static_cast<int>(window)); }
 
-void define_window(WindowId id, WindowSpec spec) {
-  Model& m = the_model();
-  auto w = static_cast<size_t>(id);
-  m.names[w].clear();
-  for (size_t i = 0; i < spec.elements.size(); ++i) {
-    if (!m.names[w].emplace(spec.elements[i].name, static_cast<int>(i)).second)
-      misuse("duplicate element", spec.elements[i].name);
-  }
-  m.specs[w] = std::move(spec);
-  m.defined[w] = true;
-}
+void define_window(WindowId id, WindowSpec spec) { define_in(the_model(), id, std::move(spec)); }
 
 const WindowSpec& window_spec(int window) { return the_model().specs[static_cast<size_t>(window)]; }
 
@@ -611,7 +628,7 @@ bool open_window(WindowId id, WindowId owner) {
   ws.controls = ws.kept;
   // Pictures not yet read for the layout are read for the open window alone: while it is open the
   // layout does not need them, and once it is closed they stay in the program until asked for.
-  if (ws.pictures_due) load_pictures(ws.controls, w);
+  if (ws.pictures_due) load_pictures(spec, ws.controls);
   ws.loaded = true;
   ws.visible = ws.kept_visible;
   ws.width = ws.kept_width;
@@ -706,7 +723,8 @@ ControlRef copy_control(ControlRef source) {
   ControlState copy = from_spec(e, s->source, laid_out.parent);
   copy.picture = laid_out.picture;
   copy.back_picture = laid_out.back_picture;
-  if (ws.pictures_due) load_picture(copy, source.window);  // not read for the layout
+  if (ws.pictures_due)
+    load_picture(the_model().specs[static_cast<size_t>(source.window)], copy);  // not read for the layout
   copy.is_copy = true;
   ws.controls.push_back(std::move(copy));
   mark_changed(source.window);

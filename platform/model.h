@@ -6,6 +6,8 @@
 #include <functional>
 #include <optional>
 #include <unordered_map>
+#include <utility>
+#include <vector>
 
 #include "platform/controls.h"
 
@@ -147,10 +149,20 @@ Model& model();
 // A fresh model with no windows loaded; layouts stay defined. Tests and the
 // runner call it before each program start.
 void reset_model(Services services = {});
-// Program state kept outside the model resets with it: `reset` runs on every reset_model from now on.
+// Program state kept outside the model resets with it: `reset` runs on every reset_model and
+// install_model from now on.
 void on_model_reset(std::function<void()> reset);
 // Reads a window's layout pictures from the program now, not when the window first needs them.
 void read_layout_pictures(WindowId window);
+
+// The program's start built apart from the program's model, so that another thread can build it
+// while the main thread starts the front end: a model of these layouts, as define_window and
+// reset_model would make it. It touches no state of the program's.
+using Layouts = std::vector<std::pair<WindowId, WindowSpec>>;
+Model new_model(Layouts layouts, Services services);
+void read_layout_pictures(Model& m, WindowId window);
+// Makes `m` the program's model, as reset_model does; on the thread that runs the program.
+void install_model(Model m);
 
 // Read access for front ends.
 const ControlState* control_state(ControlRef c);

@@ -69,14 +69,16 @@ void on_main_moved_follow() {
     place_window(window_ref(WindowId::help_window), get_left(window_ref(WindowId::main_window)) + 10, 0);
 }
 
-void define_test_layouts(Handler main_moved = handler<on_moved>) {
-  define_window(
+Layouts test_layouts(Handler main_moved = handler<on_moved>) {
+  Layouts layouts;
+  layouts.emplace_back(
       WindowId::main_window,
-      {.caption = "测试",
-       .width = 400,
-       .height = 300,
-       .elements =
-           // clang-format off
+      WindowSpec{
+          .caption = "测试",
+          .width = 400,
+          .height = 300,
+          .elements =
+              // clang-format off
                      {
                          {.kind = Kind::Button, .name = "按钮_面", .width = 55, .height = 40,
                           .on = {.click = handler<on_button_click>, .left_button_down = handler<on_face_button_down>}},
@@ -98,13 +100,14 @@ void define_test_layouts(Handler main_moved = handler<on_moved>) {
                          {.kind = Kind::Label, .name = "标签_灰", .parent = "选择夹_页", .page = 1,
                           .on = {.left_button_down = handler<on_button_down>}},
                      },
-       // clang-format on
-       .on = {.created = handler<on_created>,
-              .moved = main_moved,
-              .resized = handler<on_resized>,
-              .tray_notify = handler<on_tray>}});
-  define_window(WindowId::help_window,
-                {.caption = "帮助",
+          // clang-format on
+          .on = {.created = handler<on_created>,
+                 .moved = main_moved,
+                 .resized = handler<on_resized>,
+                 .tray_notify = handler<on_tray>}});
+  layouts.emplace_back(
+      WindowId::help_window,
+      WindowSpec{.caption = "帮助",
                  .width = 200,
                  .height = 100,
                  // clang-format off
@@ -115,6 +118,11 @@ void define_test_layouts(Handler main_moved = handler<on_moved>) {
                               {.kind = Kind::RichText, .name = "超级编辑框_文", .width = 70, .height = 55}},
                  // clang-format on
                  .on = {.moved = handler<on_help_moved>}});
+  return layouts;
+}
+
+void define_test_layouts(Handler main_moved = handler<on_moved>) {
+  for (auto& [window, spec] : test_layouts(main_moved)) define_window(window, std::move(spec));
 }
 
 class ModelTest : public ::testing::Test {
@@ -498,6 +506,73 @@ TEST_F(ModelTest, ResetHooksRunWithEveryResetFromTheirRegistrationOn) {
   reset_model();
   reset_model();
   EXPECT_EQ(resets, 2);
+}
+
+// The program's start builds its model on another thread while the main thread starts the front end.
+TEST_F(ModelTest, AModelBuiltApartBecomesTheProgramsOnlyWhenInstalled) {
+  static int resets = 0;
+  on_model_reset([] { ++resets; });
+  resets = 0;
+  Layouts layouts = test_layouts();
+  layouts[0].second.caption = "另一";
+  const auto other_sound = std::make_shared<RecordingSound>();
+  const std::uint64_t revision = model().revision;
+  Model built = new_model(std::move(layouts), {.sound = other_sound});
+  read_layout_pictures(built, WindowId::main_window);
+  EXPECT_TRUE(is_loaded(WindowId::main_window));
+  EXPECT_EQ(window_spec(0).caption, "测试");
+  EXPECT_EQ(model().services.sound, sound);
+  EXPECT_EQ(model().revision, revision);
+  EXPECT_EQ(resets, 0);
+
+  install_model(std::move(built));
+  EXPECT_FALSE(is_loaded(WindowId::main_window));
+  EXPECT_EQ(window_spec(0).caption, "另一");
+  EXPECT_EQ(model().services.sound, other_sound);
+  EXPECT_EQ(resets, 1);
+  log.clear();
+  user::start([] { open_window(WindowId::main_window); });
+  EXPECT_EQ(log, (std::vector<std::string>{"created", "moved", "resized"}));
+}
+
+TEST_F(ModelTest, AModelBuiltApartHasTheControlsAndPicturesOfAResetOne) {
+  set_resource_loader([](const char* name) { return ByteBlock(name, name + std::strlen(name)); });
+  const auto with_pictures = [] {
+    Layouts layouts = test_layouts();
+    layouts[0].second.elements[0].picture = "face";  // a button's picture
+    layouts[0].second.elements[9].picture = "back";  // a label's background
+    layouts[1].second.elements[2].picture = "help";  // in a window whose pictures wait for its opening
+    return layouts;
+  };
+  for (auto& [window, spec] : with_pictures()) define_window(window, std::move(spec));
+  reset_model();
+  read_layout_pictures(WindowId::main_window);
+  Model built = new_model(with_pictures(), {});
+  read_layout_pictures(built, WindowId::main_window);
+  set_resource_loader({});
+
+  const auto described = [](const WindowState& w) {
+    std::string out = std::to_string(w.kept_left) + "," + std::to_string(w.kept_top) + "," +
+                      std::to_string(w.kept_width) + "," + std::to_string(w.kept_height) +
+                      (w.kept_visible ? " shown" : " hidden") + (w.pictures_due ? " pictures due" : "");
+    for (const ControlState& c : w.kept)
+      out += "\n" + std::to_string(c.source) + " in " + std::to_string(c.parent) + " page " + std::to_string(c.page) +
+             " at " + std::to_string(c.left) + "," + std::to_string(c.top) + " " + std::to_string(c.width) + "x" +
+             std::to_string(c.height) + (c.visible ? "" : " hidden") + (c.disabled ? " disabled" : "") +
+             (c.checked ? " checked" : "") + " '" + c.text + "' caret " + std::to_string(c.caret) + " items " +
+             std::to_string(c.items.size()) + " current " + std::to_string(c.current) + " grid " +
+             std::to_string(c.grid.rows) + "x" + std::to_string(c.grid.columns) + " picture '" +
+             std::string(c.picture.begin(), c.picture.end()) + "' back '" +
+             std::string(c.back_picture.begin(), c.back_picture.end()) + "'";
+    return out;
+  };
+  for (int w : {0, 1}) {
+    EXPECT_FALSE(built.windows[static_cast<size_t>(w)].loaded);
+    EXPECT_EQ(described(built.windows[static_cast<size_t>(w)]), described(window_state(w))) << "window " << w;
+    EXPECT_EQ(built.names[static_cast<size_t>(w)], model().names[static_cast<size_t>(w)]) << "window " << w;
+  }
+  EXPECT_TRUE(built.windows[1].pictures_due);
+  EXPECT_FALSE(built.windows[0].pictures_due);
 }
 
 TEST_F(ModelTest, TrayTipIsCutTo62Bytes) {
