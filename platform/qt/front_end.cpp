@@ -1,5 +1,6 @@
 #include "platform/qt/front_end.h"
 
+#include <QAccessible>
 #include <QApplication>
 #include <QClipboard>
 #include <QCloseEvent>
@@ -776,6 +777,13 @@ void FrontEnd::make_windows() {
 }
 
 int run_program(const std::function<void()>& start) {
+  // Qt's accessibility bridge connects to the session bus when a window is first shown; without a
+  // bus, D-Bus forks to start one, and the child allocates before it runs the starter. A lock that
+  // another thread held at the fork stays held in the child, which then waits forever (the
+  // sanitizers' allocator does not release its locks in a child): the bridge connects while no
+  // thread of ours runs, before the pictures' threads start.
+  await_decoded_pictures();
+  QAccessible::isActive();
   if (QScreen* screen = QGuiApplication::primaryScreen()) {
     model().screen_width = screen->geometry().width();
     model().screen_height = screen->geometry().height();

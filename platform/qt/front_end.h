@@ -30,7 +30,8 @@ class FrontEnd {
 };
 
 // Runs the program's start-up, then Qt's event loop until the model says the
-// program ended; gives its exit code. A QApplication must exist.
+// program ended; gives its exit code. A QApplication must exist, and no other
+// thread of the program's may still run: the start-up may fork.
 int run_program(const std::function<void()>& start);
 
 // show_message as a modal box with an OK button.
