@@ -4,6 +4,8 @@
 # Where to click comes from the layouts themselves (the probe prints the
 # client-area rectangles of the controls used below).
 # Usage: xvfb_end_to_end.sh PATH/TO/kelvorin PATH/TO/kv_layout_probe WORK_DIR [PATH/TO/kv_click_to_paint]
+# KV_E2E_SHORT=1: only the first part, up to closing the main window (for a slow build).
+# KV_E2E_BUS=yes: under a session bus of its own; KV_E2E_BUS=no: without any.
 set -u
 program=$1
 probe=$2
@@ -18,14 +20,22 @@ if [ -z "${KV_INSIDE_XVFB:-}" ]; then
   for tool in xvfb-run xdotool xwd python3; do
     command -v "$tool" >/dev/null || skip "$tool is not installed"
   done
+  session=()
+  case "${KV_E2E_BUS:-}" in
+    yes) command -v dbus-run-session >/dev/null || skip "dbus-run-session is not installed"
+         session=(dbus-run-session --) ;;
+    no) unset DBUS_SESSION_BUS_ADDRESS ;;
+  esac
   rm -rf "$work" && mkdir -p "$work"
-  KV_INSIDE_XVFB=1 xvfb-run -a -s "-screen 0 1280x1024x24" "$0" "$program" "$probe" "$work" "$click_to_paint"
+  KV_INSIDE_XVFB=1 "${session[@]}" xvfb-run -a -s "-screen 0 1280x1024x24" "$0" "$program" "$probe" "$work" "$click_to_paint"
   status=$?
   [ -e "$work/started" ] || skip "Xvfb could not start"
   exit $status
 fi
 
 touch "$work/started"
+# The system's Python where there is one: a version manager's shim before it costs a second a call.
+python3() { if [ -x /usr/bin/python3 ]; then /usr/bin/python3 "$@"; else command python3 "$@"; fi; }
 eval "$("$probe" 2>/dev/null)" || { echo "FAILED: the layout probe did not run"; exit 1; }
 export HOME=$work/home XDG_CONFIG_HOME=$work/home/.config
 mkdir -p "$XDG_CONFIG_HOME"
@@ -39,7 +49,8 @@ same() {  # same DESCRIPTION ACTUAL EXPECTED
 
 "$program" >"$work/program.log" 2>&1 &
 pid=$!
-trap 'kill $pid 2>/dev/null; wait $pid 2>/dev/null' EXIT
+# Its children too: a child forked by a start that hangs would otherwise wait on after the test.
+trap 'pkill -P $pid 2>/dev/null; kill $pid 2>/dev/null; wait $pid 2>/dev/null' EXIT
 
 window=$(wait_for_window 'Kelvorin')
 if [ -z "$window" ]; then
@@ -146,8 +157,25 @@ for w in $(xdotool search --onlyvisible --class kelvorin 2>/dev/null); do
 done
 check "the theme window shows no caption" test -n "$untitled"
 
-kill $pid 2>/dev/null
-wait $pid 2>/dev/null
+# Closed as the window manager's close button does it, the main window ends the program, and a build
+# with sanitizers says then what it found.
+python3 "$here/close_window.py" "$window"
+for _ in $(seq 1 300); do
+  kill -0 $pid 2>/dev/null || break
+  sleep 0.1
+done
+kill -0 $pid 2>/dev/null && kill $pid
+wait $pid
+same "closing the main window ends the program" "$?" 0
+
+finish() {
+  if [ $failures -ne 0 ]; then
+    echo "$failures checks failed; screenshots in $work"; cat "$work/program.log"; exit 1
+  fi
+  echo "all checks passed"
+  exit 0
+}
+[ -n "${KV_E2E_SHORT:-}" ] && finish
 
 # 檩条用量计算 on the tools window writes the purlin program into the Tools
 # folder beside the program and starts it; a second press starts a second copy
@@ -379,7 +407,4 @@ PY
   kill $pid $wm 2>/dev/null
 fi
 
-if [ $failures -ne 0 ]; then
-  echo "$failures checks failed; screenshots in $work"; cat "$work/program.log"; exit 1
-fi
-echo "all checks passed"
+finish
