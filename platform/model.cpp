@@ -279,7 +279,7 @@ void reset_model(Services services) {
 
 Model new_model(Layouts layouts, Services services) {
   Model m;
-  for (auto& [window, spec] : layouts) define_in(m, window, std::move(spec));
+  for (auto& layout : layouts) define_in(m, layout.first, std::move(layout.second));
   m.services = std::move(services);
   make_windows(m);
   return m;

@@ -156,8 +156,9 @@ void on_model_reset(std::function<void()> reset);
 void read_layout_pictures(WindowId window);
 
 // The program's start built apart from the program's model, so that another thread can build it
-// while the main thread starts the front end: a model of these layouts, as define_window and
-// reset_model would make it. It touches no state of the program's.
+// while the main thread starts the front end: a model of these layouts as define_window and
+// reset_model would make it, and a window's layout pictures read into it (through the loader
+// already set). Neither writes anything of the program's.
 using Layouts = std::vector<std::pair<WindowId, WindowSpec>>;
 Model new_model(Layouts layouts, Services services);
 void read_layout_pictures(Model& m, WindowId window);

@@ -1,5 +1,5 @@
-"""Asks a window to close as a window manager does for its close button: WM_DELETE_WINDOW.
-Needs no window manager.   close_window.py WINDOW_ID"""
+"""Asks a window to close as a window manager does for its close button (WM_DELETE_WINDOW), with
+no window manager needed.   Usage: close_window.py WINDOW_ID"""
 import ctypes
 import sys
 
