@@ -20,16 +20,21 @@
 
 namespace {
 
+struct Prepared {
+  kv::Model model;
+  std::shared_ptr<const kv::Image> icon;  // decoded, and kept in the picture cache while held
+};
+
 // Builds the program's model while Qt connects to the display, and reads the pictures of the
 // window that opens first, the window icon and the font configuration ahead of Qt asking for them.
 // Qt sets the process's locale meanwhile: this thread keeps the C locale of its own.
-kv::Model prepare(kv::Services services) {
+Prepared prepare(kv::Services services) {
   const kv::CLocaleHere classic(LC_ALL_MASK);
-  kv::qt::decode_ahead({{kv::resource("app.ico"), {}}});  // read once: the main thread asks for it next
-  kv::Model model = kv::new_model(kv::window_layouts(), std::move(services));
-  kv::read_layout_pictures(model, kv::WindowId::main_window);
+  Prepared prepared{kv::new_model(kv::window_layouts(), std::move(services)),
+                    kv::cached_picture(kv::resource("app.ico"))};
+  kv::read_layout_pictures(prepared.model, kv::WindowId::main_window);
   kv::qt::load_font_configuration();
-  return model;
+  return prepared;
 }
 
 }  // namespace
@@ -45,15 +50,16 @@ int main(int argc, char** argv) {
                         .messages = kv::qt::make_message_box_service(),
                         .spreadsheet = kv::make_xlsx_spreadsheet(),
                         .clipboard = kv::qt::make_clipboard_service()};
-  std::future<kv::Model> prepared = std::async(std::launch::async, prepare, std::move(services));
+  std::future<Prepared> preparing = std::async(std::launch::async, prepare, std::move(services));
 
   QApplication app(argc, argv);
   QApplication::setQuitOnLastWindowClosed(false);  // the model decides when the program ends
-  if (kv::has_resource("app.ico"))
-    QApplication::setWindowIcon(QIcon(QPixmap::fromImage(kv::qt::image_of(kv::resource("app.ico")))));
   std::error_code ignored;
   std::filesystem::current_path(kv::path_roots().program_dir, ignored);
 
-  kv::install_model(prepared.get());
+  Prepared prepared = preparing.get();
+  if (kv::has_resource("app.ico"))
+    QApplication::setWindowIcon(QIcon(QPixmap::fromImage(kv::qt::image_of(kv::resource("app.ico")))));
+  kv::install_model(std::move(prepared.model));
   return kv::qt::run_program(kv::start_program);
 }

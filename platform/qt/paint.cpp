@@ -756,14 +756,15 @@ void measure_texts(int window) {
 std::mutex decoded_ahead_lock;
 std::vector<std::shared_ptr<const Image>> decoded_ahead;
 
-}  // namespace
+struct ShownPicture {
+  ByteBlock bytes;
+  PictureView view;
+};
 
 void decode_ahead(std::vector<ShownPicture> pictures) {
   if (pictures.empty()) return;
   ++batches_decoding;
-  // Each batch waits for the one before, so awaiting the last awaits them all.
-  decoding = std::jthread([before = std::move(decoding), pictures = std::move(pictures)]() mutable {
-    if (before.joinable()) before.join();
+  decoding = std::jthread([pictures = std::move(pictures)] {  // an earlier batch is awaited first
     for (const ShownPicture& shown : pictures) {
       auto decoded = cached_picture(shown.bytes, shown.view);
       std::lock_guard guard(decoded_ahead_lock);
@@ -772,6 +773,8 @@ void decode_ahead(std::vector<ShownPicture> pictures) {
     --batches_decoding;
   });
 }
+
+}  // namespace
 
 void decode_shown_pictures() {
   std::vector<ShownPicture> pictures;

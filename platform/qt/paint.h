@@ -41,14 +41,8 @@ QRect rect_of(ControlRef c);  // in the window's client area
 inline QRect to_qrect(const Rect& r) { return QRect(r.left, r.top, r.width, r.height); }
 inline Point to_point(QPoint p) { return {p.x(), p.y()}; }
 void paint_window(QPainter& p, int window);
-// Decodes pictures on a thread of its own, ahead of their first paint, while
-// the windows are mapped; painting waits for every batch asked for.
-struct ShownPicture {
-  ByteBlock bytes;
-  PictureView view;
-};
-void decode_ahead(std::vector<ShownPicture> pictures);
-// The pictures the shown windows' first paint will ask for.
+// Decodes the pictures the shown windows' first paint will ask for, on a thread of its own while
+// the windows are mapped; painting waits for it.
 void decode_shown_pictures();
 void await_decoded_pictures();
 
