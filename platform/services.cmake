@@ -13,7 +13,9 @@ set_source_files_properties(${CMAKE_CURRENT_LIST_DIR}/alsa_on_demand.cpp PROPERT
 
 kv_library(kv_services
   SOURCES
-    ${CMAKE_CURRENT_LIST_DIR}/pictures.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/picture_decoders.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/picture_shrink.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/picture_cache.cpp
     ${CMAKE_CURRENT_LIST_DIR}/ini.cpp
     ${CMAKE_CURRENT_LIST_DIR}/paths.cpp
     ${CMAKE_CURRENT_LIST_DIR}/files.cpp

@@ -1,15 +1,12 @@
 // Picture decoding for the built-in PNG, JPEG, BMP and ICO blocks. Every input
 // is treated as untrusted: any inconsistency gives an empty image.
-#include <algorithm>
+#include "platform/picture_decoders.h"
+
 #include <bit>
 #include <csetjmp>
 #include <cstdio>
 #include <cstring>
 #include <memory>
-#include <mutex>
-#include <optional>
-#include <string_view>
-#include <unordered_map>
 
 #include <png.h>
 #include <zlib.h>
@@ -18,26 +15,17 @@
 // jerror.h reads what jpeglib.h defines.
 #include <jerror.h>
 
-#include "platform/services.h"
-
 namespace kv {
 namespace {
 
-// Far above any picture the program carries; stops a forged header from
-// asking for gigabytes.
-constexpr std::uint64_t max_side = 16384;
-constexpr std::uint64_t max_pixels = std::uint64_t{1} << 25;
+using detail::blank;
+using detail::decode_any;
+using detail::mark_opaque;
+using detail::max_pixels;
+using detail::max_side;
 
 bool size_allowed(std::uint64_t width, std::uint64_t height) {
   return width > 0 && height > 0 && width <= max_side && height <= max_side && width * height <= max_pixels;
-}
-
-Image blank(std::uint64_t width, std::uint64_t height) {
-  Image image;
-  image.width = static_cast<int>(width);
-  image.height = static_cast<int>(height);
-  image.bgra.assign(width * height * 4, 0);
-  return image;
 }
 
 std::uint32_t le16(const std::uint8_t* p) { return p[0] | (p[1] << 8); }
@@ -314,206 +302,6 @@ Image decode_ico(const std::uint8_t* p, std::size_t n) {
   return decode_dib(data, size, 0, true);
 }
 
-Image decode_any(const ByteBlock& bytes) {
-  const std::uint8_t* p = bytes.data();
-  const std::size_t n = bytes.size();
-  if (is_png(p, n)) return decode_png(p, n);
-  if (n >= 3 && p[0] == 0xFF && p[1] == 0xD8 && p[2] == 0xFF) return decode_jpeg(p, n);
-  if (n >= 2 && p[0] == 'B' && p[1] == 'M') return decode_bmp(p, n);
-  if (is_ico(p, n)) return decode_ico(p, n);
-  return {};
-}
-
-// Shrinks a picture fed to it row by row, top to bottom: each pixel of the result is the average
-// of the pixels that fall on it, weighted by their alpha. The rows falling on one row of the result
-// are summed column by column, then each run of columns once when that row is done.
-class Shrinker {
- public:
-  // Rows of blue, green, red and alpha bytes, or (channels 3) of blue, green and red alone, opaque.
-  Shrinker(int from_width, int from_height, int width, int height, int channels)
-      : from_height_(from_height),
-        channels_(channels),
-        out_(blank(width, height)),
-        columns_(static_cast<std::size_t>(from_width) * channels),
-        run_end_(width) {
-    // The columns of the picture that fall on one pixel of the result follow each other: a run each.
-    for (int x = 0; x < from_width; ++x)
-      run_end_[static_cast<std::size_t>(std::int64_t{x} * width / from_width)] = static_cast<std::uint32_t>(x + 1);
-    for (std::size_t i = 1; i < run_end_.size(); ++i) run_end_[i] = std::max(run_end_[i], run_end_[i - 1]);
-  }
-
-  void add_row(const std::uint8_t* row) {
-    const int to = static_cast<int>(std::int64_t{next_row_++} * out_.height / from_height_);
-    if (to != row_) flush();
-    row_ = to;
-    ++rows_;
-    std::uint32_t* column = columns_.data();
-    const std::size_t n = columns_.size();
-    if (channels_ == 3) {
-      // Plain sums, without alpha to weigh them. In blocks of eight read before they are added,
-      // which the compiler turns into vector adds.
-      std::size_t i = 0;
-      for (; i + 8 <= n; i += 8) {
-        std::uint8_t block[8];
-        std::copy_n(row + i, 8, block);
-        for (int k = 0; k < 8; ++k) column[i + k] += block[k];
-      }
-      for (; i < n; ++i) column[i] += row[i];
-    } else {
-      for (std::size_t i = 0; i < n; i += 4) {
-        const std::uint32_t a = row[i + 3];
-        column[i] += row[i] * a;
-        column[i + 1] += row[i + 1] * a;
-        column[i + 2] += row[i + 2] * a;
-        column[i + 3] += a;
-      }
-    }
-  }
-
-  Image finish() {
-    flush();
-    out_.opaque = channels_ == 3;
-    return std::move(out_);
-  }
-
- private:
-  // A column's sums stay below 2^32: at most max_side rows of 255 x 255.
-  static_assert(max_side * 255 * 255 < std::uint64_t{1} << 32);
-
-  void flush() {
-    if (channels_ == 3)
-      flush<3>();
-    else
-      flush<4>();
-    std::fill(columns_.begin(), columns_.end(), 0);
-    rows_ = 0;
-  }
-
-  // Each pixel of the result is rounded to the nearest, halves up.
-  template <int channels>
-  void flush() {
-    std::uint8_t* out = &out_.bgra[static_cast<std::size_t>(row_) * out_.width * 4];
-    const std::uint32_t* column = columns_.data();
-    std::uint32_t x = 0;
-    for (const std::uint32_t end : run_end_) {
-      std::uint64_t sum[channels] = {};
-      const std::uint64_t count = std::uint64_t{end - x} * rows_;
-      for (; x < end; ++x, column += channels)
-        for (int i = 0; i < channels; ++i) sum[i] += column[i];
-      if (channels == 3) {
-        // s / count to the nearest, halves up, in whole numbers: (2 s + count) / (2 count).
-        for (int i = 0; i < 3; ++i) out[i] = static_cast<std::uint8_t>((2 * sum[i] + count) / (2 * count));
-        out[3] = 255;
-      } else if (const std::uint64_t alpha = sum[channels - 1]; alpha > 0) {
-        for (int i = 0; i < 3; ++i) out[i] = static_cast<std::uint8_t>((sum[i] + alpha / 2) / alpha);
-        out[3] = static_cast<std::uint8_t>((alpha + count / 2) / count);
-      }
-      out += 4;
-    }
-  }
-
-  int from_height_, channels_, next_row_ = 0, row_ = 0;
-  std::uint32_t rows_ = 0;  // added since the last flush
-  Image out_;
-  // Per column of the picture: blue, green, red times alpha, then alpha; opaque, the plain blue, green, red.
-  std::vector<std::uint32_t> columns_;
-  std::vector<std::uint32_t> run_end_;  // per column of the result: the end of its run of the picture's columns
-};
-
-Image shrink(const Image& image, int width, int height) {
-  Shrinker shrinker(image.width, image.height, width, height, 4);
-  for (int y = 0; y < image.height; ++y) shrinker.add_row(&image.bgra[static_cast<std::size_t>(y) * image.width * 4]);
-  return shrinker.finish();
-}
-
-// The top-left width x height of a picture.
-Image clip(const Image& image, int width, int height) {
-  Image part = blank(width, height);
-  const std::size_t row = static_cast<std::size_t>(width) * 4;
-  for (int y = 0; y < height; ++y)
-    std::copy_n(&image.bgra[static_cast<std::size_t>(y) * image.width * 4], row, &part.bgra[y * row]);
-  return part;
-}
-
-struct Size {
-  int width, height;
-};
-
-// The size a picture of width x height is decoded to for a view that shows less than all of it at
-// its own size; none when the view shows it whole.
-std::optional<Size> reduced(PictureView view, int width, int height) {
-  const int w = view.width, h = view.height;
-  switch (view.fit) {
-    case PictureView::whole: return std::nullopt;
-    case PictureView::clipped:
-      if (width <= w && height <= h) return std::nullopt;
-      return Size{std::min(width, w), std::min(height, h)};
-    case PictureView::stretched:
-      if (width <= w || height <= h) return std::nullopt;
-      return Size{w, h};
-    case PictureView::fitted: {
-      if (width <= w && height <= h) return std::nullopt;
-      // As QSize::scale keeps proportions, so that the painter draws it as it comes; a line of a
-      // picture stays a line.
-      const std::int64_t by_height = std::int64_t{h} * width / height;
-      if (by_height <= w) return Size{std::max(1, static_cast<int>(by_height)), h};
-      return Size{w, std::max(1, static_cast<int>(std::int64_t{w} * height / width))};
-    }
-  }
-  return std::nullopt;
-}
-
-// Where the rows of a PNG read one by one go. `begin` learns the picture's size and its channels
-// (3 for a picture without alpha) and says how many rows it needs, from the top; `add_row` takes
-// each as blue, green, red (and alpha) bytes.
-class PngRows {
- public:
-  virtual ~PngRows() = default;
-  virtual int begin(int width, int height, int channels) = 0;
-  virtual void add_row(const std::uint8_t* row) = 0;
-};
-
-class ShrunkRows : public PngRows {
- public:
-  explicit ShrunkRows(Size to) : to_(to) {}
-  int begin(int width, int height, int channels) override {
-    shrinker_.emplace(width, height, to_.width, to_.height, channels);
-    return height;
-  }
-  void add_row(const std::uint8_t* row) override { shrinker_->add_row(row); }
-  Image finish() { return shrinker_->finish(); }
-
- private:
-  Size to_;
-  std::optional<Shrinker> shrinker_;
-};
-
-class ClippedRows : public PngRows {
- public:
-  explicit ClippedRows(Size to) : to_(to) {}
-  int begin(int width, int height, int channels) override {
-    channels_ = channels;
-    part_ = blank(std::min(width, to_.width), std::min(height, to_.height));
-    return part_.height;
-  }
-  void add_row(const std::uint8_t* row) override {
-    std::uint8_t* out = &part_.bgra[static_cast<std::size_t>(y_++) * part_.width * 4];
-    for (int x = 0; x < part_.width; ++x, out += 4, row += channels_) {
-      out[0] = row[0], out[1] = row[1], out[2] = row[2];
-      out[3] = channels_ == 4 ? row[3] : 255;
-    }
-  }
-  Image finish() {
-    part_.opaque = channels_ == 3;
-    return std::move(part_);
-  }
-
- private:
-  Size to_;
-  int channels_ = 4, y_ = 0;
-  Image part_;
-};
-
 struct PngReading {
   const std::uint8_t* bytes;
   std::size_t size, at;
@@ -532,13 +320,6 @@ void png_read_from_memory(png_structp png, png_bytep out, std::size_t count) {
 [[noreturn]] void png_fail(png_structp png, png_const_charp) { png_longjmp(png, 1); }
 void png_ignore_warning(png_structp, png_const_charp) {}
 
-std::optional<Size> png_size(const std::uint8_t* p, std::size_t n) {
-  if (!is_png(p, n) || n < 24 || std::memcmp(p + 12, "IHDR", 4) != 0) return std::nullopt;
-  const std::uint32_t width = be32(p + 16), height = be32(p + 20);
-  if (!size_allowed(width, height)) return std::nullopt;
-  return Size{static_cast<int>(width), static_cast<int>(height)};
-}
-
 // Every pixel data chunk's CRC: what libpng checks only of the chunks it reads to their end.
 bool png_pixel_data_intact(const std::uint8_t* p, std::size_t n) {
   for (std::uint64_t at = 8; at + 12 <= n;) {
@@ -552,9 +333,35 @@ bool png_pixel_data_intact(const std::uint8_t* p, std::size_t n) {
   return true;
 }
 
-// A PNG read row by row into `rows`, without the picture at its own size in memory; false when
-// damaged or interlaced (the caller decodes it whole). Rows below those asked for are not inflated;
-// the pixel data's chunk CRCs still tell damage there.
+}  // namespace
+
+namespace detail {
+
+Image blank(std::uint64_t width, std::uint64_t height) {
+  Image image;
+  image.width = static_cast<int>(width);
+  image.height = static_cast<int>(height);
+  image.bgra.assign(width * height * 4, 0);
+  return image;
+}
+
+Image decode_any(const ByteBlock& bytes) {
+  const std::uint8_t* p = bytes.data();
+  const std::size_t n = bytes.size();
+  if (is_png(p, n)) return decode_png(p, n);
+  if (n >= 3 && p[0] == 0xFF && p[1] == 0xD8 && p[2] == 0xFF) return decode_jpeg(p, n);
+  if (n >= 2 && p[0] == 'B' && p[1] == 'M') return decode_bmp(p, n);
+  if (is_ico(p, n)) return decode_ico(p, n);
+  return {};
+}
+
+std::optional<Size> png_size(const std::uint8_t* p, std::size_t n) {
+  if (!is_png(p, n) || n < 24 || std::memcmp(p + 12, "IHDR", 4) != 0) return std::nullopt;
+  const std::uint32_t width = be32(p + 16), height = be32(p + 20);
+  if (!size_allowed(width, height)) return std::nullopt;
+  return Size{static_cast<int>(width), static_cast<int>(height)};
+}
+
 bool read_png_rows(const std::uint8_t* p, std::size_t n, PngRows& rows) {
   if (!png_has_end(p, n)) return false;
   png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, png_fail, png_ignore_warning);
@@ -595,120 +402,18 @@ bool read_png_rows(const std::uint8_t* p, std::size_t n, PngRows& rows) {
   return reading->done;
 }
 
-// A PNG clipped or shrunk to `to` as its rows are decoded.
-Image decode_png_reduced(const std::uint8_t* p, std::size_t n, bool clipped, Size to) {
-  if (clipped) {
-    ClippedRows rows(to);
-    return read_png_rows(p, n, rows) ? rows.finish() : Image{};
-  }
-  ShrunkRows rows(to);
-  return read_png_rows(p, n, rows) ? rows.finish() : Image{};
-}
-
-// Unless the decoder already knows it: a shrink of rows without alpha.
 void mark_opaque(Image& image) {
   if (image.opaque) return;
   image.opaque = !image.empty();
   for (std::size_t i = 3; image.opaque && i < image.bgra.size(); i += 4) image.opaque = image.bgra[i] == 255;
 }
 
-}  // namespace
+}  // namespace detail
 
 Image decode_picture(const ByteBlock& bytes) {
   Image image = decode_any(bytes);
   mark_opaque(image);
   return image;
-}
-
-Image decode_picture(const ByteBlock& bytes, PictureView view) {
-  if (view.fit == PictureView::whole || view.width <= 0 || view.height <= 0) return decode_picture(bytes);
-  const bool clipped = view.fit == PictureView::clipped;
-  Image image;
-  if (const auto size = png_size(bytes.data(), bytes.size()))
-    if (const auto to = reduced(view, size->width, size->height))
-      image = decode_png_reduced(bytes.data(), bytes.size(), clipped, *to);
-  if (image.empty()) {
-    image = decode_any(bytes);
-    if (const auto to = image.empty() ? std::nullopt : reduced(view, image.width, image.height))
-      image = clipped ? clip(image, to->width, to->height) : shrink(image, to->width, to->height);
-  }
-  mark_opaque(image);
-  return image;
-}
-
-Image decode_picture(const ByteBlock& bytes, int width, int height) {
-  return decode_picture(bytes, {PictureView::stretched, width, height});
-}
-
-struct PictureCache::State {
-  // A decoded picture with the bytes it came from, which live as long as it does.
-  struct Decoded {
-    Image image;
-    ByteBlock bytes;
-  };
-  struct Entry {
-    PictureView view;
-    std::weak_ptr<const Decoded> decoded;
-  };
-
-  std::shared_ptr<const Image> find(std::size_t hash, const ByteBlock& bytes, PictureView view) const {
-    const auto [from, to] = entries.equal_range(hash);
-    for (auto it = from; it != to; ++it)
-      if (it->second.view == view)
-        if (auto decoded = it->second.decoded.lock(); decoded && bytes_equal(decoded->bytes, bytes))
-          return {decoded, &decoded->image};
-    return nullptr;
-  }
-
-  Hash hash_of;
-  mutable std::mutex lock;
-  std::unordered_multimap<std::size_t, Entry> entries;
-  std::uint64_t decodes = 0;
-};
-
-namespace {
-
-std::size_t hash_of_bytes(const ByteBlock& bytes) {
-  return std::hash<std::string_view>{}(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
-}
-
-}  // namespace
-
-PictureCache::PictureCache(Hash hash) : state_(std::make_unique<State>()) {
-  state_->hash_of = hash ? hash : hash_of_bytes;
-}
-
-PictureCache::~PictureCache() = default;
-
-std::shared_ptr<const Image> PictureCache::get(const ByteBlock& bytes, PictureView view) {
-  State& s = *state_;
-  const std::size_t hash = s.hash_of(bytes);
-  {
-    std::lock_guard guard(s.lock);
-    if (auto found = s.find(hash, bytes, view)) return found;
-  }
-  // Decoded outside the lock: a picture already decoded is not held up by another one's decode.
-  auto decoded = std::make_shared<const State::Decoded>(State::Decoded{decode_picture(bytes, view), bytes});
-  std::lock_guard guard(s.lock);
-  ++s.decodes;
-  if (auto found = s.find(hash, bytes, view)) return found;  // another thread decoded it meanwhile
-  std::erase_if(s.entries, [](const auto& entry) { return entry.second.decoded.expired(); });
-  s.entries.emplace(hash, State::Entry{view, decoded});
-  return {decoded, &decoded->image};
-}
-
-std::uint64_t PictureCache::decodes() const {
-  std::lock_guard guard(state_->lock);
-  return state_->decodes;
-}
-
-PictureCache& picture_cache() {
-  static PictureCache cache;
-  return cache;
-}
-
-std::shared_ptr<const Image> cached_picture(const ByteBlock& bytes, PictureView view) {
-  return picture_cache().get(bytes, view);
 }
 
 }  // namespace kv
