@@ -1,18 +1,11 @@
+// Draws the model's controls and windows with QPainter (see paint.h).
 #include "platform/qt/paint.h"
-
-#include <fontconfig/fontconfig.h>
-#include <malloc.h>
 
 #include <QFontMetrics>
 #include <algorithm>
-#include <array>
-#include <atomic>
-#include <map>
-#include <memory>
-#include <mutex>
-#include <thread>
 
 #include "platform/control_keys.h"
+#include "platform/qt/painting.h"
 #include "platform/qt/ruler.h"
 
 namespace kv::qt {
@@ -25,20 +18,10 @@ const QColor dark(105, 105, 105);
 const QColor grid_line(200, 200, 200);
 const QColor selection_back(0, 120, 215);
 
-const ControlState& st(ControlRef c) { return *control_state(c); }
-const ElementSpec& spec(ControlRef c) { return element_spec(c); }
-
 QColor text_color(ControlRef c, QColor normal = Qt::black) {
   if (!is_enabled(c)) return shadow;
   const ControlState& s = st(c);
   return s.fore != no_color ? color_of(s.fore) : normal;
-}
-
-// Our CJK font runs wider than the layouts' fonts: a line that would lose its
-// end ("mm" in a 16-pixel label, "HB" in an 18-pixel box) is drawn a little smaller.
-QFont fitted(QFont f, const QString& line, int width) {
-  while (f.pixelSize() > 9 && QFontMetrics(f).horizontalAdvance(line) > width) f.setPixelSize(f.pixelSize() - 1);
-  return f;
 }
 
 // The one-pixel frame of boxes that take input.
@@ -120,74 +103,6 @@ void caption(QPainter& p, ControlRef c, QRect r, const Text& text, QColor color)
   p.drawText(r, flags, t);
 }
 
-// What a place shows of its picture, by its display mode: 0 own size at the top-left, clipped to the
-// place; 1 stretched; 2 centred and shrunk to fit.
-PictureView view_of(QRect r, int mode) {
-  const auto fit = mode == picture_mode::stretch       ? PictureView::stretched
-                   : mode == picture_mode::fit_centred ? PictureView::fitted
-                                                       : PictureView::clipped;
-  return {fit, r.width(), r.height()};
-}
-
-// The pictures each window's last paint drew: a picture on show stays decoded however often its
-// window paints. One no longer drawn, its page left or its window hidden or closed, is let go.
-std::array<std::vector<std::shared_ptr<const Image>>, window_count> shown_pictures;
-std::vector<std::shared_ptr<const Image>>* drawing = nullptr;  // what the paint under way draws
-
-// Replaces what a window shows; the size of the pictures let go that nobody else holds.
-std::size_t show_pictures(int window, std::vector<std::shared_ptr<const Image>> now) {
-  auto& shown = shown_pictures[static_cast<size_t>(window)];
-  std::size_t let_go = 0;
-  for (const auto& image : shown)
-    if (image.use_count() == 1 && std::find(now.begin(), now.end(), image) == now.end()) let_go += image->bgra.size();
-  shown = std::move(now);
-  return let_go;
-}
-
-void let_go_of_hidden_windows() {
-  std::size_t let_go = 0;
-  for (int w = 0; w < window_count; ++w)
-    if (!window_state(w).loaded || !window_state(w).visible) let_go += show_pictures(w, {});
-  // A window that goes with a large picture hands its memory, and what else its going freed, back
-  // to the system: kept by the allocator, it would wait for pieces that fit while the next window's
-  // picture took more. Not for a page left: that costs a few milliseconds, and its pictures are
-  // smaller.
-  if (let_go >= 256 * 1024) malloc_trim(0);
-}
-
-// The decoded picture as a QImage that shares it: a painter drawing it keeps it alive.
-QImage shared_image(std::shared_ptr<const Image> image) {
-  if (!image || image->empty()) return {};
-  const Image& img = *image;
-  auto* share = new std::shared_ptr<const Image>(std::move(image));
-  return QImage(
-      img.bgra.data(), img.width, img.height, img.width * 4, img.opaque ? QImage::Format_RGB32 : QImage::Format_ARGB32,
-      [](void* p) { delete static_cast<std::shared_ptr<const Image>*>(p); }, share);
-}
-
-void picture(QPainter& p, QRect r, const ByteBlock& bytes, int mode) {
-  if (bytes.empty()) return;
-  std::shared_ptr<const Image> decoded = cached_picture(bytes, view_of(r, mode));
-  if (drawing) drawing->push_back(decoded);
-  QImage img = shared_image(std::move(decoded));
-  if (img.isNull()) return;
-  p.save();
-  p.setClipRect(r, Qt::IntersectClip);
-  if (mode == picture_mode::stretch) {
-    p.drawImage(r, img);
-  } else if (mode == picture_mode::fit_centred) {
-    QSize size = img.size();
-    if (size.width() > r.width() || size.height() > r.height()) size.scale(r.size(), Qt::KeepAspectRatio);
-    QRect target(QPoint(0, 0), size);
-    target.moveLeft(r.left() + (r.width() - size.width()) / 2);
-    target.moveTop(r.top() + (r.height() - size.height()) / 2);
-    p.drawImage(target, img);
-  } else {
-    p.drawImage(r.topLeft(), img);
-  }
-  p.restore();
-}
-
 // The bar, its arrows and its thumb where the platform puts them.
 void draw_scroll_bar(QPainter& p, const kv::ScrollBar& s) {
   const bool horizontal = s.orientation == Orientation::horizontal;
@@ -213,62 +128,6 @@ void draw_scroll_bar(QPainter& p, const kv::ScrollBar& s) {
 
 void draw_scroll_bar(QPainter& p, ControlRef c, Orientation o = Orientation::vertical) {
   if (std::optional<kv::ScrollBar> bar = kv::scroll_bar(c, o)) draw_scroll_bar(p, *bar);
-}
-
-// A line of edited text measured as it is drawn; measured again only when its text, font or
-// room changes, not for each paint, press or key.
-struct MeasuredText {
-  Text text;
-  QFont font;
-  int room = -1;
-  QFont fitted;  // centred text that would not fit is drawn smaller, as captions are
-  Ruler ruler;
-};
-
-// Each edit box's text, and each grid's cell edit, as last measured.
-const MeasuredText& measured(ControlRef owner, const Text& text, const QFont& font, int room, bool fit) {
-  static auto& lines = *new std::map<std::pair<int, int>, MeasuredText>;  // kept to the end, as the fonts are
-  MeasuredText& m = lines[{owner.window, owner.control}];
-  if (m.room == room && m.font == font && m.text == text) return m;
-  if (m.text.capacity() > 4 * (text.size() + 1)) m.text = Text();  // a long text gone is let go
-  m.text = text, m.font = font, m.room = room, m.fitted = font;
-  m.ruler.measure(text, font);
-  while (fit && m.fitted.pixelSize() > 9 && m.ruler.width() > room) {
-    m.fitted.setPixelSize(m.fitted.pixelSize() - 1);
-    m.ruler.measure(text, m.fitted);
-  }
-  return m;
-}
-
-// Where a line of edited text starts, in which font and where its characters stand:
-// left-aligned text scrolls to keep the caret in view.
-struct EditLine {
-  QRect inner;
-  int x0;
-  const MeasuredText& text;
-};
-
-EditLine edit_line(ControlRef owner, const EditableText& s, const QFont& font, QRect inner, unsigned flags) {
-  const MeasuredText& m = measured(owner, s.text, font, inner.width(), (flags & centred) != 0);
-  int width = m.ruler.width();
-  int x0 = 0;
-  if (flags & right_aligned) {
-    x0 = inner.right() - width;
-  } else if (flags & centred) {
-    x0 = inner.left() + std::max(0, (inner.width() - width) / 2);
-  } else {
-    x0 = inner.left() - std::max(0, m.ruler.pixel(std::max(0, s.caret)) - inner.width() + 2);
-  }
-  return {inner, x0, m};
-}
-
-EditLine edit_line(ControlRef c) {
-  return edit_line(c, st(c), font_of(spec(c)), rect_of(c).adjusted(3, 1, -3, -1), spec(c).flags);
-}
-
-// A grid's cell edit: left-aligned in its cell, in the grid's font.
-EditLine cell_edit_line(ControlRef grid, QRect cell) {
-  return edit_line(grid, st(grid).grid.edit, font_of(spec(grid)), cell.adjusted(2, 0, -3, 0), 0);
 }
 
 // The text, its selection and, where the keyboard is, the caret.
@@ -310,9 +169,6 @@ void draw_edited_text(QPainter& p, const EditableText& s, const EditLine& line, 
   p.restore();
 }
 
-// Byte offset in the line's text nearest to x.
-int caret_in_line(const EditLine& line, int x) { return line.text.ruler.nearest(x - line.x0); }
-
 void edit_box(QPainter& p, ControlRef c, QRect r) {
   const ControlState& s = st(c);
   const ElementSpec& e = spec(c);
@@ -324,7 +180,7 @@ void edit_box(QPainter& p, ControlRef c, QRect r) {
 void label(QPainter& p, ControlRef c, QRect r) {
   const ControlState& s = st(c);
   if (s.back != no_color) p.fillRect(r, color_of(s.back));
-  if (!s.back_picture.empty()) picture(p, r, s.back_picture, picture_mode::top_left);
+  if (!s.back_picture.empty()) draw_picture(p, r, s.back_picture, picture_mode::top_left);
   caption(p, c, r, s.text, text_color(c));
   focus_frame(p, c, r.adjusted(-2, -2, 2, 2));  // a side tab is only as wide as its characters
 }
@@ -332,7 +188,7 @@ void label(QPainter& p, ControlRef c, QRect r) {
 void button(QPainter& p, ControlRef c, QRect r) {
   const ControlState& s = st(c);
   if (!s.picture.empty()) {
-    picture(p, r, s.picture, picture_mode::stretch);
+    draw_picture(p, r, s.picture, picture_mode::stretch);
     return focus_frame(p, c, r);
   }
   bool down = model().pressed && *model().pressed == c;
@@ -571,7 +427,7 @@ void frame(QPainter& p, ControlRef c, QRect r) {
   const ControlState& s = st(c);
   const ElementSpec& e = spec(c);
   if (s.back != no_color) p.fillRect(r, color_of(s.back));
-  if (!s.picture.empty()) picture(p, r, s.picture, e.display_mode);
+  if (!s.picture.empty()) draw_picture(p, r, s.picture, e.display_mode);
   if (r.height() <= 2 || r.width() <= 2) {  // a rule
     p.fillRect(r, shadow);
     return;
@@ -637,7 +493,7 @@ void control(QPainter& p, ControlRef c) {
     case Kind::PictureBox: {
       const ControlState& s = st(c);
       if (s.back != no_color) p.fillRect(r, color_of(s.back));
-      picture(p, r, s.picture, e.display_mode);
+      draw_picture(p, r, s.picture, e.display_mode);
       break;
     }
     case Kind::Button: button(p, c, r); break;
@@ -659,145 +515,16 @@ void control(QPainter& p, ControlRef c) {
 }
 
 bool drawn(Kind k) { return k != Kind::Menu && k != Kind::MenuItem && k != Kind::Invisible; }
-// What paint_window draws; the pictures decoded and the texts measured ahead of it follow it.
-bool drawn(ControlRef c) { return drawn(kind_of(c)) && is_shown(c); }
 
 }  // namespace
 
-QString from_gbk(const Text& gbk) { return QString::fromStdString(gbk_to_utf8(gbk)); }
-
-QString shown_text(const Text& gbk) {
-  // Our CJK font holds these two signs as blank glyphs, so no other font stands in for them.
-  return from_gbk(gbk)
-      .replace(QChar(0x2103), QStringLiteral("\u00B0C"))
-      .replace(QChar(0x2109), QStringLiteral("\u00B0F"));
-}
-Text to_gbk(const QString& text) { return utf8_to_gbk(text.toStdString()); }
+bool drawn(ControlRef c) { return drawn(kind_of(c)) && is_shown(c); }
 
 QColor color_of(ColorValue v) { return QColor(v & 0xFF, (v >> 8) & 0xFF, (v >> 16) & 0xFF); }
 
-namespace {
-
-constexpr char font_family[] = "WenQuanYi Micro Hei";
-
-// Qt takes fontconfig's hint style but not whether a font is hinted at all, which WenQuanYi's own
-// configuration turns off: its glyphs are drawn as it says, and load without the auto-hinter.
-bool font_hinted() {
-  static const bool hinted = [] {
-    FcBool hinting = FcTrue;
-    FcPattern* pattern = FcNameParse(reinterpret_cast<const FcChar8*>(font_family));
-    FcConfigSubstitute(nullptr, pattern, FcMatchPattern);
-    FcDefaultSubstitute(pattern);
-    FcResult result;
-    if (FcPattern* match = FcFontMatch(nullptr, pattern, &result)) {
-      FcPatternGetBool(match, FC_HINTING, 0, &hinting);
-      FcPatternDestroy(match);
-    }
-    FcPatternDestroy(pattern);
-    return hinting != FcFalse;
-  }();
-  return hinted;
-}
-
-}  // namespace
-
-void load_font_configuration() {
-  FcInit();
-  font_hinted();
-}
-
-QFont font_of(const ElementSpec& e) {
-  QFont f(QString::fromLatin1(font_family));
-  f.setPixelSize(e.font_size > 0 ? e.font_size : 12);
-  f.setBold((e.flags & bold) != 0);
-  f.setStyleStrategy(QFont::PreferAntialias);
-  if (!font_hinted()) f.setHintingPreference(QFont::PreferNoHinting);
-  return f;
-}
-
-QImage image_of(const ByteBlock& bytes, PictureView view) {
-  if (bytes.empty()) return {};
-  return shared_image(cached_picture(bytes, view));
-}
-
-QRect rect_of(ControlRef c) {
-  Rect r = client_rect(c);
-  return QRect(r.left, r.top, r.width, r.height);
-}
-
-namespace {
-
-std::jthread decoding;
-std::atomic<int> batches_decoding = 0;
-
-// The picture control() paints, and how, by the same rules.
-std::pair<const ByteBlock*, int> painted_picture(ControlRef c) {
-  const ControlState& s = st(c);
-  switch (kind_of(c)) {
-    case Kind::Label: return {&s.back_picture, picture_mode::top_left};
-    case Kind::Button: return {&s.picture, picture_mode::stretch};
-    case Kind::PictureBox:
-    case Kind::Frame: return {&s.picture, element_spec(c).display_mode};
-    default: return {nullptr, 0};
-  }
-}
-
-// Loads the fonts, and the glyphs' measures, that painting the window's texts asks for.
-void measure_texts(int window) {
-  for (int i = 0; i < control_count(window); ++i) {
-    ControlRef c{window, i};
-    if (!drawn(c)) continue;
-    if (const Text& text = get_control_text(c); !text.empty())
-      QFontMetrics(font_of(element_spec(c))).horizontalAdvance(shown_text(text));
-  }
-}
-
-// What the decoding ahead has decoded, held until the paint that asked for it has taken its share.
-std::mutex decoded_ahead_lock;
-std::vector<std::shared_ptr<const Image>> decoded_ahead;
-
-struct ShownPicture {
-  ByteBlock bytes;
-  PictureView view;
-};
-
-void decode_ahead(std::vector<ShownPicture> pictures) {
-  if (pictures.empty()) return;
-  ++batches_decoding;
-  decoding = std::jthread([pictures = std::move(pictures)] {  // an earlier batch is awaited first
-    for (const ShownPicture& shown : pictures) {
-      auto decoded = cached_picture(shown.bytes, shown.view);
-      std::lock_guard guard(decoded_ahead_lock);
-      decoded_ahead.push_back(std::move(decoded));
-    }
-    --batches_decoding;
-  });
-}
-
-}  // namespace
-
-void decode_shown_pictures() {
-  std::vector<ShownPicture> pictures;
-  for (int w = 0; w < window_count; ++w) {
-    const WindowState& ws = window_state(w);
-    if (!ws.loaded || !ws.visible) continue;
-    for (int i = 0; i < control_count(w); ++i) {
-      ControlRef c{w, i};
-      if (!drawn(c)) continue;
-      auto [bytes, mode] = painted_picture(c);
-      if (bytes && !bytes->empty()) pictures.push_back({*bytes, view_of(rect_of(c), mode)});
-    }
-  }
-  decode_ahead(std::move(pictures));
-}
-
-void await_decoded_pictures() {
-  if (decoding.joinable()) decoding.join();
-}
-
 void paint_window(QPainter& p, int window) {
   // The first paint may come while its pictures are still being decoded: the fonts load meanwhile.
-  if (batches_decoding > 0) measure_texts(window);
+  if (decoding_pictures_ahead()) measure_texts(window);
   await_decoded_pictures();
   let_go_of_hidden_windows();
   const WindowState& ws = window_state(window);
@@ -805,8 +532,7 @@ void paint_window(QPainter& p, int window) {
   p.fillRect(QRect(0, 0, std::max(ws.width, 1), std::max(ws.height, 1)), color_of(spec.back));
   if (!ws.loaded) return;
   p.setFont(font_of(ElementSpec{}));
-  std::vector<std::shared_ptr<const Image>> drawn_now;
-  drawing = &drawn_now;
+  const PicturesDrawn pictures(window);
   for (int i = 0; i < control_count(window); ++i) {
     ControlRef c{window, i};
     if (!drawn(c)) continue;
@@ -815,86 +541,7 @@ void paint_window(QPainter& p, int window) {
     control(p, c);
     p.restore();
   }
-  drawing = nullptr;
-  show_pictures(window, std::move(drawn_now));
-  std::lock_guard guard(decoded_ahead_lock);
-  decoded_ahead.clear();
 }
-
-ControlRef control_at(int window, QPoint point) { return kv::control_at(window, to_point(point)); }
-
-std::vector<QRect> tab_rects(ControlRef pages) {
-  std::vector<QRect> out;
-  QRect r = rect_of(pages);
-  QFontMetrics fm(font_of(element_spec(pages)));
-  int x = r.left() + 2;
-  for (const char* item : element_spec(pages).items) {
-    int w = fm.horizontalAdvance(shown_text(item)) + 12;
-    out.emplace_back(x, r.top() + 2, w, tab_row_height - 2);
-    x += w;
-  }
-  return out;
-}
-
-int tab_at(ControlRef pages, QPoint point) {
-  std::vector<QRect> tabs = tab_rects(pages);
-  for (size_t i = 0; i < tabs.size(); ++i)
-    if (tabs[i].adjusted(-2, -2, 2, 0).contains(point)) return static_cast<int>(i);
-  return -1;
-}
-
-int caret_at(ControlRef c, int x) {
-  if (kind_of(c) != Kind::Grid) return caret_in_line(edit_line(c), x);
-  const GridState& g = st(c).grid;
-  std::optional<Rect> cell = kv::cell_rect(c, g.current_row, g.current_column);
-  return g.editing && cell ? caret_in_line(cell_edit_line(c, to_qrect(*cell)), x) : 0;
-}
-
-int rich_text_caret_at(ControlRef c, QPoint point) {
-  const ControlState& s = st(c);
-  QRect inner = to_qrect(rich_text_lines_rect(c));
-  const detail::TextLine l = detail::rich_text_lines(c)[static_cast<size_t>(rich_text_line_at(c, point.y()))];
-  Text line = s.text.substr(static_cast<size_t>(l.begin), static_cast<size_t>(l.end - l.begin));
-  QFont f = fitted(font_of(spec(c)), shown_text(line), inner.width());
-  return l.begin + Ruler(line, f).nearest(point.x() - inner.left());
-}
-
-namespace {
-
-int byte_at(ControlRef c, Point p) {
-  return kind_of(c) == Kind::RichText ? rich_text_caret_at(c, QPoint(p.x, p.y)) : caret_at(c, p.x);
-}
-int tab_at_point(ControlRef pages, Point p) { return tab_at(pages, QPoint(p.x, p.y)); }
-
-}  // namespace
-
-const user::TextPlaces& text_places() {
-  static const user::TextPlaces places{byte_at, tab_at_point};
-  return places;
-}
-
-namespace {
-
-std::optional<ScrollBar> in_qt_terms(const std::optional<kv::ScrollBar>& b) {
-  if (!b) return std::nullopt;
-  return ScrollBar{to_qrect(b->bar), to_qrect(b->thumb), b->shown, b->total, b->orientation == Orientation::horizontal};
-}
-
-}  // namespace
-
-std::optional<ScrollBar> scroll_bar_of(ControlRef c) { return in_qt_terms(kv::scroll_bar(c, Orientation::vertical)); }
-
-std::optional<ScrollBar> horizontal_bar_of(ControlRef c) {
-  return in_qt_terms(kv::scroll_bar(c, Orientation::horizontal));
-}
-
-std::optional<std::pair<int, int>> cell_at(ControlRef c, QPoint point) {
-  std::optional<Cell> cell = kv::cell_at(c, to_point(point));
-  if (!cell) return std::nullopt;
-  return std::make_pair(cell->row, cell->column);
-}
-
-int list_hit(ControlRef c, QPoint point) { return kv::list_item_at(c, to_point(point)).value_or(-1); }
 
 std::vector<ControlRef> menu_bar_menus(int window) {
   std::vector<ControlRef> out;

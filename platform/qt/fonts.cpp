@@ -1,0 +1,74 @@
+// Texts as the screen shows them: model texts into Qt's strings and back, and the fonts they are
+// drawn in (see paint.h).
+#include "platform/qt/painting.h"
+
+#include <fontconfig/fontconfig.h>
+
+#include <QFontMetrics>
+
+namespace kv::qt {
+
+QString from_gbk(const Text& gbk) { return QString::fromStdString(gbk_to_utf8(gbk)); }
+
+QString shown_text(const Text& gbk) {
+  // Our CJK font holds these two signs as blank glyphs, so no other font stands in for them.
+  return from_gbk(gbk)
+      .replace(QChar(0x2103), QStringLiteral("\u00B0C"))
+      .replace(QChar(0x2109), QStringLiteral("\u00B0F"));
+}
+Text to_gbk(const QString& text) { return utf8_to_gbk(text.toStdString()); }
+
+namespace {
+
+constexpr char font_family[] = "WenQuanYi Micro Hei";
+
+// Qt takes fontconfig's hint style but not whether a font is hinted at all, which WenQuanYi's own
+// configuration turns off: its glyphs are drawn as it says, and load without the auto-hinter.
+bool font_hinted() {
+  static const bool hinted = [] {
+    FcBool hinting = FcTrue;
+    FcPattern* pattern = FcNameParse(reinterpret_cast<const FcChar8*>(font_family));
+    FcConfigSubstitute(nullptr, pattern, FcMatchPattern);
+    FcDefaultSubstitute(pattern);
+    FcResult result;
+    if (FcPattern* match = FcFontMatch(nullptr, pattern, &result)) {
+      FcPatternGetBool(match, FC_HINTING, 0, &hinting);
+      FcPatternDestroy(match);
+    }
+    FcPatternDestroy(pattern);
+    return hinting != FcFalse;
+  }();
+  return hinted;
+}
+
+}  // namespace
+
+void load_font_configuration() {
+  FcInit();
+  font_hinted();
+}
+
+QFont font_of(const ElementSpec& e) {
+  QFont f(QString::fromLatin1(font_family));
+  f.setPixelSize(e.font_size > 0 ? e.font_size : 12);
+  f.setBold((e.flags & bold) != 0);
+  f.setStyleStrategy(QFont::PreferAntialias);
+  if (!font_hinted()) f.setHintingPreference(QFont::PreferNoHinting);
+  return f;
+}
+
+QFont fitted(QFont f, const QString& line, int width) {
+  while (f.pixelSize() > 9 && QFontMetrics(f).horizontalAdvance(line) > width) f.setPixelSize(f.pixelSize() - 1);
+  return f;
+}
+
+void measure_texts(int window) {
+  for (int i = 0; i < control_count(window); ++i) {
+    ControlRef c{window, i};
+    if (!drawn(c)) continue;
+    if (const Text& text = get_control_text(c); !text.empty())
+      QFontMetrics(font_of(element_spec(c))).horizontalAdvance(shown_text(text));
+  }
+}
+
+}  // namespace kv::qt

@@ -1,0 +1,75 @@
+// What the files that paint share among themselves: paint.cpp draws, fonts.cpp gives the fonts,
+// geometry.cpp says where parts and characters stand, picture_painting.cpp holds the pictures.
+// Callers include platform/qt/paint.h.
+#pragma once
+
+#include <QFont>
+#include <QPainter>
+#include <QRect>
+#include <QString>
+#include <memory>
+#include <vector>
+
+#include "platform/qt/paint.h"
+#include "platform/qt/ruler.h"
+
+namespace kv::qt {
+
+inline const ControlState& st(ControlRef c) { return *control_state(c); }
+inline const ElementSpec& spec(ControlRef c) { return element_spec(c); }
+
+// Our CJK font runs wider than the layouts' fonts: a line that would lose its
+// end ("mm" in a 16-pixel label, "HB" in an 18-pixel box) is drawn a little smaller.
+QFont fitted(QFont f, const QString& line, int width);
+// Loads the fonts, and the glyphs' measures, that painting the window's texts asks for.
+void measure_texts(int window);
+
+// A line of edited text measured as it is drawn; measured again only when its text, font or
+// room changes, not for each paint, press or key.
+struct MeasuredText {
+  Text text;
+  QFont font;
+  int room = -1;
+  QFont fitted;  // centred text that would not fit is drawn smaller, as captions are
+  Ruler ruler;
+};
+
+// Where a line of edited text starts, in which font and where its characters stand:
+// left-aligned text scrolls to keep the caret in view.
+struct EditLine {
+  QRect inner;
+  int x0;
+  const MeasuredText& text;
+};
+
+// An edit box's line, and a grid's cell edit: left-aligned in its cell, in the grid's font.
+EditLine edit_line(ControlRef c);
+EditLine cell_edit_line(ControlRef grid, QRect cell);
+
+// What paint_window draws; the pictures decoded and the texts measured ahead of it follow it.
+bool drawn(ControlRef c);
+
+// What a place shows of its picture, by its display mode: 0 own size at the top-left, clipped to the
+// place; 1 stretched; 2 centred and shrunk to fit.
+PictureView view_of(QRect r, int mode);
+// Draws the picture for its place; the paint under way holds it (PicturesDrawn).
+void draw_picture(QPainter& p, QRect r, const ByteBlock& bytes, int mode);
+// Whether pictures are still being decoded ahead of the first paint.
+bool decoding_pictures_ahead();
+// Lets go of the pictures of windows hidden or closed.
+void let_go_of_hidden_windows();
+// The pictures a window's paint draws, noted while it lasts: then they are what the window holds,
+// in place of what its last paint drew, and what was decoded ahead for it is let go.
+class PicturesDrawn {
+ public:
+  explicit PicturesDrawn(int window);
+  ~PicturesDrawn();
+  PicturesDrawn(const PicturesDrawn&) = delete;
+  PicturesDrawn& operator=(const PicturesDrawn&) = delete;
+
+ private:
+  int window_;
+  std::vector<std::shared_ptr<const Image>> drawn_;
+};
+
+}  // namespace kv::qt
