@@ -1,0 +1,145 @@
+// What the front end's files share: FrontEnd::Impl, which front_end.cpp keeps in line with the model
+// and through which input.cpp and window_manager.cpp report what a person and the window manager
+// did, and the top-level window that stands for a model window. Callers include
+// platform/qt/front_end.h.
+#pragma once
+
+#include <QCloseEvent>
+#include <QMargins>
+#include <QMenuBar>
+#include <QObject>
+#include <QPointer>
+#include <QRect>
+#include <QString>
+#include <QSystemTrayIcon>
+#include <QVBoxLayout>
+#include <QWidget>
+#include <QWindow>
+#include <array>
+#include <cstdint>
+#include <optional>
+
+#include "platform/model.h"
+#include "platform/qt/front_end.h"
+#include "platform/qt/paint.h"
+
+namespace kv::qt {
+
+class TopWindow;
+class DropDown;
+
+// What Qt holds for one model window.
+struct Shown {
+  QPointer<TopWindow> widget;
+  QRect outer;  // the outer rectangle last applied or reported
+  QMargins margins;
+  bool topmost = false;
+  std::uint64_t z = 0;
+  std::uint64_t painted = 0;
+  QString menus;  // what the menu bar was built from
+  QSystemTrayIcon* tray = nullptr;
+  ByteBlock tray_icon;
+  std::optional<Text> tray_tip;
+  qint64 shown_at = 0;  // when we last showed it, in ms
+};
+
+inline QMargins frame_margins(QWidget* top) {
+  return top->windowHandle() ? top->windowHandle()->frameMargins() : QMargins();
+}
+
+struct FrontEnd::Impl {
+  std::array<Shown, window_count> shown;
+  int guard = 0;  // > 0 while we apply the model to Qt: its echoes are not a person's
+  bool popup_open = false;
+  bool tray_waits = true;  // the notification icon's D-Bus set-up is slow: it waits for the first paint
+  int active = -1;
+  std::optional<ControlRef> pressed;  // the button drawn pressed
+  DropDown* dropdown = nullptr;
+  ControlRef dropdown_for;
+  QObject alive;  // context of the calls queued for later: they are dropped with the front end
+
+  ~Impl();
+
+  // Qt brought in line with the model (front_end.cpp).
+  void sync();
+  void sync_window(int w);
+  void ensure_widget(int w);
+  void apply_geometry(int w);
+  void sync_menus(int w);
+  void sync_tray(int w);
+  void show_tray_soon();
+  void show_popup();
+  void open_dropdown(ControlRef combo);
+  void sync_dropdown();
+
+  // A person's actions (input.cpp).
+  void press(int w, QPoint point, QPoint global);
+  void middle_click(int w, QPoint point);
+  void release(int w, QPoint point, QPoint global);
+  void drag(int w, QPoint point);
+  void double_click(int w, QPoint point, QPoint global);
+  void wheel(int w, QPoint point, int steps);
+  void key(int vk, const QString& text, int modifiers = 0);
+  void type(const QString& text);
+  void context_menu(int w, QPoint point, QPoint global);
+
+  // What the window manager did (window_manager.cpp).
+  void moved(int w);
+  void resized(int w);
+  void painted(int w);
+  void state_changed(int w);
+  void activated(int w);
+  void closing(int w);
+  bool owner_away(int w) const;
+};
+
+// The canvas of a model window, which paints it and takes a person's input (input.cpp).
+QWidget* make_canvas(FrontEnd::Impl& fe, int w);
+
+class TopWindow : public QWidget {
+ public:
+  TopWindow(FrontEnd::Impl& fe, int w) : fe_(fe), w_(w) {
+    layout_ = new QVBoxLayout(this);
+    layout_->setContentsMargins(0, 0, 0, 0);
+    layout_->setSpacing(0);
+    canvas_ = make_canvas(fe, w);
+    layout_->addWidget(canvas_, 1);
+    setFocusProxy(canvas_);
+  }
+  // Made when the window first has menus: a menu bar loads the style's icons, which most windows never need.
+  QMenuBar* bar() {
+    if (!bar_) {
+      bar_ = new QMenuBar(this);
+      bar_->setFixedHeight(menu_bar_height);
+      bar_->setNativeMenuBar(false);
+      bar_->hide();
+      layout_->insertWidget(0, bar_);
+    }
+    return bar_;
+  }
+  bool has_bar() const { return bar_ != nullptr; }
+  QWidget* canvas() { return canvas_; }
+
+ protected:
+  void moveEvent(QMoveEvent*) override { fe_.moved(w_); }
+  void resizeEvent(QResizeEvent*) override { fe_.resized(w_); }
+  void changeEvent(QEvent* e) override {
+    if (e->type() == QEvent::WindowStateChange) fe_.state_changed(w_);
+    if (e->type() == QEvent::ActivationChange && isActiveWindow()) fe_.activated(w_);
+    QWidget::changeEvent(e);
+  }
+  void closeEvent(QCloseEvent* e) override {
+    e->ignore();  // the model decides; the window goes when it is no longer loaded
+    fe_.closing(w_);
+  }
+  bool focusNextPrevChild(bool) override { return false; }
+
+ private:
+  FrontEnd::Impl& fe_;
+  int w_;
+  QVBoxLayout* layout_;
+  QMenuBar* bar_ = nullptr;
+  QWidget* canvas_;
+};
+
+}  // namespace kv::qt

@@ -1,0 +1,204 @@
+// A person's input to the canvas of a model window, reported as user actions (platform/user.h);
+// the model decides what it reaches.
+#include "platform/qt/front_end_impl.h"
+
+#include <QApplication>
+#include <QContextMenuEvent>
+#include <QInputMethodEvent>
+#include <QKeyEvent>
+#include <QMenu>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QTimer>
+#include <QWheelEvent>
+#include <memory>
+#include <optional>
+
+#include "platform/keys.h"
+#include "platform/model.h"
+#include "platform/qt/keys.h"
+#include "platform/qt/paint.h"
+#include "platform/user.h"
+
+namespace kv::qt {
+
+namespace {
+
+int held_keys(Qt::KeyboardModifiers m) {
+  return (m & Qt::ShiftModifier ? user::shift_held : 0) | (m & Qt::ControlModifier ? user::ctrl_held : 0) |
+         (m & Qt::AltModifier ? user::alt_held : 0);
+}
+
+class Canvas : public QWidget {
+ public:
+  Canvas(FrontEnd::Impl& fe, int w) : fe_(fe), w_(w) {
+    setFocusPolicy(Qt::StrongFocus);
+    setAttribute(Qt::WA_InputMethodEnabled);
+    setAttribute(Qt::WA_OpaquePaintEvent);
+  }
+
+ protected:
+  void paintEvent(QPaintEvent*) override {
+    {
+      QPainter p(this);
+      paint_window(p, w_);
+    }
+    fe_.painted(w_);
+  }
+  // The model paints where the keyboard is: Qt's focus coming or going changes no pixel, and
+  // QWidget's own handlers would repaint the whole window for it.
+  void focusInEvent(QFocusEvent*) override {}
+  void focusOutEvent(QFocusEvent*) override {}
+  void mousePressEvent(QMouseEvent* e) override {
+    if (e->button() == Qt::LeftButton) fe_.press(w_, e->position().toPoint(), e->globalPosition().toPoint());
+    if (e->button() == Qt::MiddleButton) fe_.middle_click(w_, e->position().toPoint());
+  }
+  void mouseDoubleClickEvent(QMouseEvent* e) override {
+    if (e->button() != Qt::LeftButton) return mousePressEvent(e);
+    fe_.double_click(w_, e->position().toPoint(), e->globalPosition().toPoint());
+  }
+  void mouseMoveEvent(QMouseEvent* e) override {
+    if (e->buttons() & Qt::LeftButton) fe_.drag(w_, e->position().toPoint());
+  }
+  void mouseReleaseEvent(QMouseEvent* e) override {
+    if (e->button() == Qt::LeftButton) fe_.release(w_, e->position().toPoint(), e->globalPosition().toPoint());
+  }
+  void wheelEvent(QWheelEvent* e) override {
+    // Three rows a notch; fine-step wheels and touchpads add up to whole rows.
+    wheel_rest_ += -e->angleDelta().y() * 3;
+    int steps = wheel_rest_ / 120;
+    wheel_rest_ -= steps * 120;
+    if (steps) fe_.wheel(w_, e->position().toPoint(), steps);
+  }
+  void keyPressEvent(QKeyEvent* e) override {
+    fe_.key(virtual_key(e->key(), (e->modifiers() & Qt::KeypadModifier) != 0), e->text(), held_keys(e->modifiers()));
+  }
+  void contextMenuEvent(QContextMenuEvent* e) override { fe_.context_menu(w_, e->pos(), e->globalPos()); }
+  void inputMethodEvent(QInputMethodEvent* e) override {
+    if (!e->commitString().isEmpty()) fe_.type(e->commitString());
+    e->accept();
+  }
+  QVariant inputMethodQuery(Qt::InputMethodQuery q) const override {
+    if (q == Qt::ImEnabled) return true;
+    return QWidget::inputMethodQuery(q);
+  }
+  bool focusNextPrevChild(bool) override { return false; }  // Tab belongs to the model
+
+ private:
+  FrontEnd::Impl& fe_;
+  int w_;
+  int wheel_rest_ = 0;  // eighths of a degree, times three, not yet a whole row
+};
+
+}  // namespace
+
+QWidget* make_canvas(FrontEnd::Impl& fe, int w) { return new Canvas(fe, w); }
+
+// The model decides what a press reaches; a combo box's list is Qt's to open.
+void FrontEnd::Impl::press(int w, QPoint point, QPoint global) {
+  user::cursor(global.x(), global.y());
+  ControlRef c = kv::control_at(w, to_point(point));
+  bool combo = !c.is_window() && kind_of(c) == Kind::ComboBox;
+  user::press_at(w, to_point(point), text_places());
+  if (combo) {
+    sync();
+    if (is_loaded(c) && is_shown(c)) open_dropdown(c);
+  }
+  sync();
+}
+
+void FrontEnd::Impl::release(int w, QPoint point, QPoint global) {
+  user::cursor(global.x(), global.y());
+  // The control under the pointer now, wherever the press was: in the
+  // pressed window while the pointer is still in it (the window on top
+  // there), else in the window on top at the pointer.
+  ControlRef target{w, -1};
+  TopWindow* pressed_in = shown[static_cast<size_t>(w)].widget;
+  QWidget* top = pressed_in;
+  if (!pressed_in || !pressed_in->canvas()->rect().contains(point)) top = QApplication::topLevelAt(global);
+  for (int other = 0; other < window_count; ++other) {
+    Shown& s = shown[static_cast<size_t>(other)];
+    if (!s.widget || s.widget != top || !s.widget->isVisible()) continue;
+    QPoint local = s.widget->canvas()->mapFromGlobal(global);
+    if (s.widget->canvas()->rect().contains(local)) target = kv::control_at(other, to_point(local));
+  }
+  user::release_over(target);
+  sync();
+}
+
+// The pointer, grabbed by the window, may leave it while the button is down.
+void FrontEnd::Impl::drag(int w, QPoint point) {
+  const std::uint64_t before = model().revision;
+  user::drag_to(w, to_point(point), text_places());
+  if (model().revision != before) sync();
+}
+
+void FrontEnd::Impl::double_click(int w, QPoint point, QPoint global) {
+  user::cursor(global.x(), global.y());
+  user::double_click_at(w, to_point(point), text_places());
+  sync();
+}
+
+void FrontEnd::Impl::wheel(int w, QPoint point, int steps) {
+  user::wheel(kv::control_at(w, to_point(point)), steps);
+  sync();
+}
+
+void FrontEnd::Impl::key(int vk, const QString& text, int modifiers) {
+  QString printable = printable_text(text);
+  if (vk != vk::none) {
+    user::key(vk, modifiers, to_gbk(printable));  // the box gets what the keyboard typed, Shift included
+  } else if (!printable.isEmpty()) {
+    user::type(to_gbk(printable));
+  }
+  sync();
+}
+
+// The middle button pastes the primary selection where it falls in an edit box or a cell edit.
+void FrontEnd::Impl::middle_click(int w, QPoint point) {
+  ControlRef c = kv::control_at(w, to_point(point));
+  if (!edits_text(c) || (kind_of(c) == Kind::Grid && !in_cell_edit(c, to_point(point)))) return;
+  user::middle_click(c, caret_at(c, point.x()));
+  sync();
+}
+
+// The edit box's own menu, built from what the model says it can do now; a cell edit's, inside its cell.
+void FrontEnd::Impl::context_menu(int w, QPoint point, QPoint global) {
+  ControlRef c = kv::control_at(w, to_point(point));
+  // Elsewhere in a grid the button only brings the window forward, as over any control without a menu.
+  user::context_menu(!c.is_window() && kind_of(c) == Kind::Grid && !in_cell_edit(c, to_point(point)) ? ControlRef{w, -1}
+                                                                                                     : c);
+  sync();
+  if (!model().edit_menu) return;
+  auto* menu = new QMenu();
+  menu->setAttribute(Qt::WA_DeleteOnClose);
+  menu->setFont(font_of(ElementSpec{}));
+  auto picked = std::make_shared<std::optional<EditCommand>>();
+  for (const EditMenuItem& item : edit_menu_items(*model().edit_menu)) {
+    if (item.command == EditCommand::cut || item.command == EditCommand::select_all) menu->addSeparator();
+    QString caption = from_gbk(item.caption);
+    caption.insert(caption.indexOf('(') + 1, '&');
+    QAction* a = menu->addAction(caption);
+    a->setEnabled(item.enabled);
+    QObject::connect(a, &QAction::triggered, menu, [picked, command = item.command] { *picked = command; });
+  }
+  // As with the tray menu: the menu hides before its item reports the choice.
+  QObject::connect(menu, &QMenu::aboutToHide, [this, picked] {
+    QTimer::singleShot(0, &alive, [this, picked] {
+      if (*picked) {
+        user::choose_edit_command(**picked);
+      } else {
+        user::dismiss_edit_menu();
+      }
+      sync();
+    });
+  });
+  menu->popup(global);
+}
+
+void FrontEnd::Impl::type(const QString& text) {
+  user::type(to_gbk(text));
+  sync();
+}
+
+}  // namespace kv::qt
