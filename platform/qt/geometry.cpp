@@ -13,7 +13,7 @@ namespace kv::qt {
 namespace {
 
 // Each edit box's text, and each grid's cell edit, as last measured.
-const MeasuredText& measured(ControlRef owner, const Text& text, const QFont& font, int room, bool fit) {
+MeasuredText& measured(ControlRef owner, const Text& text, const QFont& font, int room, bool fit) {
   static auto& lines = *new std::map<std::pair<int, int>, MeasuredText>;  // kept to the end, as the fonts are
   MeasuredText& m = lines[{owner.window, owner.control}];
   if (m.room == room && m.font == font && m.text == text) return m;
@@ -28,7 +28,7 @@ const MeasuredText& measured(ControlRef owner, const Text& text, const QFont& fo
 }
 
 EditLine edit_line(ControlRef owner, const EditableText& s, const QFont& font, QRect inner, unsigned flags) {
-  const MeasuredText& m = measured(owner, s.text, font, inner.width(), (flags & centred) != 0);
+  MeasuredText& m = measured(owner, s.text, font, inner.width(), (flags & centred) != 0);
   int width = m.ruler.width();
   int x0 = 0;
   if (flags & right_aligned) {
@@ -36,7 +36,12 @@ EditLine edit_line(ControlRef owner, const EditableText& s, const QFont& font, Q
   } else if (flags & centred) {
     x0 = inner.left() + std::max(0, (inner.width() - width) / 2);
   } else {
-    x0 = inner.left() - std::max(0, m.ruler.pixel(std::max(0, s.caret)) - inner.width() + 2);
+    // The text scrolls only as far as the caret leaving the view needs, so that a press into a
+    // scrolled text does not move it under the pointer; a shorter text scrolls back.
+    int caret = m.ruler.pixel(std::max(0, s.caret));
+    m.scrolled = std::min({m.scrolled, std::max(0, width - inner.width() + 2), caret});
+    m.scrolled = std::max(m.scrolled, caret - inner.width() + 2);
+    x0 = inner.left() - m.scrolled;
   }
   return {inner, x0, m};
 }

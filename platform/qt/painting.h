@@ -32,10 +32,11 @@ struct MeasuredText {
   int room = -1;
   QFont fitted;  // centred text that would not fit is drawn smaller, as captions are
   Ruler ruler;
+  int scrolled = 0;  // pixels of a left-aligned text out of view on its left, kept while the caret is in view
 };
 
 // Where a line of edited text starts, in which font and where its characters stand:
-// left-aligned text scrolls to keep the caret in view.
+// left-aligned text scrolls as far as keeps the caret in view.
 struct EditLine {
   QRect inner;
   int x0;

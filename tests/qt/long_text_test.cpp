@@ -155,6 +155,37 @@ TEST_F(LongTextTest, APressOnACharacterPutsTheCaretBesideIt) {
   }
 }
 
+// Columns in which two pictures differ inside a part of them.
+int differing_columns(const QImage& a, const QImage& b, QRect part) {
+  int columns = 0;
+  for (int x = part.left(); x <= part.right(); ++x)
+    for (int y = part.top(); y <= part.bottom(); ++y)
+      if (a.pixel(x, y) != b.pixel(x, y)) {
+        ++columns;
+        break;
+      }
+  return columns;
+}
+
+// A text scrolled to show its end stays where it is when a press puts the caret into the part in
+// view, and when the caret moves within it: only the carets' columns change. A text that jumped
+// would also make a drag select other characters than those the pointer crosses.
+TEST_F(LongTextTest, APressIntoAScrolledTextLeavesTheTextWhereItIs) {
+  set_control_text(box, long_text(3000));
+  set_focus(box);
+  user::set_caret(box, static_cast<int>(get_control_text(box).size()));
+  const QRect r = qt::rect_of(box);
+  QImage before = painted();
+  for (int x : {r.center().x(), r.left() + 40}) {
+    press(canvas, {x, r.center().y()}), release(canvas, {x, r.center().y()});
+    QImage after = painted();
+    EXPECT_LE(differing_columns(before, after, r), 4) << "pressed at " << x;
+    before = after;
+  }
+  send_key(canvas, Qt::Key_Left);
+  EXPECT_LE(differing_columns(before, painted(), r), 4) << "Left";
+}
+
 // The least of three runs: a busy machine slows some runs, a cost that grows with the text all of them.
 double least_ms(const std::function<void()>& prepare, const std::function<void()>& action) {
   double least = 1e9;
