@@ -14,6 +14,12 @@ namespace {
 constexpr bool is_space(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r'; }
 constexpr bool is_digit(char c) { return c >= '0' && c <= '9'; }
 
+// An optional sign at text[i], i moved past it: whether it was "-".
+bool read_sign(const Text& text, std::size_t& i) {
+  if (i >= text.size() || (text[i] != '+' && text[i] != '-')) return false;
+  return text[i++] == '-';
+}
+
 // The exponent after a number's digits at text[i]: taken, and i moved past it,
 // only when digits follow the letter (and optional sign); otherwise 0.
 long long read_exponent(const Text& text, std::size_t& i) {
@@ -21,11 +27,7 @@ long long read_exponent(const Text& text, std::size_t& i) {
   long long exponent = 0;
   if (i < n && (text[i] == 'e' || text[i] == 'E' || text[i] == 'd' || text[i] == 'D')) {
     std::size_t j = i + 1;
-    bool exp_negative = false;
-    if (j < n && (text[j] == '+' || text[j] == '-')) {
-      exp_negative = text[j] == '-';
-      ++j;
-    }
+    const bool exp_negative = read_sign(text, j);
     if (j < n && is_digit(text[j])) {
       while (j < n && is_digit(text[j])) {
         // Clamp: anything this large already over- or underflows.
@@ -72,12 +74,7 @@ double text_to_number(std::string_view input) {
   std::size_t i = 0;
   const std::size_t n = text.size();
   while (i < n && is_space(text[i])) ++i;
-
-  bool negative = false;
-  if (i < n && (text[i] == '+' || text[i] == '-')) {
-    negative = text[i] == '-';
-    ++i;
-  }
+  const bool negative = read_sign(text, i);
   const std::size_t int_begin = i;
   while (i < n && is_digit(text[i])) ++i;
   const std::string_view int_digits(text.data() + int_begin, i - int_begin);
@@ -124,11 +121,7 @@ std::int32_t text_to_int(std::string_view input) {
   std::size_t i = 0;
   const std::size_t n = text.size();
   while (i < n && is_space(text[i])) ++i;
-  bool negative = false;
-  if (i < n && (text[i] == '+' || text[i] == '-')) {
-    negative = text[i] == '-';
-    ++i;
-  }
+  const bool negative = read_sign(text, i);
   std::uint32_t acc = 0;  // accumulated modulo 2^32
   while (i < n && is_digit(text[i])) {
     acc = acc * 10u + static_cast<std::uint32_t>(text[i] - '0');
