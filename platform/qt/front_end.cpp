@@ -325,7 +325,7 @@ void FrontEnd::Impl::open_dropdown(ControlRef combo) {
     dropdown->closed = [this] {
       if (dropdown_for.window >= 0 && is_loaded(dropdown_for) && control_state(dropdown_for)->dropped) {
         user::close_dropdown(dropdown_for);
-        QTimer::singleShot(0, &alive, [this] { sync(); });
+        sync_soon();
       }
     };
     QObject::connect(dropdown, &QListWidget::itemClicked, dropdown, chosen);
@@ -345,10 +345,15 @@ void FrontEnd::Impl::open_dropdown(ControlRef combo) {
   dropdown->setFocus();
 }
 
+// Once the event being handled is done: Qt may not yet show what the model asked of it.
+void FrontEnd::Impl::sync_soon() {
+  QTimer::singleShot(0, &alive, [this] { sync(); });
+}
+
 void FrontEnd::Impl::show_tray_soon() {
   if (!tray_waits) return;
   tray_waits = false;
-  QTimer::singleShot(0, &alive, [this] { sync(); });
+  sync_soon();
 }
 
 // The model opens a combo box's list by key; the list shows it.

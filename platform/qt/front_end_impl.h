@@ -62,6 +62,7 @@ struct FrontEnd::Impl {
 
   // Qt brought in line with the model (front_end.cpp).
   void sync();
+  void sync_soon();
   void sync_window(int w);
   void ensure_widget(int w);
   void apply_geometry(int w);

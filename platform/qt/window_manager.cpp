@@ -23,7 +23,7 @@ void FrontEnd::Impl::moved(int w) {
   Shown& s = shown[static_cast<size_t>(w)];
   if (guard || !s.widget || !s.widget->isVisible() || s.widget->isMinimized()) return;
   if (frame_changed(s)) {
-    QTimer::singleShot(0, &alive, [this] { sync(); });
+    sync_soon();
     return;
   }
   QPoint at = s.widget->frameGeometry().topLeft();
@@ -38,14 +38,14 @@ void FrontEnd::Impl::moved(int w) {
 void FrontEnd::Impl::painted(int w) {
   show_tray_soon();
   Shown& s = shown[static_cast<size_t>(w)];
-  if (!guard && s.widget && frame_changed(s)) QTimer::singleShot(0, &alive, [this] { sync(); });
+  if (!guard && s.widget && frame_changed(s)) sync_soon();
 }
 
 void FrontEnd::Impl::resized(int w) {
   Shown& s = shown[static_cast<size_t>(w)];
   if (guard || !s.widget || s.widget->isMinimized()) return;
   if (frame_changed(s)) {
-    QTimer::singleShot(0, &alive, [this] { sync(); });
+    sync_soon();
     return;
   }
   if (!window_spec(w).sizable) {
@@ -95,7 +95,7 @@ void FrontEnd::Impl::state_changed(int w) {
   } else if (ws.placement == placement::maximised) {
     user::restore(ref);
   }
-  QTimer::singleShot(0, &alive, [this] { sync(); });
+  sync_soon();
 }
 
 // The window manager activates what we have just shown; there the handler
@@ -117,7 +117,7 @@ void FrontEnd::Impl::activated(int w) {
 
 void FrontEnd::Impl::closing(int w) {
   user::close({w, -1});
-  QTimer::singleShot(0, &alive, [this] { sync(); });
+  sync_soon();
 }
 
 }  // namespace kv::qt
