@@ -265,12 +265,13 @@ Rect rich_text_lines_rect(ControlRef c) {
   return {r.left + 3, r.top + 2, r.width - 6 - detail::rich_text_bar_width, r.height - 4};
 }
 
-int rich_text_line_at(ControlRef c, int y) {
-  if (!is_a(c, Kind::RichText)) return 0;
-  int lines = static_cast<int>(detail::rich_text_lines(c).size());
+detail::TextLine rich_text_line_at(ControlRef c, int y) {
+  if (!is_a(c, Kind::RichText)) return {};
+  const std::vector<detail::TextLine> lines = detail::rich_text_lines(c);
+  if (lines.empty()) return {};
   int row = control_state(c)->first_visible_item +
             std::max(0, y - rich_text_lines_rect(c).top) / detail::rich_text_line_height(c);
-  return std::clamp(row, 0, lines - 1);
+  return lines[static_cast<size_t>(std::clamp(row, 0, static_cast<int>(lines.size()) - 1))];
 }
 
 PointerTarget pointer_target(int window, Point p) {

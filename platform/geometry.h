@@ -6,6 +6,7 @@
 #include <optional>
 #include <vector>
 
+#include "platform/control_keys.h"
 #include "platform/model.h"
 
 namespace kv {
@@ -66,7 +67,7 @@ bool in_cell_edit(ControlRef grid, Point p);
 // Where a rich text box draws its lines, beside its scroll bar.
 Rect rich_text_lines_rect(ControlRef rich);
 // The line shown at height y, kept within the text's lines.
-int rich_text_line_at(ControlRef rich, int y);
+detail::TextLine rich_text_line_at(ControlRef rich, int y);
 
 // What a press at a point of a window reaches: the control, and on it a scroll bar's part, a list
 // box's item or a grid's cell.

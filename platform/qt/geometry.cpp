@@ -59,10 +59,7 @@ EditLine cell_edit_line(ControlRef grid, QRect cell) {
   return edit_line(grid, st(grid).grid.edit, font_of(spec(grid)), cell.adjusted(2, 0, -3, 0), 0);
 }
 
-QRect rect_of(ControlRef c) {
-  Rect r = client_rect(c);
-  return QRect(r.left, r.top, r.width, r.height);
-}
+QRect rect_of(ControlRef c) { return to_qrect(client_rect(c)); }
 
 ControlRef control_at(int window, QPoint point) { return kv::control_at(window, to_point(point)); }
 
@@ -96,7 +93,7 @@ int caret_at(ControlRef c, int x) {
 int rich_text_caret_at(ControlRef c, QPoint point) {
   const ControlState& s = st(c);
   QRect inner = to_qrect(rich_text_lines_rect(c));
-  const detail::TextLine l = detail::rich_text_lines(c)[static_cast<size_t>(rich_text_line_at(c, point.y()))];
+  const detail::TextLine l = rich_text_line_at(c, point.y());
   Text line = s.text.substr(static_cast<size_t>(l.begin), static_cast<size_t>(l.end - l.begin));
   QFont f = fitted(font_of(spec(c)), shown_text(line), inner.width());
   return l.begin + Ruler(line, f).nearest(point.x() - inner.left());
@@ -120,7 +117,7 @@ namespace {
 
 std::optional<ScrollBar> in_qt_terms(const std::optional<kv::ScrollBar>& b) {
   if (!b) return std::nullopt;
-  return ScrollBar{to_qrect(b->bar), to_qrect(b->thumb), b->shown, b->total, b->orientation == Orientation::horizontal};
+  return ScrollBar{to_qrect(b->bar), to_qrect(b->thumb)};
 }
 
 }  // namespace

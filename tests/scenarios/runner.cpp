@@ -149,7 +149,7 @@ int estimated_byte_at(ControlRef c, Point p) {
   const Text& text = e->text;
   int begin = 0, end = static_cast<int>(text.size()), x = client_rect(c).left + 3;
   if (kind_of(c) == Kind::RichText) {
-    detail::TextLine line = detail::rich_text_lines(c)[static_cast<size_t>(rich_text_line_at(c, p.y))];
+    detail::TextLine line = rich_text_line_at(c, p.y);
     begin = line.begin, end = line.end, x = rich_text_lines_rect(c).left;
   } else if (kind_of(c) == Kind::Grid) {
     const GridState& g = control_state(c)->grid;
