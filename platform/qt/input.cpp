@@ -97,7 +97,7 @@ QWidget* make_canvas(FrontEnd::Impl& fe, int w) { return new Canvas(fe, w); }
 // The model decides what a press reaches; a combo box's list is Qt's to open.
 void FrontEnd::Impl::press(int w, QPoint point, QPoint global) {
   user::cursor(global.x(), global.y());
-  ControlRef c = kv::control_at(w, to_point(point));
+  ControlRef c = control_at(w, point);
   bool combo = !c.is_window() && kind_of(c) == Kind::ComboBox;
   user::press_at(w, to_point(point), text_places());
   if (combo) {
@@ -120,7 +120,7 @@ void FrontEnd::Impl::release(int w, QPoint point, QPoint global) {
     Shown& s = shown[static_cast<size_t>(other)];
     if (!s.widget || s.widget != top || !s.widget->isVisible()) continue;
     QPoint local = s.widget->canvas()->mapFromGlobal(global);
-    if (s.widget->canvas()->rect().contains(local)) target = kv::control_at(other, to_point(local));
+    if (s.widget->canvas()->rect().contains(local)) target = control_at(other, local);
   }
   user::release_over(target);
   sync();
@@ -140,7 +140,7 @@ void FrontEnd::Impl::double_click(int w, QPoint point, QPoint global) {
 }
 
 void FrontEnd::Impl::wheel(int w, QPoint point, int steps) {
-  user::wheel(kv::control_at(w, to_point(point)), steps);
+  user::wheel(control_at(w, point), steps);
   sync();
 }
 
@@ -156,7 +156,7 @@ void FrontEnd::Impl::key(int vk, const QString& text, int modifiers) {
 
 // The middle button pastes the primary selection where it falls in an edit box or a cell edit.
 void FrontEnd::Impl::middle_click(int w, QPoint point) {
-  ControlRef c = kv::control_at(w, to_point(point));
+  ControlRef c = control_at(w, point);
   if (!edits_text(c) || (kind_of(c) == Kind::Grid && !in_cell_edit(c, to_point(point)))) return;
   user::middle_click(c, caret_at(c, point.x()));
   sync();
@@ -164,7 +164,7 @@ void FrontEnd::Impl::middle_click(int w, QPoint point) {
 
 // The edit box's own menu, built from what the model says it can do now; a cell edit's, inside its cell.
 void FrontEnd::Impl::context_menu(int w, QPoint point, QPoint global) {
-  ControlRef c = kv::control_at(w, to_point(point));
+  ControlRef c = control_at(w, point);
   // Elsewhere in a grid the button only brings the window forward, as over any control without a menu.
   user::context_menu(!c.is_window() && kind_of(c) == Kind::Grid && !in_cell_edit(c, to_point(point)) ? ControlRef{w, -1}
                                                                                                      : c);

@@ -8,7 +8,6 @@
 #include <QImage>
 #include <QPainter>
 #include <QRect>
-#include <QSize>
 #include <QString>
 #include <optional>
 #include <utility>
@@ -22,7 +21,6 @@ namespace kv::qt {
 
 inline constexpr int tab_row_height = 22;  // page children are placed from the control's corner, below this row
 inline constexpr int menu_bar_height = 20;
-inline constexpr int list_item_height = kv::list_item_height;
 inline constexpr int scroll_bar_width = kv::scroll_bar_width;
 
 QString from_gbk(const Text& gbk);
@@ -63,9 +61,7 @@ int list_hit(ControlRef list, QPoint point);
 std::optional<std::pair<int, int>> cell_at(ControlRef grid, QPoint point);
 // The vertical scroll bar of a list box or grid whose rows overflow it, and of a rich text box.
 struct ScrollBar {
-  QRect bar, thumb;          // client coordinates
-  int shown = 0, total = 0;  // rows (columns) in view, rows (columns) that scroll
-  bool horizontal = false;
+  QRect bar, thumb;  // client coordinates
 };
 std::optional<ScrollBar> scroll_bar_of(ControlRef list_or_grid);
 // The horizontal scroll bar of a grid whose columns overflow it.

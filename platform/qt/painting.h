@@ -50,9 +50,6 @@ EditLine cell_edit_line(ControlRef grid, QRect cell);
 // What paint_window draws; the pictures decoded and the texts measured ahead of it follow it.
 bool drawn(ControlRef c);
 
-// What a place shows of its picture, by its display mode: 0 own size at the top-left, clipped to the
-// place; 1 stretched; 2 centred and shrunk to fit.
-PictureView view_of(QRect r, int mode);
 // Draws the picture for its place; the paint under way holds it (PicturesDrawn).
 void draw_picture(QPainter& p, QRect r, const ByteBlock& bytes, int mode);
 // Whether pictures are still being decoded ahead of the first paint.

@@ -77,14 +77,16 @@ void decode_ahead(std::vector<ShownPicture> pictures) {
   });
 }
 
-}  // namespace
-
+// What a place shows of its picture, by its display mode: 0 own size at the top-left, clipped to the
+// place; 1 stretched; 2 centred and shrunk to fit.
 PictureView view_of(QRect r, int mode) {
   const auto fit = mode == picture_mode::stretch       ? PictureView::stretched
                    : mode == picture_mode::fit_centred ? PictureView::fitted
                                                        : PictureView::clipped;
   return {fit, r.width(), r.height()};
 }
+
+}  // namespace
 
 void draw_picture(QPainter& p, QRect r, const ByteBlock& bytes, int mode) {
   if (bytes.empty()) return;
