@@ -41,7 +41,7 @@ QImage shared_image(std::shared_ptr<const Image> image) {
 }
 
 std::jthread decoding;
-std::atomic<int> batches_decoding = 0;
+std::atomic<bool> decoding_ahead = false;
 
 // The picture control() paints, and how, by the same rules.
 std::pair<const ByteBlock*, int> painted_picture(ControlRef c) {
@@ -63,19 +63,6 @@ struct ShownPicture {
   ByteBlock bytes;
   PictureView view;
 };
-
-void decode_ahead(std::vector<ShownPicture> pictures) {
-  if (pictures.empty()) return;
-  ++batches_decoding;
-  decoding = std::jthread([pictures = std::move(pictures)] {  // an earlier batch is awaited first
-    for (const ShownPicture& shown : pictures) {
-      auto decoded = cached_picture(shown.bytes, shown.view);
-      std::lock_guard guard(decoded_ahead_lock);
-      decoded_ahead.push_back(std::move(decoded));
-    }
-    --batches_decoding;
-  });
-}
 
 // What a place shows of its picture, by its display mode: 0 own size at the top-left, clipped to the
 // place; 1 stretched; 2 centred and shrunk to fit.
@@ -128,14 +115,24 @@ void decode_shown_pictures() {
       if (bytes && !bytes->empty()) pictures.push_back({*bytes, view_of(rect_of(c), mode)});
     }
   }
-  decode_ahead(std::move(pictures));
+  if (pictures.empty()) return;
+  await_decoded_pictures();  // one batch at a time
+  decoding_ahead = true;
+  decoding = std::jthread([pictures = std::move(pictures)] {
+    for (const ShownPicture& shown : pictures) {
+      auto decoded = cached_picture(shown.bytes, shown.view);
+      std::lock_guard guard(decoded_ahead_lock);
+      decoded_ahead.push_back(std::move(decoded));
+    }
+    decoding_ahead = false;
+  });
 }
 
 void await_decoded_pictures() {
   if (decoding.joinable()) decoding.join();
 }
 
-bool decoding_pictures_ahead() { return batches_decoding > 0; }
+bool decoding_pictures_ahead() { return decoding_ahead; }
 
 void let_go_of_hidden_windows() {
   std::size_t let_go = 0;
