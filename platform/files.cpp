@@ -58,20 +58,16 @@ bool replace_file_at(int dir, const std::string& name, std::optional<unsigned> m
   return ok;
 }
 
-bool replace_file_with(const std::string& path, std::optional<unsigned> mode, const std::function<bool(int)>& fill) {
-  const std::filesystem::path target(path);
+bool replace_file_bytes(const Text& path, const ByteBlock& bytes, bool runnable) {
+  const std::filesystem::path target(native_path(path));
   const std::string folder = target.has_parent_path() ? target.parent_path().string() : std::string(".");
   const int dir = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (dir < 0) return false;
-  const bool ok = replace_file_at(dir, target.filename().string(), mode, fill);
-  ::close(dir);
-  return ok;
-}
-
-bool replace_file_bytes(const Text& path, const ByteBlock& bytes, bool runnable) {
-  return replace_file_with(native_path(path), runnable ? 0755 : 0644, [&](int fd) {
+  const bool ok = replace_file_at(dir, target.filename().string(), runnable ? 0755 : 0644, [&](int fd) {
     return write_all(fd, std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
   });
+  ::close(dir);
+  return ok;
 }
 
 }  // namespace kv

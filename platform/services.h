@@ -97,10 +97,8 @@ bool write_file_bytes(const Text& path, const ByteBlock& bytes);
 // replaced, never followed, and a program started from the old file keeps it.
 // A failed write leaves `path` as it was.
 bool replace_file_bytes(const Text& path, const ByteBlock& bytes, bool runnable);
-// The same for a native path, the new file written by `fill` and given `mode`
+// The same inside the opened folder `dir`, the new file written by `fill` and given `mode`
 // (none: the default mode less the umask); it reaches the disk before the rename.
-bool replace_file_with(const std::string& path, std::optional<unsigned> mode, const std::function<bool(int fd)>& fill);
-// The same inside the opened folder `dir`.
 bool replace_file_at(int dir, const std::string& name, std::optional<unsigned> mode,
                      const std::function<bool(int fd)>& fill);
 // A new file in the opened folder `dir`, hidden, named after `name` and a number
