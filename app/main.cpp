@@ -60,6 +60,7 @@ int main(int argc, char** argv) {
   Prepared prepared = preparing.get();
   if (kv::has_resource("app.ico"))
     QApplication::setWindowIcon(QIcon(QPixmap::fromImage(kv::qt::image_of(kv::resource("app.ico")))));
+  prepared.icon.reset();  // the window icon keeps its own pixels
   kv::install_model(std::move(prepared.model));
   return kv::qt::run_program(kv::start_program);
 }
