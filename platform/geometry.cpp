@@ -106,6 +106,27 @@ bool contains(const Rect& r, Point p) {
   return p.x >= r.left && p.y >= r.top && p.x < right_of(r) && p.y < bottom_of(r);
 }
 
+std::vector<Rect> tab_rects(ControlRef pages, const CaptionWidth& caption_width) {
+  std::vector<Rect> out;
+  const Rect r = client_rect(pages);
+  int x = r.left + 2;
+  for (const char* item : element_spec(pages).items) {
+    const int w = caption_width(item) + 12;
+    out.push_back({x, r.top + 2, w, tab_row_height - 2});
+    x += w;
+  }
+  return out;
+}
+
+int tab_at(ControlRef pages, Point p, const CaptionWidth& caption_width) {
+  const std::vector<Rect> tabs = tab_rects(pages, caption_width);
+  for (size_t i = 0; i < tabs.size(); ++i) {
+    const Rect& t = tabs[i];
+    if (contains({t.left - 2, t.top - 2, t.width + 4, t.height + 2}, p)) return static_cast<int>(i);
+  }
+  return -1;
+}
+
 Rect intersection(const Rect& a, const Rect& b) {
   long long left = std::max(a.left, b.left), top = std::max(a.top, b.top);
   long long right = std::min(right_of(a), right_of(b)), bottom = std::min(bottom_of(a), bottom_of(b));

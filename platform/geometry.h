@@ -3,6 +3,7 @@
 // them, as the headless runner does, so the picture and the hit-test cannot disagree.
 #pragma once
 
+#include <functional>
 #include <optional>
 #include <vector>
 
@@ -13,10 +14,18 @@ namespace kv {
 
 inline constexpr int scroll_bar_width = grid_scroll_bar_width;
 inline constexpr int list_item_height = 16;
+inline constexpr int tab_row_height = 22;  // page children are placed from the control's corner, below this row
 
 // A rectangle without width or height holds no point.
 bool contains(const Rect& r, Point p);
 Rect intersection(const Rect& a, const Rect& b);
+
+// Tabs of a page control, one per page, each as wide as its caption measures (`caption_width` of its
+// GBK text, which only the fonts know) with room around it; and the tab a press at the point
+// reaches, a little beyond its edges too, or -1.
+using CaptionWidth = std::function<int(const char* gbk)>;
+std::vector<Rect> tab_rects(ControlRef pages, const CaptionWidth& caption_width);
+int tab_at(ControlRef pages, Point p, const CaptionWidth& caption_width);
 
 // The control's rectangle cut by its parents'.
 Rect clip_rect(ControlRef c);

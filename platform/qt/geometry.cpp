@@ -63,25 +63,24 @@ QRect rect_of(ControlRef c) { return to_qrect(client_rect(c)); }
 
 ControlRef control_at(int window, QPoint point) { return kv::control_at(window, to_point(point)); }
 
+namespace {
+
+// A tab's caption as the page control's font draws it.
+CaptionWidth caption_width(ControlRef pages) {
+  return [fm = QFontMetrics(font_of(element_spec(pages)))](const char* gbk) {
+    return fm.horizontalAdvance(shown_text(gbk));
+  };
+}
+
+}  // namespace
+
 std::vector<QRect> tab_rects(ControlRef pages) {
   std::vector<QRect> out;
-  QRect r = rect_of(pages);
-  QFontMetrics fm(font_of(element_spec(pages)));
-  int x = r.left() + 2;
-  for (const char* item : element_spec(pages).items) {
-    int w = fm.horizontalAdvance(shown_text(item)) + 12;
-    out.emplace_back(x, r.top() + 2, w, tab_row_height - 2);
-    x += w;
-  }
+  for (const Rect& r : kv::tab_rects(pages, caption_width(pages))) out.push_back(to_qrect(r));
   return out;
 }
 
-int tab_at(ControlRef pages, QPoint point) {
-  std::vector<QRect> tabs = tab_rects(pages);
-  for (size_t i = 0; i < tabs.size(); ++i)
-    if (tabs[i].adjusted(-2, -2, 2, 0).contains(point)) return static_cast<int>(i);
-  return -1;
-}
+int tab_at(ControlRef pages, QPoint point) { return kv::tab_at(pages, to_point(point), caption_width(pages)); }
 
 int caret_at(ControlRef c, int x) {
   if (kind_of(c) != Kind::Grid) return caret_in_line(edit_line(c), x);
@@ -104,7 +103,7 @@ namespace {
 int byte_at(ControlRef c, Point p) {
   return kind_of(c) == Kind::RichText ? rich_text_caret_at(c, QPoint(p.x, p.y)) : caret_at(c, p.x);
 }
-int tab_at_point(ControlRef pages, Point p) { return tab_at(pages, QPoint(p.x, p.y)); }
+int tab_at_point(ControlRef pages, Point p) { return kv::tab_at(pages, p, caption_width(pages)); }
 
 }  // namespace
 

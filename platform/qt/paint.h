@@ -19,7 +19,7 @@
 
 namespace kv::qt {
 
-inline constexpr int tab_row_height = 22;  // page children are placed from the control's corner, below this row
+inline constexpr int tab_row_height = kv::tab_row_height;
 inline constexpr int menu_bar_height = 20;
 inline constexpr int scroll_bar_width = kv::scroll_bar_width;
 

@@ -164,20 +164,14 @@ int estimated_byte_at(ControlRef c, Point p) {
   return end;
 }
 
-// The tabs as the Qt front end lays them out, their captions' widths estimated.
+// The tabs laid out as the Qt front end lays them out, their captions' widths estimated.
 int estimated_tab_at(ControlRef pages, Point p) {
-  constexpr int tab_row_height = 22;
-  const Rect r = client_rect(pages);
-  int x = r.left + 2;
-  const std::vector<const char*>& items = element_spec(pages).items;
-  for (size_t i = 0; i < items.size(); ++i) {
-    int w = 12;
-    for (std::string_view t = items[i]; !t.empty(); t.remove_prefix(gbk_char_length(t, 0)))
+  return tab_at(pages, p, [pages](const char* caption) {
+    int w = 0;
+    for (std::string_view t = caption; !t.empty(); t.remove_prefix(gbk_char_length(t, 0)))
       w += detail::estimated_char_width(pages, gbk_char_length(t, 0));
-    if (contains(Rect{x - 2, r.top, w + 4, tab_row_height}, p)) return static_cast<int>(i);
-    x += w;
-  }
-  return -1;
+    return w;
+  });
 }
 
 const user::TextPlaces estimated_text_places{estimated_byte_at, estimated_tab_at};
