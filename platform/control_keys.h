@@ -11,6 +11,7 @@
 namespace kv {
 struct EditableText;
 struct GridState;
+struct ScrollRange;
 enum class Orientation;
 }  // namespace kv
 
@@ -36,13 +37,16 @@ void grid_scroll(ControlRef grid, int first_row, int first_column);
 int fixed_columns(const GridState& g);
 bool columns_fit(const GridState& g, int room, int first, int last);
 // A list box, grid or rich text box scrolled to that first row (line, column) in view, as far as it
-// goes; the wheel, the scroll bars and user::scroll all come here.
+// goes; the wheel, the scroll bars and user::scroll all come here. A caller that measured the range
+// passes it on, so that a rich text box's lines are broken once.
 void scroll_to(ControlRef c, Orientation o, long long first);
+void scroll_to(ControlRef c, Orientation o, long long first, const ScrollRange& range);
 
 bool rich_text_key(ControlRef c, int virtual_key);
 bool rich_text_chord(ControlRef c, int virtual_key);  // a key with Ctrl held
 // The selection of an edit box or rich text box goes to the desktop clipboard.
 void copy_selection(ControlRef c);
+// The first line in view, which scroll_to has kept within the text; marked changed only when it moves.
 void rich_text_scroll(ControlRef c, int first_line);
 
 // Takes bytes from..to out of a box's text; the caret stays at `from`, nothing selected.

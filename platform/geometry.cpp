@@ -173,7 +173,10 @@ std::optional<ScrollRange> scroll_range(ControlRef c, Orientation o) {
 
 std::optional<ScrollBar> scroll_bar(ControlRef c, Orientation o) {
   std::optional<ScrollRange> range = scroll_range(c, o);
-  if (!range) return std::nullopt;
+  return range ? scroll_bar(c, o, *range) : std::nullopt;
+}
+
+std::optional<ScrollBar> scroll_bar(ControlRef c, Orientation o, const ScrollRange& range) {
   Rect bar;
   if (kind_of(c) == Kind::Grid) {
     const GridView v = grid_view(c);
@@ -183,11 +186,11 @@ std::optional<ScrollBar> scroll_bar(ControlRef c, Orientation o) {
                                      : Rect{room.left, room.top + room.height, room.width, scroll_bar_width};
   } else {
     // A rich text box's is always there, as the layouts ask; with nothing to scroll its thumb fills the track.
-    if (kind_of(c) == Kind::ListBox && static_cast<int>(control_state(c)->items.size()) <= range->shown)
+    if (kind_of(c) == Kind::ListBox && static_cast<int>(control_state(c)->items.size()) <= range.shown)
       return std::nullopt;
     bar = right_edge_bar(client_rect(c));
   }
-  return bar_geometry(bar, o, range->first, range->shown, range->shown + range->last_first);
+  return bar_geometry(bar, o, range.first, range.shown, range.shown + range.last_first);
 }
 
 ScrollPart scroll_part_at(const ScrollBar& s, Point p) {

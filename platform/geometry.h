@@ -50,6 +50,9 @@ struct ScrollBar {
 // A list box's bar while its items overflow it, a rich text box's always, a grid's each way its
 // rows or columns overflow it; none for other controls.
 std::optional<ScrollBar> scroll_bar(ControlRef c, Orientation o = Orientation::vertical);
+// The same from the range scroll_range gave, for a caller that has it: a rich text box's lines are
+// not broken again.
+std::optional<ScrollBar> scroll_bar(ControlRef c, Orientation o, const ScrollRange& range);
 ScrollPart scroll_part_at(const ScrollBar& bar, Point p);
 // The first row (column) in view when the thumb's top (left) stands at `thumb_start`, the thumb
 // kept on its track.

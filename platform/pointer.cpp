@@ -12,9 +12,11 @@
 namespace kv::detail {
 
 void scroll_to(ControlRef c, Orientation o, long long first) {
-  std::optional<ScrollRange> range = scroll_range(c, o);
-  if (!range) return;
-  const int to = static_cast<int>(std::clamp<long long>(first, 0, range->last_first));
+  if (std::optional<ScrollRange> range = scroll_range(c, o)) scroll_to(c, o, first, *range);
+}
+
+void scroll_to(ControlRef c, Orientation o, long long first, const ScrollRange& range) {
+  const int to = static_cast<int>(std::clamp<long long>(first, 0, range.last_first));
   if (kind_of(c) == Kind::Grid) {
     const GridState& g = control_state(c)->grid;
     o == Orientation::vertical ? grid_scroll(c, to, g.first_visible_column) : grid_scroll(c, g.first_visible_row, to);
@@ -38,7 +40,7 @@ using detail::reachable;
 int along(Point p, Orientation o) { return o == Orientation::horizontal ? p.x : p.y; }
 
 void scroll_by(ControlRef c, Orientation o, long long rows) {
-  if (std::optional<ScrollRange> range = scroll_range(c, o)) detail::scroll_to(c, o, range->first + rows);
+  if (std::optional<ScrollRange> range = scroll_range(c, o)) detail::scroll_to(c, o, range->first + rows, *range);
 }
 
 // Where a press put the caret in a text it points into; a drag selects from there.
@@ -71,33 +73,35 @@ void wheel(ControlRef under_pointer, int steps) {
 
 void press_scroll_bar(ControlRef c, Orientation o, ScrollPart part) {
   act([&] {
-    std::optional<ScrollBar> bar = reachable(c) ? scroll_bar(c, o) : std::nullopt;
-    if (!bar) return;
-    const int page = scroll_range(c, o)->page;
+    std::optional<ScrollRange> range = reachable(c) ? scroll_range(c, o) : std::nullopt;
+    if (!range || !scroll_bar(c, o, *range)) return;
+    long long rows = 0;
     switch (part) {
-      case ScrollPart::back_arrow: return scroll_by(c, o, -1);
-      case ScrollPart::forward_arrow: return scroll_by(c, o, 1);
-      case ScrollPart::back_page: return scroll_by(c, o, -page);
-      case ScrollPart::forward_page: return scroll_by(c, o, page);
+      case ScrollPart::back_arrow: rows = -1; break;
+      case ScrollPart::forward_arrow: rows = 1; break;
+      case ScrollPart::back_page: rows = -range->page; break;
+      case ScrollPart::forward_page: rows = range->page; break;
       case ScrollPart::thumb:
       case ScrollPart::none: return;
     }
+    detail::scroll_to(c, o, range->first + rows, *range);
   });
 }
 
 void page(ControlRef c, int pages, Orientation o) {
   act([&] {
     std::optional<ScrollRange> range = reachable(c) ? scroll_range(c, o) : std::nullopt;
-    if (range) detail::scroll_to(c, o, range->first + static_cast<long long>(pages) * range->page);
+    if (range) detail::scroll_to(c, o, range->first + static_cast<long long>(pages) * range->page, *range);
   });
 }
 
 void drag_thumb(ControlRef c, Orientation o, int thumb_start) {
   act([&] {
-    std::optional<ScrollBar> bar = reachable(c) ? scroll_bar(c, o) : std::nullopt;
+    std::optional<ScrollRange> range = reachable(c) ? scroll_range(c, o) : std::nullopt;
+    std::optional<ScrollBar> bar = range ? scroll_bar(c, o, *range) : std::nullopt;
     if (!bar) return;
     int first = first_visible_for_thumb(*bar, thumb_start);
-    if (first != scroll_range(c, o)->first) detail::scroll_to(c, o, first);
+    if (first != range->first) detail::scroll_to(c, o, first, *range);
   });
 }
 

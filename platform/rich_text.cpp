@@ -16,10 +16,6 @@ int font_pixels(ControlRef c) { return element_spec(c).font_size > 0 ? element_s
 // Advance of a character: a double-byte one is square, a single-byte one a little over half of it.
 int advance(int px, size_t bytes) { return bytes > 1 ? px : (px + 1) / 2 + 1; }
 
-int last_first_line(ControlRef c) {
-  return std::max(0, static_cast<int>(rich_text_lines(c).size()) - rich_text_rows_in_view(c));
-}
-
 }  // namespace
 
 int estimated_char_width(ControlRef c, std::size_t bytes) { return advance(font_pixels(c), bytes); }
@@ -63,10 +59,8 @@ std::vector<TextLine> rich_text_lines(ControlRef c) {
 
 void rich_text_scroll(ControlRef c, int first_line) {
   ControlState* s = mutable_control_state(c);
-  if (!s) return;
-  int to = std::clamp(first_line, 0, last_first_line(c));
-  if (to == s->first_visible_item) return;
-  s->first_visible_item = to;
+  if (!s || s->first_visible_item == first_line) return;
+  s->first_visible_item = first_line;
   mark_changed(c.window);
 }
 
@@ -77,14 +71,14 @@ bool rich_text_key(ControlRef c, int vk) {
   // The page keys move as far as a press on the scroll bar's track.
   std::optional<ScrollRange> r = moves ? scroll_range(c, Orientation::vertical) : std::nullopt;
   if (!r) return true;
-  switch (vk) {
-    case vk::up: rich_text_scroll(c, r->first - 1); break;
-    case vk::down: rich_text_scroll(c, r->first + 1); break;
-    case vk::page_up: rich_text_scroll(c, r->first - r->page); break;
-    case vk::page_down: rich_text_scroll(c, r->first + r->page); break;
-    case vk::home: rich_text_scroll(c, 0); break;
-    default: rich_text_scroll(c, r->last_first); break;  // End
-  }
+  const long long first = r->first;
+  const long long to = vk == vk::up          ? first - 1
+                       : vk == vk::down      ? first + 1
+                       : vk == vk::page_up   ? first - r->page
+                       : vk == vk::page_down ? first + r->page
+                       : vk == vk::home      ? 0
+                                             : r->last_first;  // End
+  scroll_to(c, Orientation::vertical, to, *r);
   return true;
 }
 
