@@ -70,6 +70,5 @@ struct TextLine {
 std::vector<TextLine> rich_text_lines(ControlRef rich);
 int rich_text_line_height(ControlRef rich);
 int rich_text_rows_in_view(ControlRef rich);
-inline constexpr int rich_text_bar_width = 16;
 
 }  // namespace kv::detail

@@ -286,7 +286,7 @@ bool in_cell_edit(ControlRef c, Point p) {
 
 Rect rich_text_lines_rect(ControlRef c) {
   Rect r = client_rect(c);
-  return {r.left + 3, r.top + 2, r.width - 6 - detail::rich_text_bar_width, r.height - 4};
+  return {r.left + 3, r.top + 2, r.width - 6 - scroll_bar_width, r.height - 4};
 }
 
 detail::TextLine rich_text_line_at(ControlRef c, int y) {

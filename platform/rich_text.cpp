@@ -29,7 +29,7 @@ std::vector<TextLine> rich_text_lines(ControlRef c) {
   const ControlState* s = control_state(c);
   if (!s) return lines;
   const Text& t = s->text;
-  int room = std::max(1, get_width(c) - 6 - rich_text_bar_width), px = font_pixels(c);
+  int room = std::max(1, rich_text_lines_rect(c).width), px = font_pixels(c);
   // `soft`: the last place after which a line may break before a run of single-byte letters.
   int begin = 0, width = 0, soft = -1;
   for (size_t i = 0; i < t.size();) {
