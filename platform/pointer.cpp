@@ -55,7 +55,7 @@ void place_caret_at(ControlRef c, Point p, const TextPlaces& text) {
 void select_word_at(int window, Point p, const TextPlaces& text) {
   ControlRef c = control_at(window, p);
   if (c.is_window() || !(model().focus == c) || !text.byte_at) return;
-  if (kind_of(c) == Kind::EditBox || (kind_of(c) == Kind::Grid && edited_text(c))) select_word(c, text.byte_at(c, p));
+  if (edits_text(c)) select_word(c, text.byte_at(c, p));
 }
 
 }  // namespace
@@ -107,11 +107,8 @@ void drag_thumb(ControlRef c, Orientation o, int thumb_start) {
 
 void select_word(ControlRef c, int byte) {
   act([&] {
-    if (c.is_window() || !(model().focus == c) || !is_loaded(c)) return;
-    if (kind_of(c) != Kind::EditBox && kind_of(c) != Kind::Grid) return;
-    const EditableText* s = edited_text(c);
-    if (!s) return;
-    const Text& text = s->text;
+    if (!(model().focus == c) || !edits_text(c)) return;
+    const Text& text = edited_text(c)->text;
     std::vector<int> starts;  // where the characters start, and the end
     for (size_t i = 0; i < text.size(); i += gbk_char_length(text, i)) starts.push_back(static_cast<int>(i));
     starts.push_back(static_cast<int>(text.size()));
@@ -188,8 +185,7 @@ void drag_to(int window, Point p, const TextPlaces& text) {
   }
   ControlRef c = m.focus;
   if (!m.selecting_from || c.window != window || c.is_window() || !is_loaded(c) || !text.byte_at) return;
-  Kind k = kind_of(c);
-  if (k != Kind::EditBox && k != Kind::RichText && !(k == Kind::Grid && edited_text(c))) return;
+  if (!edits_text(c) && kind_of(c) != Kind::RichText) return;
   int at = text.byte_at(c, p);
   int from = std::min(at, *m.selecting_from), to = std::max(at, *m.selecting_from);
   const EditableText* s = edited_text(c);
