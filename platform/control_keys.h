@@ -26,6 +26,8 @@ void close_dropdown(ControlRef combo);
 // An item picked by the user in a combo box with a text field shows in it.
 void show_picked_item(ControlRef combo);
 
+// A loaded grid's state; nothing for any other control or a window not loaded.
+GridState* grid_of(ControlRef c);
 bool grid_key(ControlRef c, int virtual_key, int modifiers, std::string_view typed);
 bool grid_type(ControlRef c, std::string_view gbk);
 void grid_choose_cell(ControlRef grid, int row, int column, bool edit);

@@ -163,11 +163,11 @@ std::optional<ScrollRange> scroll_range(ControlRef c, Orientation o) {
     // A page keeps a line of the last one in view.
     return ScrollRange{control_state(c)->first_visible_item, std::max(0, lines - rows), rows, std::max(1, rows - 1)};
   }
-  if (!is_a(c, Kind::Grid)) return std::nullopt;
+  const GridState* g = detail::grid_of(c);
+  if (!g) return std::nullopt;
   const GridView v = grid_view(c);
   if (vertical) return ScrollRange{v.first_row, v.last_first_row, v.rows_in_view, v.rows_in_view};
-  const GridState& g = control_state(c)->grid;
-  int scrolling = g.columns - detail::fixed_columns(g);
+  int scrolling = g->columns - detail::fixed_columns(*g);
   return ScrollRange{v.first_column, v.last_first_column, scrolling - v.last_first_column, v.columns_in_view};
 }
 
@@ -234,53 +234,52 @@ Rect grid_cells_rect(ControlRef c) {
 
 std::vector<int> grid_columns_from_left(ControlRef c) {
   std::vector<int> columns;
-  if (!is_a(c, Kind::Grid)) return columns;
-  const GridState& g = control_state(c)->grid;
-  const int fixed = detail::fixed_columns(g);
+  const GridState* g = detail::grid_of(c);
+  if (!g) return columns;
+  const int fixed = detail::fixed_columns(*g);
   for (int col = 0; col < fixed; ++col) columns.push_back(col);
-  for (int col = fixed + grid_view(c).first_column; col < g.columns; ++col) columns.push_back(col);
+  for (int col = fixed + grid_view(c).first_column; col < g->columns; ++col) columns.push_back(col);
   return columns;
 }
 
 std::optional<Rect> cell_rect(ControlRef c, int row, int column) {
-  if (!is_a(c, Kind::Grid)) return std::nullopt;
-  const GridState& g = control_state(c)->grid;
-  if (row < 0 || column < 0 || row >= g.rows || column >= g.columns) return std::nullopt;
+  const GridState* g = detail::grid_of(c);
+  if (!g || !g->has(row, column)) return std::nullopt;
   const GridView v = grid_view(c);
-  if (row >= g.fixed_rows && row < g.fixed_rows + v.first_row) return std::nullopt;  // scrolled away
+  if (row >= g->fixed_rows && row < g->fixed_rows + v.first_row) return std::nullopt;  // scrolled away
   const Rect room = grid_cells_rect(c);
   int x = room.left;
   for (int col : grid_columns_from_left(c)) {
     if (col == column)
-      return Rect{x, room.top + (row < g.fixed_rows ? row : row - v.first_row) * g.row_height, g.width_of(column),
-                  g.row_height};
-    x += g.width_of(col);
+      return Rect{x, room.top + (row < g->fixed_rows ? row : row - v.first_row) * g->row_height, g->width_of(column),
+                  g->row_height};
+    x += g->width_of(col);
   }
   return std::nullopt;
 }
 
 std::optional<Cell> cell_at(ControlRef c, Point p) {
-  if (!is_a(c, Kind::Grid)) return std::nullopt;
-  const GridState& g = control_state(c)->grid;
+  const GridState* g = detail::grid_of(c);
+  if (!g) return std::nullopt;
   const Rect room = grid_cells_rect(c);
   if (!contains(room, p)) return std::nullopt;
   int x = p.x - room.left;
-  int row = (p.y - room.top) / std::max(1, g.row_height);
-  if (row >= g.fixed_rows) row += grid_view(c).first_row;
+  int row = (p.y - room.top) / std::max(1, g->row_height);
+  if (row >= g->fixed_rows) row += grid_view(c).first_row;
   for (int col : grid_columns_from_left(c)) {
-    if (x < g.width_of(col)) {
-      if (row >= g.rows) return std::nullopt;
+    if (x < g->width_of(col)) {
+      if (row >= g->rows) return std::nullopt;
       return Cell{row, col};
     }
-    x -= g.width_of(col);
+    x -= g->width_of(col);
   }
   return std::nullopt;
 }
 
 bool in_cell_edit(ControlRef c, Point p) {
-  if (!is_a(c, Kind::Grid) || !control_state(c)->grid.editing) return false;
-  const GridState& g = control_state(c)->grid;
-  std::optional<Rect> cell = cell_rect(c, g.current_row, g.current_column);
+  const GridState* g = detail::grid_of(c);
+  if (!g || !g->editing) return false;
+  std::optional<Rect> cell = cell_rect(c, g->current_row, g->current_column);
   return cell && contains(*cell, p);
 }
 
@@ -317,44 +316,43 @@ PointerTarget pointer_target(int window, Point p) {
 
 GridView grid_view(ControlRef c) {
   GridView v;
-  if (!is_a(c, Kind::Grid)) return v;
-  const GridState& g = control_state(c)->grid;
-  const int bar = grid_scroll_bar_width, row_height = std::max(1, g.row_height);
+  const GridState* g = detail::grid_of(c);
+  if (!g) return v;
+  const int bar = grid_scroll_bar_width, row_height = std::max(1, g->row_height);
   const int w = std::max(0, get_width(c) - 2), h = std::max(0, get_height(c) - 2);
-  const int scrollable_rows = std::max(0, g.rows - g.fixed_rows);
+  const int scrollable_rows = std::max(0, g->rows - g->fixed_rows);
   // Each bar takes room from the other direction: twice settles both.
   for (int pass = 0; pass < 2; ++pass) {
-    v.rows_in_view = std::max(1, (h - (v.horizontal_bar ? bar : 0) - g.fixed_rows * g.row_height) / row_height);
+    v.rows_in_view = std::max(1, (h - (v.horizontal_bar ? bar : 0) - g->fixed_rows * g->row_height) / row_height);
     v.vertical_bar = scrollable_rows > v.rows_in_view;
-    v.horizontal_bar = detail::last_first_column(g, w - (v.vertical_bar ? bar : 0)) > 0;
+    v.horizontal_bar = detail::last_first_column(*g, w - (v.vertical_bar ? bar : 0)) > 0;
   }
   v.width = std::max(0, w - (v.vertical_bar ? bar : 0));
   v.height = std::max(0, h - (v.horizontal_bar ? bar : 0));
   v.last_first_row = std::max(0, scrollable_rows - v.rows_in_view);
-  v.last_first_column = detail::last_first_column(g, v.width);
-  v.first_row = std::clamp(g.first_visible_row, 0, v.last_first_row);
-  v.first_column = std::clamp(g.first_visible_column, 0, v.last_first_column);
-  const int fixed = detail::fixed_columns(g);
-  int used = detail::fixed_width(g) + g.width_of(fixed + v.first_column);
-  while (fixed + v.first_column + v.columns_in_view < g.columns &&
-         used + g.width_of(fixed + v.first_column + v.columns_in_view) <= v.width)
-    used += g.width_of(fixed + v.first_column + v.columns_in_view++);
+  v.last_first_column = detail::last_first_column(*g, v.width);
+  v.first_row = std::clamp(g->first_visible_row, 0, v.last_first_row);
+  v.first_column = std::clamp(g->first_visible_column, 0, v.last_first_column);
+  const int fixed = detail::fixed_columns(*g);
+  int used = detail::fixed_width(*g) + g->width_of(fixed + v.first_column);
+  while (fixed + v.first_column + v.columns_in_view < g->columns &&
+         used + g->width_of(fixed + v.first_column + v.columns_in_view) <= v.width)
+    used += g->width_of(fixed + v.first_column + v.columns_in_view++);
   return v;
 }
 
 bool grid_cell_in_view(ControlRef c, int row, int column) {
-  if (!is_a(c, Kind::Grid)) return false;
-  const GridState& g = control_state(c)->grid;
-  if (row < 0 || column < 0 || row >= g.rows || column >= g.columns) return false;
+  const GridState* g = detail::grid_of(c);
+  if (!g || !g->has(row, column)) return false;
   const GridView v = grid_view(c);
-  const int k = row - g.fixed_rows, j = column - detail::fixed_columns(g);
-  if (k < 0 ? (row + 1) * g.row_height > v.height : k < v.first_row || k >= v.first_row + v.rows_in_view) return false;
+  const int k = row - g->fixed_rows, j = column - detail::fixed_columns(*g);
+  if (k < 0 ? (row + 1) * g->row_height > v.height : k < v.first_row || k >= v.first_row + v.rows_in_view) return false;
   if (j < 0) {
     int right = 0;
-    for (int col = 0; col <= column; ++col) right += g.width_of(col);
+    for (int col = 0; col <= column; ++col) right += g->width_of(col);
     return right <= v.width;
   }
-  return j >= v.first_column && detail::columns_fit(g, v.width, v.first_column, j);
+  return j >= v.first_column && detail::columns_fit(*g, v.width, v.first_column, j);
 }
 
 }  // namespace kv

@@ -10,16 +10,9 @@ namespace kv::detail {
 
 namespace {
 
-GridState* grid_of(ControlRef c) {
-  if (c.is_window() || !is_loaded(c) || kind_of(c) != Kind::Grid) return nullptr;
-  return &mutable_control_state(c)->grid;
-}
-
-bool inside(const GridState& g, int r, int c) { return r >= 0 && c >= 0 && r < g.rows && c < g.columns; }
-
 // Header cells are never edited, nor any cell of a grid that does not allow editing.
 bool may_edit(const GridState& g, int r, int c) {
-  return g.editable && inside(g, r, c) && r >= g.fixed_rows && c >= g.fixed_columns;
+  return g.editable && g.has(r, c) && r >= g.fixed_rows && c >= g.fixed_columns;
 }
 
 void make_current(ControlRef c, GridState& g, int r, int col) {
@@ -54,7 +47,7 @@ bool cell_clipboard_key(ControlRef c, int vk, bool ctrl, bool shift) {
   if (!copy && !cut && !paste) return false;
   ClipboardService* clipboard = model().services.clipboard.get();
   int r = g.current_row, col = g.current_column;
-  if (!clipboard || !inside(g, r, col) || (cut && !may_edit(g, r, col))) return true;
+  if (!clipboard || !g.has(r, col) || (cut && !may_edit(g, r, col))) return true;
   if (copy || cut) clipboard->set_text(gbk_to_clipboard(g.cell(r, col)));
   if (cut) {
     g.cell(r, col).clear();
@@ -86,7 +79,7 @@ void grid_end_edit(ControlRef c, bool keep) {
   GridState* g = grid_of(c);
   if (!g || !g->editing) return;
   g->editing = false;
-  if (keep && inside(*g, g->current_row, g->current_column)) g->cell(g->current_row, g->current_column) = g->edit.text;
+  if (keep && g->has(g->current_row, g->current_column)) g->cell(g->current_row, g->current_column) = g->edit.text;
   g->edit = EditableText{};
   g->caret_keys = false;
   mark_changed(c.window);
@@ -97,7 +90,7 @@ void grid_choose_cell(ControlRef c, int r, int col, bool edit) {
   if (!g) return;
   if (g->editing && (r != g->current_row || col != g->current_column)) grid_end_edit(c, true);
   // A header cell cannot be current: a click there changes nothing.
-  if (!inside(*g, r, col) || r < g->fixed_rows || col < g->fixed_columns) return;
+  if (!g->has(r, col) || r < g->fixed_rows || col < g->fixed_columns) return;
   make_current(c, *g, r, col);
   // A click into the edit points at its text: from now on the caret keys move in it.
   if (g->editing) g->caret_keys = true;
@@ -165,7 +158,7 @@ bool grid_key(ControlRef c, int vk, int modifiers, std::string_view typed) {
     case vk::end:
     case vk::page_up:
     case vk::page_down: {
-      if (!inside(*g, r, col)) {
+      if (!g->has(r, col)) {
         if (g->rows > g->fixed_rows && g->columns > g->fixed_columns)
           make_current(c, *g, g->fixed_rows, g->fixed_columns);
         return true;

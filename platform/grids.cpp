@@ -3,17 +3,20 @@
 
 #include <algorithm>
 
-namespace kv {
+#include "platform/control_keys.h"
 
-namespace {
+namespace kv::detail {
 
-// A loaded grid's state; nothing for any other control or a window not loaded.
-GridState* grid(ControlRef c) {
+GridState* grid_of(ControlRef c) {
   if (c.is_window() || !is_loaded(c) || kind_of(c) != Kind::Grid) return nullptr;
   return &mutable_control_state(c)->grid;
 }
 
-}  // namespace
+}  // namespace kv::detail
+
+namespace kv {
+
+using detail::grid_of;
 
 void GridState::resize(int new_rows, int new_columns) {
   new_rows = std::max(0, new_rows);
@@ -33,8 +36,8 @@ void GridState::resize(int new_rows, int new_columns) {
 }
 
 bool set_cell_text(ControlRef c, int row, int column, const Text& value) {
-  GridState* g = grid(c);
-  if (!g || row < 0 || column < 0 || row >= g->rows || column >= g->columns) return false;
+  GridState* g = grid_of(c);
+  if (!g || !g->has(row, column)) return false;
   g->cell(row, column) = value;
   mark_changed(c.window);
   return true;
@@ -43,12 +46,12 @@ bool set_cell_text(ControlRef c, int row, int column, double value) {
   return set_cell_text(c, row, column, number_to_text(value));
 }
 Text get_cell_text(ControlRef c, int row, int column) {
-  GridState* g = grid(c);
-  if (!g || row < 0 || column < 0 || row >= g->rows || column >= g->columns) return {};
+  GridState* g = grid_of(c);
+  if (!g || !g->has(row, column)) return {};
   return g->cell(row, column);
 }
 bool align_cells(ControlRef c, int r0, int c0, int r1, int c1, CellAlignment alignment) {
-  GridState* g = grid(c);
+  GridState* g = grid_of(c);
   if (!g || r0 < 0 || c0 < 0 || r1 < 0 || c1 < 0) return false;
   r1 = std::min(r1, g->rows - 1);
   c1 = std::min(c1, g->columns - 1);
@@ -60,7 +63,7 @@ bool align_cells(ControlRef c, int r0, int c0, int r1, int c1, CellAlignment ali
   return true;
 }
 void insert_row(ControlRef c, int row) {
-  GridState* g = grid(c);
+  GridState* g = grid_of(c);
   if (!g) return;
   row = std::clamp(row, 0, g->rows);
   auto at = static_cast<std::ptrdiff_t>(row) * g->columns;
@@ -71,57 +74,57 @@ void insert_row(ControlRef c, int row) {
   mark_changed(c.window);
 }
 void clear_grid(ControlRef c) {
-  GridState* g = grid(c);
+  GridState* g = grid_of(c);
   if (!g) return;
   for (Text& t : g->cells) t.clear();
   std::fill(g->alignment.begin(), g->alignment.end(), cell_align::left);
   mark_changed(c.window);
 }
 int get_row_count(ControlRef c) {
-  GridState* g = grid(c);
+  GridState* g = grid_of(c);
   return g ? g->rows : 0;
 }
 int get_column_count(ControlRef c) {
-  GridState* g = grid(c);
+  GridState* g = grid_of(c);
   return g ? g->columns : 0;
 }
 void set_row_count(ControlRef c, int rows) {
-  if (GridState* g = grid(c)) g->resize(rows, g->columns), mark_changed(c.window);
+  if (GridState* g = grid_of(c)) g->resize(rows, g->columns), mark_changed(c.window);
 }
 void set_column_count(ControlRef c, int columns) {
-  if (GridState* g = grid(c)) g->resize(g->rows, columns), mark_changed(c.window);
+  if (GridState* g = grid_of(c)) g->resize(g->rows, columns), mark_changed(c.window);
 }
 void set_default_row_height(ControlRef c, int pixels) {
-  if (GridState* g = grid(c)) g->row_height = pixels, mark_changed(c.window);
+  if (GridState* g = grid_of(c)) g->row_height = pixels, mark_changed(c.window);
 }
 void set_default_column_width(ControlRef c, int pixels) {
-  if (GridState* g = grid(c)) {
+  if (GridState* g = grid_of(c)) {
     g->column_width = pixels;
     std::fill(g->column_widths.begin(), g->column_widths.end(), pixels);
     mark_changed(c.window);
   }
 }
 void set_column_width(ControlRef c, int column, int pixels) {
-  GridState* g = grid(c);
+  GridState* g = grid_of(c);
   if (g && column >= 0 && column < g->columns)
     g->column_widths[static_cast<size_t>(column)] = pixels, mark_changed(c.window);
 }
 void set_fixed_row_count(ControlRef c, int n) {
-  if (GridState* g = grid(c)) {
+  if (GridState* g = grid_of(c)) {
     g->fixed_rows = std::max(0, n);
     if (g->rows < n) g->resize(n, g->columns);
     mark_changed(c.window);
   }
 }
 void set_fixed_column_count(ControlRef c, int n) {
-  if (GridState* g = grid(c)) {
+  if (GridState* g = grid_of(c)) {
     g->fixed_columns = std::max(0, n);
     if (g->columns < n) g->resize(g->rows, n);
     mark_changed(c.window);
   }
 }
 void set_grid_editable(ControlRef c, bool editable) {
-  if (GridState* g = grid(c)) g->editable = editable;
+  if (GridState* g = grid_of(c)) g->editable = editable;
 }
 
 }  // namespace kv

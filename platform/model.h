@@ -42,6 +42,8 @@ struct GridState {
   // Left, Right, Home and End move the edit's caret; in an edit begun by typing they move to another cell.
   bool caret_keys = false;
 
+  // The cell is one of the grid's, headers included.
+  bool has(int r, int c) const { return r >= 0 && c >= 0 && r < rows && c < columns; }
   Text& cell(int r, int c) { return cells[static_cast<size_t>(r) * columns + c]; }
   const Text& cell(int r, int c) const { return cells[static_cast<size_t>(r) * columns + c]; }
   int width_of(int c) const {
