@@ -251,12 +251,7 @@ bool run_edit_command(ControlRef c, EditCommand command) {
     }
     case EditCommand::clear: replace_selection(c, ""); break;
     case EditCommand::select_all:
-      s.caret = static_cast<int>(s.text.size());
-      s.selection = s.caret;
-      s.caret_left = false;
-      s.undo_typing = false;
-      mark_changed(c.window);
-      offer_primary(c);
+      place_caret(c, static_cast<int>(s.text.size()), static_cast<int>(s.text.size()));
       break;
   }
   return true;

@@ -86,10 +86,8 @@ bool rich_text_key(ControlRef c, int vk) {
 bool rich_text_chord(ControlRef c, int vk) {
   if (c.is_window() || kind_of(c) != Kind::RichText) return false;
   if (vk == vk::a) {
-    ControlState* s = mutable_control_state(c);
-    s->caret = s->selection = static_cast<int>(s->text.size());
-    mark_changed(c.window);
-    offer_primary(c);
+    const int size = static_cast<int>(control_state(c)->text.size());
+    place_caret(c, size, size);
     return true;
   }
   if (vk != vk::c && vk != vk::insert) return false;
