@@ -17,10 +17,6 @@ bool writable(ControlRef c) { return kind_of(c) == Kind::Grid || !(element_spec(
 
 ClipboardService* clipboard() { return model().services.clipboard.get(); }
 
-Text selected_text(const EditableText& s) {
-  return s.text.substr(static_cast<size_t>(s.caret - s.selection), static_cast<size_t>(s.selection));
-}
-
 // A box's handler hears of each change; a cell's edit is the grid's own until it is kept.
 void changed(ControlRef c) {
   mark_changed(c.window);
@@ -87,6 +83,10 @@ void move_caret(ControlRef c, int vk, bool extend) {
 }
 
 }  // namespace
+
+Text selected_text(const EditableText& s) {
+  return s.text.substr(static_cast<size_t>(s.caret - s.selection), static_cast<size_t>(s.selection));
+}
 
 bool edits_text(ControlRef c) {
   if (c.is_window() || !is_loaded(c)) return false;

@@ -28,6 +28,8 @@ bool edits_text(ControlRef c);
 // The text, caret and selection that a person's keys and pointer work on in `c`: a grid's cell
 // edit (null while it edits none), any other control's own.
 EditableText* edited_text(ControlRef c);
+// The bytes selected before the caret.
+Text selected_text(const EditableText& s);
 
 // The right-click menu of an edit box or cell edit, in the platform's order; an item that
 // cannot act on the text as it is now is disabled.

@@ -103,8 +103,7 @@ void copy_selection(ControlRef c) {
   const ControlState* s = control_state(c);
   ClipboardService* clipboard = model().services.clipboard.get();
   if (kind_of(c) != Kind::RichText || s->selection <= 0 || !clipboard) return;
-  clipboard->set_text(gbk_to_clipboard(
-      s->text.substr(static_cast<size_t>(s->caret - s->selection), static_cast<size_t>(s->selection))));
+  clipboard->set_text(gbk_to_clipboard(selected_text(*s)));
 }
 
 }  // namespace kv::detail

@@ -64,10 +64,7 @@ class PointerTest : public ::testing::Test {
 
 int first_in_view(ControlRef c, Orientation o = Orientation::vertical) { return scroll_range(c, o)->first; }
 
-std::string selected(ControlRef c) {
-  const EditableText* s = edited_text(c);
-  return s->text.substr(static_cast<size_t>(s->caret - s->selection), static_cast<size_t>(s->selection));
-}
+std::string selected(ControlRef c) { return selected_text(*edited_text(c)); }
 
 TEST_F(PointerTest, ScrollBarsShowWhereTheRowsOverflowTheirThumbsSizedToWhatIsInView) {
   const struct {

@@ -755,8 +755,7 @@ class Runner {
     if (!c || !is_loaded(*c)) return false;
     // A grid's: the selection in the cell being edited.
     const EditableText* s = edited_text(*c);
-    Text got =
-        s ? s->text.substr(static_cast<size_t>(s->caret - s->selection), static_cast<size_t>(s->selection)) : Text();
+    Text got = s ? selected_text(*s) : Text();
     check(got == l.gbk[3], "selection \"" + w[3] + "\"", show(got));
     return true;
   }
