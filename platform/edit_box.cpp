@@ -257,6 +257,23 @@ bool run_edit_command(ControlRef c, EditCommand command) {
   return true;
 }
 
+std::optional<EditCommand> edit_chord(int vk, int modifiers) {
+  const bool ctrl = (modifiers & user::ctrl_held) != 0, shift = (modifiers & user::shift_held) != 0;
+  if (ctrl && !shift) {
+    switch (vk) {
+      case vk::c:
+      case vk::insert: return EditCommand::copy;
+      case vk::x: return EditCommand::cut;
+      case vk::v: return EditCommand::paste;
+      case vk::a: return EditCommand::select_all;
+      case vk::z: return EditCommand::undo;
+      default: return std::nullopt;
+    }
+  }
+  if (shift && !ctrl && vk == vk::insert) return EditCommand::paste;
+  return std::nullopt;
+}
+
 bool edit_key(ControlRef c, int vk, int modifiers) {
   if (!edits_text(c) || (modifiers & user::alt_held)) return false;
   bool ctrl = (modifiers & user::ctrl_held) != 0, shift = (modifiers & user::shift_held) != 0;
@@ -268,18 +285,7 @@ bool edit_key(ControlRef c, int vk, int modifiers) {
     run_edit_command(c, e);
     return true;
   };
-  if (ctrl && !shift) {
-    switch (vk) {
-      case vk::c:
-      case vk::insert: return command(EditCommand::copy);
-      case vk::x: return command(EditCommand::cut);
-      case vk::v: return command(EditCommand::paste);
-      case vk::a: return command(EditCommand::select_all);
-      case vk::z: return command(EditCommand::undo);
-      default: return false;
-    }
-  }
-  if (shift && !ctrl && vk == vk::insert) return command(EditCommand::paste);
+  if (std::optional<EditCommand> chord = edit_chord(vk, modifiers)) return command(*chord);
   // Shift+Delete cuts a selection; with none it deletes as Delete does.
   if (shift && !ctrl && vk == vk::del && edited_text(c)->selection > 0) return command(EditCommand::cut);
   return false;

@@ -5,6 +5,7 @@
 // texts inside stay GBK; the desktop clipboard holds UTF-8 with LF line ends.
 #pragma once
 
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -39,6 +40,9 @@ bool run_edit_command(ControlRef box, EditCommand command);
 // The caret and selection keys, and the clipboard and undo chords, on a box
 // that has the focus (the key has already raised key_down). False for other keys.
 bool edit_key(ControlRef box, int virtual_key, int modifiers);
+// The command a chord stands for in an edit box: Ctrl+C (Ctrl+Insert), Ctrl+X, Ctrl+V (Shift+Insert),
+// Ctrl+A and Ctrl+Z; none for other keys.
+std::optional<EditCommand> edit_chord(int virtual_key, int modifiers);
 // Keeps the text a person's change started from, for undo; a run of typing
 // and deleting is one change.
 void remember_for_undo(ControlRef box, const Text& before, int caret_before, bool typing);

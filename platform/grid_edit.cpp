@@ -39,11 +39,10 @@ void begin_edit(GridState& g, Text text, bool caret_keys) {
 
 // Copy, cut and paste on the current cell while it is not edited. A paste is typed into the
 // cell and kept, so a cell that refuses typing refuses it too. False for other keys.
-bool cell_clipboard_key(ControlRef c, int vk, bool ctrl, bool shift) {
+bool cell_clipboard_key(ControlRef c, int vk, int modifiers) {
   GridState& g = *grid_of(c);
-  bool copy = ctrl && !shift && (vk == vk::c || vk == vk::insert);
-  bool cut = ctrl && !shift && vk == vk::x;
-  bool paste = (ctrl && !shift && vk == vk::v) || (shift && !ctrl && vk == vk::insert);
+  const std::optional<EditCommand> chord = edit_chord(vk, modifiers);
+  bool copy = chord == EditCommand::copy, cut = chord == EditCommand::cut, paste = chord == EditCommand::paste;
   if (!copy && !cut && !paste) return false;
   ClipboardService* clipboard = model().services.clipboard.get();
   int r = g.current_row, col = g.current_column;
@@ -122,10 +121,10 @@ bool grid_type(ControlRef c, std::string_view gbk) {
 bool grid_key(ControlRef c, int vk, int modifiers, std::string_view typed) {
   GridState* g = grid_of(c);
   if (!g) return false;
-  bool ctrl = (modifiers & user::ctrl_held) != 0, shift = (modifiers & user::shift_held) != 0;
+  bool ctrl = (modifiers & user::ctrl_held) != 0;
   if (g->editing) {
     // With nothing selected, Ctrl+C copies the whole edit, as it copies a cell not being edited.
-    if (ctrl && !shift && (vk == vk::c || vk == vk::insert) && g->edit.selection == 0) {
+    if (edit_chord(vk, modifiers) == EditCommand::copy && g->edit.selection == 0) {
       if (ClipboardService* clipboard = model().services.clipboard.get())
         clipboard->set_text(gbk_to_clipboard(g->edit.text));
       return true;
@@ -137,7 +136,7 @@ bool grid_key(ControlRef c, int vk, int modifiers, std::string_view typed) {
       delete_at_caret(c, vk == vk::del);
       return true;
     }
-  } else if (cell_clipboard_key(c, vk, ctrl, shift)) {
+  } else if (cell_clipboard_key(c, vk, modifiers)) {
     return true;
   }
   if (ctrl) return true;  // no other chord acts on a grid, and none types
