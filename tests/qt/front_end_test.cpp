@@ -1,10 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
-#include <QKeyEvent>
 #include <QMenu>
 #include <QMenuBar>
-#include <QMouseEvent>
 #include <QScreen>
 #include <QTimer>
 #include <QWidget>
@@ -16,15 +14,12 @@
 #include "platform/qt/paint.h"
 #include "platform/user.h"
 #include "tests/qt/offscreen_app.h"
+#include "tests/qt/pointer_events.h"
 
 namespace kv {
 namespace {
 
-QWidget* window_titled(const char* title) {
-  for (QWidget* w : QApplication::topLevelWidgets())
-    if (w->windowTitle() == QString::fromUtf8(title) && w->isWindow() && !w->isHidden()) return w;
-  return nullptr;
-}
+using namespace test;
 
 std::vector<std::string> chosen;
 void on_open() { chosen.emplace_back("open"); }
@@ -75,11 +70,6 @@ void define_windows() {
                               {.kind = Kind::Button, .name = "help_button", .left = 10, .top = 10, .width = 60,
                                .height = 24, .on = {.click = handler<on_help_button>}}}});
   // clang-format on
-}
-
-void press_key(QWidget* w, int key) {
-  QKeyEvent down(QEvent::KeyPress, key, Qt::NoModifier);
-  QApplication::sendEvent(w, &down);
 }
 
 class FrontEndTest : public ::testing::Test {
@@ -133,32 +123,6 @@ TEST_F(FrontEndTest, AButtonLooksPressedOnlyWhileTheButtonIsDown) {
   EXPECT_EQ(on_screen(main, part), up);
 }
 
-void left_press(QWidget* target, QPoint at) {
-  QMouseEvent press(QEvent::MouseButtonPress, at, target->mapToGlobal(at), Qt::LeftButton, Qt::LeftButton,
-                    Qt::NoModifier);
-  QApplication::sendEvent(target, &press);
-}
-
-void left_release(QWidget* target, QPoint at) {
-  QMouseEvent release(QEvent::MouseButtonRelease, at, target->mapToGlobal(at), Qt::LeftButton, Qt::NoButton,
-                      Qt::NoModifier);
-  QApplication::sendEvent(target, &release);
-}
-
-void left_drag(QWidget* target, QPoint to) {
-  QMouseEvent move(QEvent::MouseMove, to, target->mapToGlobal(to), Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
-  QApplication::sendEvent(target, &move);
-}
-
-void left_double_click(QWidget* target, QPoint at) {
-  left_press(target, at);
-  left_release(target, at);
-  QMouseEvent twice(QEvent::MouseButtonDblClick, at, target->mapToGlobal(at), Qt::LeftButton, Qt::LeftButton,
-                    Qt::NoModifier);
-  QApplication::sendEvent(target, &twice);
-  left_release(target, at);
-}
-
 // The pointer selects in an edit box as it does everywhere else, so that typing replaces the selection.
 TEST_F(FrontEndTest, DoubleClickOrDragSelectsTextThatTypingReplaces) {
   ControlRef box = find_control(WindowId::main_window, "box");
@@ -195,15 +159,6 @@ TEST_F(FrontEndTest, DoubleClickOrDragSelectsTextThatTypingReplaces) {
     user::type("7");
     EXPECT_EQ(get_control_text(box), c.after_typing_7);
   }
-}
-
-void middle_click(QWidget* target, QPoint at) {
-  QMouseEvent press(QEvent::MouseButtonPress, at, target->mapToGlobal(at), Qt::MiddleButton, Qt::MiddleButton,
-                    Qt::NoModifier);
-  QApplication::sendEvent(target, &press);
-  QMouseEvent release(QEvent::MouseButtonRelease, at, target->mapToGlobal(at), Qt::MiddleButton, Qt::NoButton,
-                      Qt::NoModifier);
-  QApplication::sendEvent(target, &release);
 }
 
 // In the cell being edited the pointer does what it does in an edit box; the middle button

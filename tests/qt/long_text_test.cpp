@@ -3,8 +3,6 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QImage>
-#include <QKeyEvent>
-#include <QMouseEvent>
 #include <QPainter>
 #include <QWidget>
 #include <algorithm>
@@ -19,9 +17,12 @@
 #include "platform/qt/paint.h"
 #include "platform/user.h"
 #include "tests/qt/offscreen_app.h"
+#include "tests/qt/pointer_events.h"
 
 namespace kv {
 namespace {
+
+using namespace test;
 
 KV_CONTROL(main_window, box);
 KV_CONTROL(main_window, rich);
@@ -56,20 +57,6 @@ Text long_text(std::size_t count) {
   return out;
 }
 
-void send_key(QWidget* w, int key) {
-  QKeyEvent down(QEvent::KeyPress, key, Qt::NoModifier);
-  QApplication::sendEvent(w, &down);
-}
-
-void send_mouse(QWidget* w, QEvent::Type type, QPoint at, Qt::MouseButtons held) {
-  QMouseEvent e(type, at, w->mapToGlobal(at), type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton, held,
-                Qt::NoModifier);
-  QApplication::sendEvent(w, &e);
-}
-
-void press(QWidget* w, QPoint at) { send_mouse(w, QEvent::MouseButtonPress, at, Qt::LeftButton); }
-void release(QWidget* w, QPoint at) { send_mouse(w, QEvent::MouseButtonRelease, at, Qt::NoButton); }
-
 class LongTextTest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -80,8 +67,9 @@ class LongTextTest : public ::testing::Test {
     user::start([] { open_window(WindowId::main_window); });
     front->sync();
     QApplication::processEvents();
-    for (QWidget* w : QApplication::topLevelWidgets())
-      if (w->windowTitle() == "long texts" && !w->isHidden()) canvas = w->childAt(20, 20);
+    QWidget* window = window_titled("long texts");
+    ASSERT_NE(window, nullptr);
+    canvas = window->childAt(20, 20);
     ASSERT_NE(canvas, nullptr);
   }
   void TearDown() override {
@@ -149,7 +137,7 @@ TEST_F(LongTextTest, APressOnACharacterPutsTheCaretBesideIt) {
     ASSERT_GT(ink.width(), 6);
     for (auto [x, caret] : {std::pair{ink.left() + 1, mark_at}, std::pair{ink.right() - 1, mark_at + 2}}) {
       show(mark);
-      press(canvas, {x, ink.center().y()}), release(canvas, {x, ink.center().y()});
+      left_press(canvas, {x, ink.center().y()}), left_release(canvas, {x, ink.center().y()});
       EXPECT_EQ(control_state(k.c)->caret, caret) << "pressed at " << x << " of " << ink.left() << ".." << ink.right();
     }
   }
@@ -177,12 +165,12 @@ TEST_F(LongTextTest, APressIntoAScrolledTextLeavesTheTextWhereItIs) {
   const QRect r = qt::rect_of(box);
   QImage before = painted();
   for (int x : {r.center().x(), r.left() + 40}) {
-    press(canvas, {x, r.center().y()}), release(canvas, {x, r.center().y()});
+    left_press(canvas, {x, r.center().y()}), left_release(canvas, {x, r.center().y()});
     QImage after = painted();
     EXPECT_LE(differing_columns(before, after, r), 4) << "pressed at " << x;
     before = after;
   }
-  send_key(canvas, Qt::Key_Left);
+  press_key(canvas, Qt::Key_Left);
   EXPECT_LE(differing_columns(before, painted(), r), 4) << "Left";
 }
 
@@ -221,7 +209,7 @@ TEST_F(LongTextTest, PointerKeysAndPaintCostAtMostTheTextsLength) {
     const double bound_ms = 20 + 100 * static_cast<double>(chars) / 1048576;
     for (const Control& c : controls) {
       set_control_text(c.c, text);
-      press(canvas, c.at), release(canvas, c.at);
+      left_press(canvas, c.at), left_release(canvas, c.at);
       int change = 0;
       struct Case {
         const char* what;
@@ -232,20 +220,14 @@ TEST_F(LongTextTest, PointerKeysAndPaintCostAtMostTheTextsLength) {
              QPainter p(&window);
              qt::paint_window(p, 0);
            }},
-          {"End", [&] { send_key(canvas, Qt::Key_Home); }, [&] { send_key(canvas, Qt::Key_End); }},
-          {"press", [] {}, [&] { press(canvas, c.at), release(canvas, c.at); }},
-          {"drag step", [&] { press(canvas, c.at); },
-           [&] { send_mouse(canvas, QEvent::MouseMove, c.drag_to, Qt::LeftButton); }},
-          {"double click", [] {},
-           [&] {
-             press(canvas, c.at), release(canvas, c.at);
-             send_mouse(canvas, QEvent::MouseButtonDblClick, c.at, Qt::LeftButton);
-             release(canvas, c.at);
-           }},
+          {"End", [&] { press_key(canvas, Qt::Key_Home); }, [&] { press_key(canvas, Qt::Key_End); }},
+          {"press", [] {}, [&] { left_press(canvas, c.at), left_release(canvas, c.at); }},
+          {"drag step", [&] { left_press(canvas, c.at); }, [&] { left_drag(canvas, c.drag_to); }},
+          {"double click", [] {}, [&] { left_double_click(canvas, c.at); }},
       };
       for (const Case& k : cases) {
         double ms = least_ms(k.prepare, k.action);
-        release(canvas, c.at);
+        left_release(canvas, c.at);
         EXPECT_LT(ms, bound_ms) << c.name << ", " << k.what << ", " << chars << " characters";
       }
     }
