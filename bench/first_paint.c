@@ -18,17 +18,11 @@
 #include <time.h>
 #include <unistd.h>
 
-static long now_us(void) {
-  struct timespec t;
-  clock_gettime(CLOCK_MONOTONIC, &t);
-  return t.tv_sec * 1000000L + t.tv_nsec / 1000;
-}
+#include "x11_watch.h"
 
-static int titled(Display* d, Window w, const char* title) {
-  int found = 0;
-  char* name = NULL;
-  if (XFetchName(d, w, &name) && name) found = strstr(name, title) != NULL;
-  if (name) XFree(name);
+/* Whether WM_NAME or _NET_WM_NAME holds TITLE. */
+static int named(Display* d, Window w, const char* title) {
+  int found = titled(d, w, title, 0);
   if (!found) {
     XTextProperty text;
     Atom net_name = XInternAtom(d, "_NET_WM_NAME", False);
@@ -99,7 +93,7 @@ int main(int argc, char** argv) {
         XDamageSubtract(d, ((XDamageNotifyEvent*)&e)->damage, None, None);
         if (painted(d, watched)) elapsed = seen;
       }
-      if (w && !watched && titled(d, w, argv[1])) {
+      if (w && !watched && named(d, w, argv[1])) {
         watched = w;
         XDamageCreate(d, w, XDamageReportNonEmpty);
         if (painted(d, w)) elapsed = seen;
@@ -112,13 +106,7 @@ int main(int argc, char** argv) {
     poll(&x, 1, 10); /* wakes for the server's events; now and then for the program's end */
   }
   usleep(atoi(argv[2]) * 1000L);
-  char path[64], line[256];
-  snprintf(path, sizeof path, "/proc/%d/status", (int)child);
-  long kib = 0;
-  FILE* status = fopen(path, "r");
-  while (status && fgets(line, sizeof line, status))
-    if (strncmp(line, "VmHWM:", 6) == 0) kib = atol(line + 6);
-  if (status) fclose(status);
+  const long kib = peak_kib(child, 0);
   kill(child, SIGKILL);
   waitpid(child, NULL, 0);
   if (elapsed < 0) return 1;

@@ -21,32 +21,11 @@
 #include <time.h>
 #include <unistd.h>
 
+#include "x11_watch.h"
+
 static Display* d;
 static Window target, newest;
 static int damage_event;
-
-static long now_us(void) {
-  struct timespec t;
-  clock_gettime(CLOCK_MONOTONIC, &t);
-  return t.tv_sec * 1000000L + t.tv_nsec / 1000;
-}
-
-static int titled(Window w, const char* title) {
-  char* name = NULL;
-  int found = XFetchName(d, w, &name) && name && strstr(name, title);
-  if (name) XFree(name);
-  return found;
-}
-
-static Window find(Window w, const char* title) {
-  if (titled(w, title)) return w;
-  Window root, parent, *children = NULL, found = 0;
-  unsigned n = 0;
-  if (!XQueryTree(d, w, &root, &parent, &children, &n)) return 0;
-  for (unsigned i = 0; i < n && !found; ++i) found = find(children[i], title);
-  if (children) XFree(children);
-  return found;
-}
 
 /* Waits up to TIMEOUT_US for the window's next drawing; its time, or -1. Every drawing already
  * reported is taken off first when QUIET_US is given: then it returns once nothing has been drawn
@@ -104,7 +83,7 @@ int main(int argc, char** argv) {
       !XTestQueryExtension(d, &xtest_event, &xtest_error, &major, &minor))
     return 2;
   for (int tries = 0; !target && tries < 500; ++tries) {
-    target = find(DefaultRootWindow(d), argv[1]);
+    target = find(d, DefaultRootWindow(d), argv[1], 0);
     if (!target) usleep(10000);
   }
   if (!target) return 1;
@@ -152,14 +131,7 @@ int main(int argc, char** argv) {
       printf("ok\n");
       fflush(stdout);
     } else if (strncmp(line, "hwm", 3) == 0) {
-      char path[64], status[256];
-      snprintf(path, sizeof path, "/proc/%s/status", argv[2]);
-      long kib = -1;
-      FILE* f = fopen(path, "r");
-      while (f && fgets(status, sizeof status, f))
-        if (strncmp(status, "VmHWM:", 6) == 0) kib = atol(status + 6);
-      if (f) fclose(f);
-      printf("%ld\n", kib);
+      printf("%ld\n", peak_kib(atol(argv[2]), -1));
       fflush(stdout);
     }
   }

@@ -13,29 +13,7 @@
 #include <string.h>
 #include <time.h>
 
-static long now_us(void) {
-  struct timespec t;
-  clock_gettime(CLOCK_MONOTONIC, &t);
-  return t.tv_sec * 1000000L + t.tv_nsec / 1000;
-}
-
-static int titled(Display* d, Window w, const char* title) {
-  char* name = NULL;
-  int found = XFetchName(d, w, &name) && name && strcmp(name, title) == 0;
-  if (name) XFree(name);
-  return found;
-}
-
-/* The client window, wherever the window manager's frame puts it in the tree. */
-static Window find(Display* d, Window under, const char* title) {
-  if (titled(d, under, title)) return under;
-  Window root, parent, *children = NULL, found = 0;
-  unsigned n = 0;
-  if (!XQueryTree(d, under, &root, &parent, &children, &n)) return 0;
-  for (unsigned i = 0; i < n && !found; ++i) found = find(d, children[i], title);
-  if (children) XFree(children);
-  return found;
-}
+#include "bench/x11_watch.h"
 
 /* Whether the window is drawn into within `ms`; each report is taken. */
 static int drawn_within(Display* d, int damage_event, long ms) {
@@ -66,7 +44,7 @@ int main(int argc, char** argv) {
   if (!d || !XDamageQueryExtension(d, &damage_event, &damage_error) ||
       !XTestQueryExtension(d, &xtest_event, &xtest_error, &major, &minor))
     return 2;
-  Window w = find(d, DefaultRootWindow(d), argv[1]);
+  Window w = find(d, DefaultRootWindow(d), argv[1], 1);
   if (!w) {
     fprintf(stderr, "no window named %s\n", argv[1]);
     return 1;
