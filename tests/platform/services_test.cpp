@@ -25,6 +25,7 @@
 #include "platform/desktop_entries.h"
 #include "platform/services.h"
 #include "platform/wav.h"
+#include "tests/scoped_env.h"
 
 namespace kv {
 namespace {
@@ -583,21 +584,6 @@ TEST_F(NativePath, OnANewAccountTheDataFolderIsMadeByTheFirstWriteAndPrivate) {
   EXPECT_EQ(fs::status(data()).permissions(), fs::perms(0700));
 }
 
-// Sets HOME for the life of the object.
-class HomeAt {
- public:
-  explicit HomeAt(const std::string& home) {
-    if (const char* v = std::getenv("HOME")) saved_ = v;
-    ::setenv("HOME", home.c_str(), 1);
-  }
-  ~HomeAt() { saved_ ? ::setenv("HOME", saved_->c_str(), 1) : ::unsetenv("HOME"); }
-  HomeAt(const HomeAt&) = delete;
-  HomeAt& operator=(const HomeAt&) = delete;
-
- private:
-  std::optional<std::string> saved_;
-};
-
 using OwnFolders = Folder;
 
 TEST_F(OwnFolders, AreMadePrivateOnlyInsideTheUsersFoldersAndNeverAsHome) {
@@ -661,7 +647,7 @@ TEST_F(OwnFolders, AreMadePrivateOnlyInsideTheUsersFoldersAndNeverAsHome) {
     fs::create_directory(home);
     ::chmod(home.c_str(), 0751);
     c.prepare(home);
-    const HomeAt at(home);
+    const test::ScopedEnv at("HOME", home.c_str());
     const auto before = [&] {
       std::vector<std::string> all;
       for (const auto& e : fs::recursive_directory_iterator(root_)) all.push_back(e.path().string());

@@ -11,6 +11,7 @@
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <deque>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -20,6 +21,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/scoped_env.h"
 #include "tests/summary/panel_fixture.h"
 
 namespace kv {
@@ -403,15 +405,11 @@ TEST_F(XlsxExport, AFailedExportSaysWhatAndWhereWritesNothingAndKeepsTheList) {
     {
       std::optional<OrdinaryUser> user;
       std::optional<FullDisk> full;
-      std::optional<std::string> home;
+      std::optional<test::ScopedEnv> home;
       if (c.as_ordinary_user) user.emplace();
       if (c.disk_full) full.emplace();
-      if (c.home) {
-        if (const char* v = std::getenv("HOME")) home = v;
-        ::setenv("HOME", (root_ / c.name / c.home).c_str(), 1);
-      }
+      if (c.home) home.emplace("HOME", (root_ / c.name / c.home).c_str());
       user::click(按钮5);
-      if (c.home) home ? ::setenv("HOME", home->c_str(), 1) : ::unsetenv("HOME");
     }
 
     ASSERT_EQ(messages_->shown.size(), 1u);
@@ -634,18 +632,13 @@ TEST(ExportsFolder, WithoutHomeTheHomeFolderComesFromThePasswordDatabase) {
       {nullptr, "/home/h", "/home/h/.local/share/kelvorin/exports"},
       {"/data", nullptr, "/data/kelvorin/exports"},
   };
-  std::vector<std::pair<std::string, std::optional<std::string>>> saved;
-  for (const char* name : {"XDG_DATA_HOME", "HOME"}) {
-    const char* v = std::getenv(name);
-    saved.emplace_back(name, v ? std::optional<std::string>(v) : std::nullopt);
-  }
+  const test::ScopedEnv xdg_data_home("XDG_DATA_HOME", nullptr), home("HOME", nullptr);
   for (const auto& c : cases) {
     SCOPED_TRACE(c.folder);
-    c.xdg_data_home ? ::setenv("XDG_DATA_HOME", c.xdg_data_home, 1) : ::unsetenv("XDG_DATA_HOME");
-    c.home ? ::setenv("HOME", c.home, 1) : ::unsetenv("HOME");
+    xdg_data_home.set(c.xdg_data_home);
+    home.set(c.home);
     EXPECT_EQ(exports_folder(), c.folder);
   }
-  for (const auto& [name, value] : saved) value ? ::setenv(name.c_str(), value->c_str(), 1) : ::unsetenv(name.c_str());
 }
 
 // A fake desktop: its own PATH, data folders and programs, put back afterwards.
@@ -657,21 +650,12 @@ class FakeDesktop : public ::testing::Test {
     fs::create_directories(root_ / "bin");
     fs::create_directories(root_ / "data" / "applications");
     fs::create_directories(root_ / "system");
-    for (const char* name : {"PATH", "XDG_DATA_HOME", "XDG_DATA_DIRS"}) {
-      const char* v = std::getenv(name);
-      saved_.emplace_back(name, v ? std::optional<std::string>(v) : std::nullopt);
-    }
-    ::setenv("PATH", (root_ / "bin").c_str(), 1);
-    ::setenv("XDG_DATA_HOME", (root_ / "data").c_str(), 1);
-    ::setenv("XDG_DATA_DIRS", (root_ / "system").c_str(), 1);
+    env_.emplace_back("PATH", (root_ / "bin").c_str());
+    env_.emplace_back("XDG_DATA_HOME", (root_ / "data").c_str());
+    env_.emplace_back("XDG_DATA_DIRS", (root_ / "system").c_str());
   }
   void TearDown() override {
-    for (const auto& [name, value] : saved_) {
-      if (value)
-        ::setenv(name.c_str(), value->c_str(), 1);
-      else
-        ::unsetenv(name.c_str());
-    }
+    env_.clear();
     fs::remove_all(root_);
   }
   void program(const std::string& name, const std::string& body = "exit 0") {
@@ -680,7 +664,7 @@ class FakeDesktop : public ::testing::Test {
     ::chmod(p.c_str(), 0755);
   }
   fs::path root_;
-  std::vector<std::pair<std::string, std::optional<std::string>>> saved_;
+  std::deque<test::ScopedEnv> env_;  // a deque, which never moves what it holds
 };
 
 TEST_F(FakeDesktop, TheDefaultApplicationForXlsxComesFirst) {
