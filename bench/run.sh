@@ -54,7 +54,9 @@ done
 field() { awk -v c="$1" '{print $c}' "$work/start"; }
 per_round() { awk -v a="$1" -v b="$2" '{printf "%.4f\n", $a / $b}' "$work/start"; }
 spread() { printf '%.3f-%.3f' "$(quantile 0.25 <"$1")" "$(quantile 0.75 <"$1")"; }
-for c in 1 2 3 4 5 6; do field $c | median >"$work/median$c"; done
+bare_ms=$(field 1 | median) bare_kib=$(field 2 | median)
+peer_ms=$(field 3 | median) peer_kib=$(field 4 | median)
+kv_ms=$(field 5 | median) kv_kib=$(field 6 | median)
 per_round 5 1 >"$work/time_bare" && per_round 5 3 >"$work/time_peer"
 per_round 6 2 >"$work/mem_bare" && per_round 6 4 >"$work/mem_peer"
 
@@ -88,12 +90,13 @@ tour() {
   echo "hwm"
 }
 : >"$work/tour"
+tour >"$work/tour_plan"
 for t in $(seq 1 "$tours"); do
-  tour >"$work/tour_plan"
   kelvorin <"$work/tour_plan" | paste -d' ' "$work/tour_plan" - | awk '$1 == "hwm" {print $2}' | sort -n | tail -n 1 \
     >>"$work/tour"
 done
 tour_kib=$(median <"$work/tour")
+tour_ratio=$(ratio "$tour_kib" "$bare_kib")
 
 # --- responsiveness ------------------------------------------------------------------------------
 # A plan is one command for respond a line, after what its answer measures: "tab:PAGE", "key:PAGE",
@@ -124,7 +127,7 @@ respond_to() {  # respond_to PLAN DRIVER: "LABEL MS" a measure
 }
 kelvorin_plan >"$work/kelvorin_plan"
 respond_to "$work/kelvorin_plan" kelvorin >"$work/responses"
-peer() { KV_PEER_PLACES=$work/peer_places drive "$build/bench-widgets-peer" "Widgets peer"; }
+peer() { drive "$build/bench-widgets-peer" "Widgets peer"; }
 # The peer says where its tabs and text box are once it shows them.
 KV_PEER_PLACES=$work/peer_places "$build/bench-first-paint" "Widgets peer" 300 "$build/bench-widgets-peer" >/dev/null
 eval "$(cat "$work/peer_places")"
@@ -134,9 +137,6 @@ figure() { awk -v l="$1" '$1 == l {print $2}' "$work/responses" | quantile "$2";
 
 # --- figures and goals ---------------------------------------------------------------------------
 page_names=(材料 型材 CNC备料 螺栓 围护 密度 单位 风震)
-bare_ms=$(cat "$work/median1") bare_kib=$(cat "$work/median2")
-peer_ms=$(cat "$work/median3") peer_kib=$(cat "$work/median4")
-kv_ms=$(cat "$work/median5") kv_kib=$(cat "$work/median6")
 echo
 printf 'start: medians of %d rounds in turning order\n' "$rounds"
 printf '  %12s %12s\n' "first paint" "peak memory"
@@ -150,7 +150,7 @@ for yardstick in bare:"bare floor" peer:"Widgets peer"; do
 done
 echo
 printf 'tour: every page and satellite window: peak memory %d KiB (median of %d), %.3f of the bare floor\n' \
-  "$tour_kib" "$tours" "$(ratio "$tour_kib" "$bare_kib")"
+  "$tour_kib" "$tours" "$tour_ratio"
 echo
 printf 'responsiveness: input to the next drawing, ms, median / 90th percentile\n'
 printf '  %15s %15s\n' "tab click" "typed key"
@@ -171,7 +171,6 @@ worst() { sort -g | tail -n 1; }
 worst_tab=$(for p in 1 2 3 4 5 6 7; do ratio "$(figure "tab:$p" 0.5)" "$(figure tab:0 0.5)"; echo; done | worst)
 worst_key=$(for p in 1 2 3 4 5 6 7; do ratio "$(figure "key:$p" 0.5)" "$(figure key:0 0.5)"; echo; done | worst)
 worst_p90=$(for p in 0 1 2 3 4 5 6 7; do figure "tab:$p" 0.9; figure "key:$p" 0.9; done | worst)
-tour_ratio=$(ratio "$tour_kib" "$bare_kib")
 start_time=$(median <"$work/time_peer") start_mem=$(median <"$work/mem_peer")
 goal "every page's tab click: median at most 2x page 材料's" "${worst_tab}x" at_most "$worst_tab" 2
 goal "every page's typed key: median at most 2x page 材料's" "${worst_key}x" at_most "$worst_key" 2
