@@ -251,14 +251,14 @@ TEST_F(EditBoxTest, WhatIsSelectedBecomesThePrimarySelection) {
 
 TEST(ClipboardText, LeavesWithLfAndArrivesWithCrLfOrLfAlike) {
   struct Case {
-    const char* gbk;
-    const char* utf8;
-  } leaving[] = {
+    const char *in, *out;
+  };
+  const Case leaving[] = {
       {"a\r\nb", "a\nb"}, {"a\rb", "a\nb"}, {"a\nb", "a\nb"}, {"\r\n\r\n", "\n\n"}, {"a\r", "a\n"},
   };
-  for (const Case& c : leaving) EXPECT_EQ(gbk_to_clipboard(c.gbk), c.utf8) << c.gbk;
-  for (const char* arriving : {"a\r\nb", "a\nb", "a\rb"}) EXPECT_EQ(clipboard_to_gbk(arriving), "a\nb") << arriving;
-  EXPECT_EQ(clipboard_to_gbk("\r\n\r\n"), "\n\n");
+  const Case arriving[] = {{"a\r\nb", "a\nb"}, {"a\nb", "a\nb"}, {"a\rb", "a\nb"}, {"\r\n\r\n", "\n\n"}};
+  for (const Case& c : leaving) EXPECT_EQ(gbk_to_clipboard(c.in), c.out) << c.in;
+  for (const Case& c : arriving) EXPECT_EQ(clipboard_to_gbk(c.in), c.out) << c.in;
 }
 
 TEST_F(EditBoxTest, EachWindowKeepsItsFocusAndKeysGoToTheActiveOne) {

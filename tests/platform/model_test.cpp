@@ -290,10 +290,13 @@ TEST_F(ModelTest, HandlersLearnTheControlOrWindowTheEventWasRaisedOn) {
   EXPECT_EQ(senders, (std::vector<ControlRef>{组合框_表, copy, window_ref(WindowId::main_window)}));
 }
 
+// A loader whose picture of each name is the name's bytes.
+ByteBlock name_as_picture(const char* name) { return ByteBlock(name, name + std::strlen(name)); }
+
 // A window's layout pictures come from the program when it opens, for its controls and their
 // copies alike, and again for its layout when asked for once it is closed.
 TEST_F(ModelTest, LayoutPicturesReachTheOpenWindowItsCopiesAndItsClosedLayout) {
-  set_resource_loader([](const char* name) { return ByteBlock(name, name + std::strlen(name)); });
+  set_resource_loader(name_as_picture);
   define_window(WindowId::help_window,
                 {.caption = "帮助", .elements = {{.kind = Kind::PictureBox, .name = "图片", .picture = "face"}}});
   reset_model({});
@@ -536,7 +539,7 @@ TEST_F(ModelTest, AModelBuiltApartBecomesTheProgramsOnlyWhenInstalled) {
 }
 
 TEST_F(ModelTest, AModelBuiltApartHasTheControlsAndPicturesOfAResetOne) {
-  set_resource_loader([](const char* name) { return ByteBlock(name, name + std::strlen(name)); });
+  set_resource_loader(name_as_picture);
   const auto with_pictures = [] {
     Layouts layouts = test_layouts();
     layouts[0].second.elements[0].picture = "face";  // a button's picture
