@@ -60,11 +60,8 @@ int main(int argc, char** argv) {
   print("TOOLS_KEY", kv::qt::rect_of(named("按钮_其它")));
   print("DISPLAY", kv::qt::rect_of(named("外形框16")));
   print("RESULT_BOX", kv::qt::rect_of(named("编辑框1")));
-  print("TAB_MATERIAL", tabs.at(0));
-  print("TAB_CATALOGUE", tabs.at(1));
-  print("TAB_UNITS", tabs.at(6));
 
-  // The bench's tour and its typing on every page; page 材料 types into its hidden key box.
+  // Every page's tab, and the first text box the bench types into; page 材料 types into its hidden key box.
   for (int page = 0; page < static_cast<int>(tabs.size()); ++page) {
     kv::user::choose_tab(pages, page);
     print(("TAB_" + std::to_string(page)).c_str(), tabs.at(static_cast<size_t>(page)));
@@ -93,7 +90,6 @@ int main(int argc, char** argv) {
   print("PURLIN_KEY", kv::qt::rect_of(kv::find_control(kv::WindowId::tools_window, kv::utf8_to_gbk("按钮_檩条计算"))));
 
   kv::user::choose_tab(pages, 7);
-  print("TAB_REGIONAL", tabs.at(7));
   print("RATIO_BUTTON", kv::qt::rect_of(named("按钮_钢构高宽比")));
 
   kv::user::choose_tab(pages, 6);

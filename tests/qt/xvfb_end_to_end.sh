@@ -102,7 +102,7 @@ if command -v xclip >/dev/null; then
 fi
 
 # The tab 单位 brings up the unit page and its conversion grid.
-click "$TAB_UNITS_X" "$TAB_UNITS_Y"
+click "$TAB_6_X" "$TAB_6_Y"
 shot units
 check "tab 单位 shows another page" more_than "$(changed seven units 20 228 380 478)" 0.3
 
@@ -138,7 +138,7 @@ fi
 
 # Page 型材: the model list drops down under its combo box; a click on its
 # third row picks an item.
-click "$TAB_CATALOGUE_X" "$TAB_CATALOGUE_Y"
+click "$TAB_1_X" "$TAB_1_Y"
 shot catalogue
 click "$MODEL_COMBO_X" "$MODEL_COMBO_Y"
 click "$MODEL_COMBO_X" $((MODEL_COMBO_BOTTOM + 2 + 18 * 2 + 9))
@@ -149,7 +149,7 @@ check "the size list below stays" \
   at_most "$(changed catalogue picked "$SIZE_COMBO_LEFT" "$SIZE_COMBO_TOP" "$SIZE_COMBO_RIGHT" "$SIZE_COMBO_BOTTOM")" 0.0
 
 # 设置 on page 材料 opens the theme window, whose layout has no caption.
-click "$TAB_MATERIAL_X" "$TAB_MATERIAL_Y"
+click "$TAB_0_X" "$TAB_0_Y"
 click "$THEME_KEY_X" "$THEME_KEY_Y"
 untitled=""
 for w in $(xdotool search --onlyvisible --class kelvorin 2>/dev/null); do
@@ -333,7 +333,7 @@ PY
 )
   same "cells typed and pasted into the summary list are in the exported file" "$cells" "$expected_cells"
 
-  click "$TAB_UNITS_X" "$TAB_UNITS_Y"
+  click "$TAB_6_X" "$TAB_6_Y"  # page 单位
   # A click into a long text is answered at once: 20,000 characters pasted into the value box, then
   # three clicks into it, each timed to the paint that answers it; the best counts, as the machine may be busy.
   if [ -n "$click_to_paint" ] && command -v xclip >/dev/null; then
@@ -384,7 +384,7 @@ PY
   fi
 
   # The aspect-ratio table has a fixed border; a double click on its title bar maximises it.
-  click "$TAB_REGIONAL_X" "$TAB_REGIONAL_Y"
+  click "$TAB_7_X" "$TAB_7_Y"  # page 风震
   click "$RATIO_BUTTON_X" "$RATIO_BUTTON_Y"
   sleep 1
   ratio=""
