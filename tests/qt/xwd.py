@@ -1,4 +1,6 @@
-"""Reads an X window dump (xwd) of a 24- or 32-bit screen: pixels and PNG."""
+"""Reads an X window dump (xwd) of a 24- or 32-bit screen: pixels and PNG.
+   xwd.py DUMP PNG                               the dump as a PNG
+   xwd.py changed A B LEFT TOP RIGHT BOTTOM      share of the rectangle's pixels that differ in two dumps"""
 import struct
 import sys
 import zlib
@@ -30,6 +32,18 @@ class Dump:
             out.append((value & mask) >> shift)
         return tuple(out)
 
+    def changed_share(self, other, left, top, right, bottom):
+        """Share of the pixels in [left, right) x [top, bottom) that differ from other's; rows compared whole first."""
+        size = self.bits_per_pixel // 8
+        n = 0
+        for y in range(top, bottom):
+            start = y * self.bytes_per_line + left * size
+            a = self.pixels[start:start + (right - left) * size]
+            b = other.pixels[start:start + (right - left) * size]
+            if a != b:
+                n += sum(a[i:i + size] != b[i:i + size] for i in range(0, len(a), size))
+        return n / max(1, (right - left) * (bottom - top))
+
     def save_png(self, path, box=None):
         left, top, width, height = box or (0, 0, self.width, self.height)
         rows = bytearray()
@@ -45,4 +59,7 @@ class Dump:
 
 
 if __name__ == "__main__":
-    Dump(sys.argv[1]).save_png(sys.argv[2])
+    if sys.argv[1] == "changed":
+        print("%.3f" % Dump(sys.argv[2]).changed_share(Dump(sys.argv[3]), *map(int, sys.argv[4:8])))
+    else:
+        Dump(sys.argv[1]).save_png(sys.argv[2])

@@ -1,0 +1,157 @@
+# Sourced, first thing and before the arguments are touched, by the tests that drive a real program on an X
+# display of their own. The script then runs in a process group of its own, and everything it started, the
+# group and what left it (a bus daemon that made a session of its own), ends with it.
+#
+#   xvfb_start [SCREEN]          Xvfb on a free display (it picks it), DISPLAY set; 1 when it could not start
+#   private_home DIR             HOME and the XDG folders inside DIR (made, 0700)
+#   start_openbox [LOG]          openbox, once it manages the screen; its process id in openbox_pid
+#   stop PID...                  ends these processes and waits for them
+#   on_exit COMMAND              run when the script ends, before its processes are ended (never trap EXIT)
+#   wait_until SECONDS COMMAND...  runs COMMAND until it succeeds; 1 when it never did in time
+#   await_window PATTERN [SECONDS] [--framed]  the id of the first shown window whose name matches, or nothing
+#   titled WINDOW TEXT           whether the window's name is TEXT
+#   selection_is SELECTION TEXT  whether the clipboard or primary selection holds TEXT
+#   shot NAME                    the screen into $shots/NAME.xwd
+#   share_changed A B LEFT TOP RIGHT BOTTOM  share of the pixels of a screen rectangle that differ in two shots
+#   await_change SECONDS NAME BEFORE LEFT TOP RIGHT BOTTOM [MORE_THAN]  shots NAME until it differs from
+#                                BEFORE in the rectangle by more than MORE_THAN (0); 1 when it never did
+
+kv_lib_dir=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
+
+# Not a group's leader: run again as one, and pass an interruption on to the whole group.
+if [ "$(sed 's/.*) //' /proc/$$/stat | cut -d' ' -f3)" != "$$" ]; then
+  set -m
+  "$0" "$@" &
+  kv_group=$!
+  set +m
+  trap 'kill -TERM -- -$kv_group 2>/dev/null' INT TERM HUP
+  wait $kv_group
+  kv_status=$?
+  while kill -0 $kv_group 2>/dev/null; do
+    wait $kv_group
+    kv_status=$?
+  done
+  exit $kv_status
+fi
+
+# Inherited by every process started from here on, whichever group or session it moves to.
+export KV_TEST_RUN="$$.${EPOCHREALTIME/./}"
+kv_tmp=$(mktemp -d "${TMPDIR:-/tmp}/kv-test.XXXXXX")
+shots=$kv_tmp
+kv_on_exit=()
+
+on_exit() { kv_on_exit+=("$1"); }
+
+# The processes that carry this run's mark, this shell aside.
+kv_marked() {
+  local f pid entries
+  for f in /proc/[0-9]*/environ; do
+    pid=${f#/proc/}
+    pid=${pid%/environ}
+    [ "$pid" = $$ ] || [ "$pid" = "$BASHPID" ] && continue
+    mapfile -d '' -t entries 2>/dev/null <"$f" || continue
+    [[ " ${entries[*]} " == *" KV_TEST_RUN=$KV_TEST_RUN "* ]] && echo "$pid"
+  done
+}
+
+kv_end() {
+  local status=$? command left
+  trap - EXIT
+  for command in "${kv_on_exit[@]}"; do eval "$command"; done
+  trap '' TERM
+  kill -TERM -- -$$ 2>/dev/null
+  left=$(kv_marked)
+  [ -n "$left" ] && kill -TERM $left 2>/dev/null
+  wait_until 10 eval '[ -z "$(kv_marked)" ]' || kill -KILL $(kv_marked) 2>/dev/null
+  wait 2>/dev/null
+  rm -rf "$kv_tmp"
+  exit $status
+}
+trap kv_end EXIT
+trap 'exit 143' TERM
+trap 'exit 130' INT
+trap 'exit 129' HUP
+
+kv_now_us() { echo "${EPOCHREALTIME/./}"; }
+
+wait_until() {
+  local end=$(($(kv_now_us) + $1 * 1000000))
+  shift
+  until "$@"; do
+    [ "$(kv_now_us)" -lt $end ] || return 1
+    sleep 0.1
+  done
+}
+
+xvfb_start() {
+  local n=""
+  rm -f "$kv_tmp/display"
+  Xvfb -displayfd 3 -screen 0 "${1:-1280x1024x24}" -nolisten tcp 3>"$kv_tmp/display" >"$kv_tmp/xvfb.log" 2>&1 &
+  kv_xvfb_pid=$!
+  # The display's number and a line end once it takes clients.
+  kv_display_told() { [ "$(wc -l <"$kv_tmp/display")" -ge 1 ] || ! kill -0 $kv_xvfb_pid 2>/dev/null; }
+  wait_until 30 kv_display_told
+  n=$(head -1 "$kv_tmp/display")
+  if [ -z "$n" ] || ! kill -0 $kv_xvfb_pid 2>/dev/null; then
+    cat "$kv_tmp/xvfb.log" >&2
+    return 1
+  fi
+  export DISPLAY=":$n"
+  unset XAUTHORITY
+}
+
+private_home() {
+  export HOME=$1 XDG_CONFIG_HOME=$1/.config XDG_DATA_HOME=$1/.local/share XDG_CACHE_HOME=$1/.cache
+  export XDG_STATE_HOME=$1/.local/state XDG_RUNTIME_DIR=$kv_tmp/runtime
+  unset XDG_CONFIG_DIRS XDG_DATA_DIRS
+  mkdir -p "$HOME" "$XDG_RUNTIME_DIR"
+  chmod 700 "$XDG_RUNTIME_DIR"
+}
+
+kv_managed() { xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id'; }
+start_openbox() {
+  openbox --sm-disable >"${1:-$kv_tmp/openbox.log}" 2>&1 &
+  openbox_pid=$!
+  wait_until 30 kv_managed
+}
+
+stop() {
+  kill "$@" 2>/dev/null
+  local pid
+  for pid in "$@"; do
+    wait_until 30 eval "! kill -0 $pid 2>/dev/null" || kill -KILL "$pid" 2>/dev/null
+    wait "$pid" 2>/dev/null
+  done
+  return 0
+}
+
+kv_framed() { [ -n "$(xprop -id "$1" _NET_FRAME_EXTENTS 2>/dev/null | grep =)" ]; }
+kv_shown() {
+  local w
+  for w in $(xdotool search --onlyvisible --name "$1" 2>/dev/null); do
+    [ -z "$2" ] || kv_framed "$w" || continue
+    kv_window=$w
+    return 0
+  done
+  return 1
+}
+await_window() {
+  kv_window=""
+  wait_until "${2:-30}" kv_shown "$1" "${3:-}"
+  echo "$kv_window"
+}
+
+titled() { [ "$(xdotool getwindowname "$1" 2>/dev/null)" = "$2" ]; }
+
+selection_is() { [ "$(timeout 5 xclip -o -selection "$1" 2>/dev/null)" = "$2" ]; }
+
+# The system's Python where there is one: a version manager's shim before it costs a second a call.
+kv_python() { if [ -x /usr/bin/python3 ]; then /usr/bin/python3 "$@"; else command python3 "$@"; fi; }
+
+shot() { xwd -root -silent >"$shots/$1.xwd"; }
+
+share_changed() { kv_python "$kv_lib_dir/xwd.py" changed "$shots/$1.xwd" "$shots/$2.xwd" "${@:3:4}"; }
+
+kv_more_than() { kv_python -c "import sys; sys.exit(0 if float(sys.argv[1]) > float(sys.argv[2]) else 1)" "$1" "$2"; }
+kv_differs() { shot "$1" && kv_more_than "$(share_changed "$2" "$1" "${@:3:4}")" "${7:-0}"; }
+await_change() { wait_until "$1" kv_differs "${@:2}"; }
