@@ -58,6 +58,34 @@ void select_word_at(int window, Point p, const TextPlaces& text) {
   if (edits_text(c)) select_word(c, text.byte_at(c, p));
 }
 
+// The right button: an edit box, or the cell a grid is editing, takes the focus and opens its menu;
+// elsewhere in a grid, as over any control without a menu, the window only comes forward.
+void right_press_at(int window, Point p) {
+  ControlRef c = control_at(window, p);
+  if (!c.is_window() && kind_of(c) == Kind::Grid && !in_cell_edit(c, p)) c = {window, -1};
+  act([&] {
+    switch_active_window(window);
+    if (c.is_window() || !reachable(c) || !edits_text(c)) return;
+    set_focus(c);
+    if (!edits_text(c)) return;
+    model().edit_menu = c;
+    mark_changed(window);
+  });
+}
+
+// The middle button pastes the primary selection where it falls in an edit box or a cell edit.
+void middle_press_at(int window, Point p, const TextPlaces& text) {
+  ControlRef c = control_at(window, p);
+  if (!edits_text(c) || (kind_of(c) == Kind::Grid && !in_cell_edit(c, p)) || !text.byte_at) return;
+  const int at = text.byte_at(c, p);
+  act([&] {
+    switch_active_window(window);
+    if (!reachable(c)) return;
+    set_focus(c);
+    if (model().focus == c) paste_primary(c, at);
+  });
+}
+
 }  // namespace
 
 void wheel(ControlRef under_pointer, int steps) {
@@ -124,12 +152,17 @@ void select_word(ControlRef c, int byte) {
   });
 }
 
-void press_at(int window, Point p, const TextPlaces& text) {
+void press_at(int window, Point p, const TextPlaces& text, Button button) {
+  const bool open = program_running() && window >= 0 && window < window_count && window_state(window).loaded;
+  if (button != Button::left) {
+    if (!open) return;
+    return button == Button::middle ? middle_press_at(window, p, text) : right_press_at(window, p);
+  }
   Model& m = model();
   m.thumb_held.reset();
   m.selecting_from.reset();
   m.press_was_click = false;
-  if (!program_running() || window < 0 || window >= window_count || !window_state(window).loaded) return;
+  if (!open) return;
   const PointerTarget t = pointer_target(window, p);
   const ControlRef c = t.control;
   if (c.is_window()) return activate(c);
@@ -193,7 +226,8 @@ void drag_to(int window, Point p, const TextPlaces& text) {
   set_caret(c, to, to - from);
 }
 
-void release_over(ControlRef c) {
+void release_over(ControlRef c, Button button) {
+  if (button != Button::left) return;
   Model& m = model();
   bool was_click = m.press_was_click;
   m.thumb_held.reset();

@@ -369,26 +369,6 @@ void click_cell(ControlRef grid, int row, int column, bool twice) {
   release(grid);
 }
 
-void context_menu(ControlRef c) {
-  act([&] {
-    switch_active_window(c.window);
-    if (c.is_window() || !reachable(c) || !edits_text(c)) return;
-    set_focus(c);
-    if (!edits_text(c)) return;
-    model().edit_menu = c;
-    touch(c);
-  });
-}
-
-void middle_click(ControlRef c, int position) {
-  act([&] {
-    switch_active_window(c.window);
-    if (c.is_window() || !reachable(c) || !edits_text(c)) return;
-    set_focus(c);
-    if (model().focus == c) paste_primary(c, position);
-  });
-}
-
 void choose_edit_command(EditCommand command) {
   act([&] {
     std::optional<ControlRef> box = model().edit_menu;

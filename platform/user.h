@@ -43,14 +43,8 @@ void scroll_sideways(ControlRef grid, int first_column);
 void close_dropdown(ControlRef combo);
 // A click (twice: a double click) on a cell of a grid, row and column from 0.
 void click_cell(ControlRef grid, int row, int column, bool twice = false);
-// Right button released over c: an edit box takes the focus and opens its menu, as does a
-// grid's cell edit.
-void context_menu(ControlRef c);
 void choose_edit_command(EditCommand command);  // an item of the open edit-box menu
 void dismiss_edit_menu();
-// The middle button over an edit box, or over a grid's cell being edited, at byte `position` of
-// its text: the box takes the focus and the primary selection is pasted there.
-void middle_click(ControlRef c, int position);
 // The person brings the window forward; the keys go to the focus it had there.
 void activate(WindowRef w);
 
@@ -68,23 +62,28 @@ void drag_thumb(ControlRef c, Orientation o, int thumb_start);
 // focused grid's cell edit: the word there is selected, words ending at spaces.
 void select_word(ControlRef c, int byte);
 
-// The left button at points of a window's client area, which platform/geometry.h resolves. Where a
-// point falls in a drawn text only the front end's fonts tell; the headless runner estimates it.
+// The mouse's buttons at points of a window's client area, which platform/geometry.h resolves. Where
+// a point falls in a drawn text only the front end's fonts tell; the headless runner estimates it.
 struct TextPlaces {
   // The byte nearest the point of an edit box's text, a grid's cell edit or a rich text box's text.
   std::function<int(ControlRef, Point)> byte_at;
   // The tab of a page control under the point, -1 when none.
   std::function<int(ControlRef, Point)> tab_at;
 };
-// The button down: a tab is chosen, a scroll bar scrolls or its thumb is held, a list item picked, a
-// grid cell clicked, a caret placed where the text takes one; any other control is pressed.
-void press_at(int window, Point p, const TextPlaces& text);
+enum class Button { left, middle, right };
+// A button down. The left one: a tab is chosen, a scroll bar scrolls or its thumb is held, a list item
+// picked, a grid cell clicked, a caret placed where the text takes one; any other control is pressed.
+// The middle one over an edit box, or over a grid's cell being edited: the box takes the focus and the
+// primary selection is pasted where the point falls in its text. The right one over either: it takes
+// the focus and opens its edit menu (Model::edit_menu); elsewhere the window only comes forward.
+void press_at(int window, Point p, const TextPlaces& text, Button button = Button::left);
 // The pointer moved with the button down: a held thumb follows it; from a caret the press placed, the
 // text is selected to the point.
 void drag_to(int window, Point p, const TextPlaces& text);
 // The button up over c, the control under the pointer now in whichever window (the window itself
-// over no control): released there, unless the press was a whole click of its own.
-void release_over(ControlRef c);
+// over no control): the left one is released there, unless the press was a whole click of its own;
+// the others did all on the way down.
+void release_over(ControlRef c, Button button = Button::left);
 // The second press of a double click: a grid cell clicked twice, elsewhere a press that then selects
 // the word under the pointer.
 void double_click_at(int window, Point p, const TextPlaces& text);

@@ -272,6 +272,8 @@ void FrontEnd::Impl::sync() {
   if (dropdown && dropdown->isVisible() && !is_shown(dropdown_for)) dropdown->hide();
   sync_dropdown();
 
+  if (model().edit_menu && !edit_menu_open) show_edit_menu();
+  if (!model().edit_menu && edit_menu) edit_menu->close();
   if (model().popup && !popup_open) {
     popup_open = true;
     QTimer::singleShot(0, &alive, [this] { show_popup(); });
@@ -303,6 +305,37 @@ void FrontEnd::Impl::show_popup() {
     });
   });
   menu->popup(QPoint(popup.right - menu->sizeHint().width(), popup.top));
+}
+
+// The edit menu the model opened, at the pointer, its items as the model says they can act now.
+void FrontEnd::Impl::show_edit_menu() {
+  edit_menu_open = true;
+  auto* menu = new QMenu();
+  edit_menu = menu;
+  menu->setAttribute(Qt::WA_DeleteOnClose);
+  menu->setFont(font_of(ElementSpec{}));
+  auto picked = std::make_shared<std::optional<EditCommand>>();
+  for (const EditMenuItem& item : edit_menu_items(*model().edit_menu)) {
+    if (item.command == EditCommand::cut || item.command == EditCommand::select_all) menu->addSeparator();
+    QString caption = from_gbk(item.caption);
+    caption.insert(caption.indexOf('(') + 1, '&');
+    QAction* a = menu->addAction(caption);
+    a->setEnabled(item.enabled);
+    QObject::connect(a, &QAction::triggered, menu, [picked, command = item.command] { *picked = command; });
+  }
+  // As with the tray menu: the menu hides before its item reports the choice.
+  QObject::connect(menu, &QMenu::aboutToHide, [this, picked] {
+    QTimer::singleShot(0, &alive, [this, picked] {
+      edit_menu_open = false;
+      if (*picked) {
+        user::choose_edit_command(**picked);
+      } else {
+        user::dismiss_edit_menu();
+      }
+      sync();
+    });
+  });
+  menu->popup(QPoint(model().cursor_x, model().cursor_y));
 }
 
 void FrontEnd::Impl::open_dropdown(ControlRef combo) {

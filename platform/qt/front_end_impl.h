@@ -6,6 +6,7 @@
 
 #include <QCloseEvent>
 #include <QMargins>
+#include <QMenu>
 #include <QMenuBar>
 #include <QObject>
 #include <QPointer>
@@ -22,6 +23,7 @@
 #include "platform/model.h"
 #include "platform/qt/front_end.h"
 #include "platform/qt/paint.h"
+#include "platform/user.h"
 
 namespace kv::qt {
 
@@ -51,6 +53,8 @@ struct FrontEnd::Impl {
   std::array<Shown, window_count> shown;
   int guard = 0;  // > 0 while we apply the model to Qt: its echoes are not a person's
   bool popup_open = false;
+  bool edit_menu_open = false;  // until the model hears how the shown edit menu closed
+  QPointer<QMenu> edit_menu;
   bool tray_waits = true;  // the notification icon's D-Bus set-up is slow: it waits for the first paint
   int active = -1;
   std::optional<ControlRef> pressed;  // the button drawn pressed
@@ -70,19 +74,18 @@ struct FrontEnd::Impl {
   void sync_tray(int w);
   void show_tray_soon();
   void show_popup();
+  void show_edit_menu();
   void open_dropdown(ControlRef combo);
   void sync_dropdown();
 
   // A person's actions (input.cpp).
-  void press(int w, QPoint point, QPoint global);
-  void middle_click(int w, QPoint point);
-  void release(int w, QPoint point, QPoint global);
+  void press(int w, QPoint point, QPoint global, user::Button button);
+  void release(int w, QPoint point, QPoint global, user::Button button);
   void drag(int w, QPoint point);
   void double_click(int w, QPoint point, QPoint global);
   void wheel(int w, QPoint point, int steps);
   void key(int vk, const QString& text, int modifiers = 0);
   void type(const QString& text);
-  void context_menu(int w, QPoint point, QPoint global);
 
   // What the window manager did (window_manager.cpp).
   void moved(int w);

@@ -6,12 +6,9 @@
 #include <QContextMenuEvent>
 #include <QInputMethodEvent>
 #include <QKeyEvent>
-#include <QMenu>
 #include <QMouseEvent>
 #include <QPainter>
-#include <QTimer>
 #include <QWheelEvent>
-#include <memory>
 #include <optional>
 
 #include "platform/keys.h"
@@ -27,6 +24,15 @@ namespace {
 int held_keys(Qt::KeyboardModifiers m) {
   return (m & Qt::ShiftModifier ? user::shift_held : 0) | (m & Qt::ControlModifier ? user::ctrl_held : 0) |
          (m & Qt::AltModifier ? user::alt_held : 0);
+}
+
+std::optional<user::Button> button_of(Qt::MouseButton b) {
+  switch (b) {
+    case Qt::LeftButton: return user::Button::left;
+    case Qt::MiddleButton: return user::Button::middle;
+    case Qt::RightButton: return user::Button::right;
+    default: return std::nullopt;
+  }
 }
 
 class Canvas : public QWidget {
@@ -50,8 +56,8 @@ class Canvas : public QWidget {
   void focusInEvent(QFocusEvent*) override {}
   void focusOutEvent(QFocusEvent*) override {}
   void mousePressEvent(QMouseEvent* e) override {
-    if (e->button() == Qt::LeftButton) fe_.press(w_, e->position().toPoint(), e->globalPosition().toPoint());
-    if (e->button() == Qt::MiddleButton) fe_.middle_click(w_, e->position().toPoint());
+    if (std::optional<user::Button> b = button_of(e->button()))
+      fe_.press(w_, e->position().toPoint(), e->globalPosition().toPoint(), *b);
   }
   void mouseDoubleClickEvent(QMouseEvent* e) override {
     if (e->button() != Qt::LeftButton) return mousePressEvent(e);
@@ -61,7 +67,8 @@ class Canvas : public QWidget {
     if (e->buttons() & Qt::LeftButton) fe_.drag(w_, e->position().toPoint());
   }
   void mouseReleaseEvent(QMouseEvent* e) override {
-    if (e->button() == Qt::LeftButton) fe_.release(w_, e->position().toPoint(), e->globalPosition().toPoint());
+    if (std::optional<user::Button> b = button_of(e->button()))
+      fe_.release(w_, e->position().toPoint(), e->globalPosition().toPoint(), *b);
   }
   void wheelEvent(QWheelEvent* e) override {
     // Three rows a notch; fine-step wheels and touchpads add up to whole rows.
@@ -73,7 +80,8 @@ class Canvas : public QWidget {
   void keyPressEvent(QKeyEvent* e) override {
     fe_.key(virtual_key(e->key(), (e->modifiers() & Qt::KeypadModifier) != 0), e->text(), held_keys(e->modifiers()));
   }
-  void contextMenuEvent(QContextMenuEvent* e) override { fe_.context_menu(w_, e->pos(), e->globalPos()); }
+  // The right button's press decided already what it opens.
+  void contextMenuEvent(QContextMenuEvent* e) override { e->accept(); }
   void inputMethodEvent(QInputMethodEvent* e) override {
     if (!e->commitString().isEmpty()) fe_.type(e->commitString());
     e->accept();
@@ -95,11 +103,11 @@ class Canvas : public QWidget {
 QWidget* make_canvas(FrontEnd::Impl& fe, int w) { return new Canvas(fe, w); }
 
 // The model decides what a press reaches; a combo box's list is Qt's to open.
-void FrontEnd::Impl::press(int w, QPoint point, QPoint global) {
+void FrontEnd::Impl::press(int w, QPoint point, QPoint global, user::Button button) {
   user::cursor(global.x(), global.y());
   ControlRef c = control_at(w, point);
-  bool combo = !c.is_window() && kind_of(c) == Kind::ComboBox;
-  user::press_at(w, to_point(point), text_places());
+  bool combo = button == user::Button::left && !c.is_window() && kind_of(c) == Kind::ComboBox;
+  user::press_at(w, to_point(point), text_places(), button);
   if (combo) {
     sync();
     if (is_loaded(c) && is_shown(c)) open_dropdown(c);
@@ -107,7 +115,7 @@ void FrontEnd::Impl::press(int w, QPoint point, QPoint global) {
   sync();
 }
 
-void FrontEnd::Impl::release(int w, QPoint point, QPoint global) {
+void FrontEnd::Impl::release(int w, QPoint point, QPoint global, user::Button button) {
   user::cursor(global.x(), global.y());
   // The control under the pointer now, wherever the press was: in the
   // pressed window while the pointer is still in it (the window on top
@@ -122,7 +130,7 @@ void FrontEnd::Impl::release(int w, QPoint point, QPoint global) {
     QPoint local = s.widget->canvas()->mapFromGlobal(global);
     if (s.widget->canvas()->rect().contains(local)) target = control_at(other, local);
   }
-  user::release_over(target);
+  user::release_over(target, button);
   sync();
 }
 
@@ -152,48 +160,6 @@ void FrontEnd::Impl::key(int vk, const QString& text, int modifiers) {
     user::type(to_gbk(printable));
   }
   sync();
-}
-
-// The middle button pastes the primary selection where it falls in an edit box or a cell edit.
-void FrontEnd::Impl::middle_click(int w, QPoint point) {
-  ControlRef c = control_at(w, point);
-  if (!edits_text(c) || (kind_of(c) == Kind::Grid && !in_cell_edit(c, to_point(point)))) return;
-  user::middle_click(c, caret_at(c, point.x()));
-  sync();
-}
-
-// The edit box's own menu, built from what the model says it can do now; a cell edit's, inside its cell.
-void FrontEnd::Impl::context_menu(int w, QPoint point, QPoint global) {
-  ControlRef c = control_at(w, point);
-  // Elsewhere in a grid the button only brings the window forward, as over any control without a menu.
-  user::context_menu(!c.is_window() && kind_of(c) == Kind::Grid && !in_cell_edit(c, to_point(point)) ? ControlRef{w, -1}
-                                                                                                     : c);
-  sync();
-  if (!model().edit_menu) return;
-  auto* menu = new QMenu();
-  menu->setAttribute(Qt::WA_DeleteOnClose);
-  menu->setFont(font_of(ElementSpec{}));
-  auto picked = std::make_shared<std::optional<EditCommand>>();
-  for (const EditMenuItem& item : edit_menu_items(*model().edit_menu)) {
-    if (item.command == EditCommand::cut || item.command == EditCommand::select_all) menu->addSeparator();
-    QString caption = from_gbk(item.caption);
-    caption.insert(caption.indexOf('(') + 1, '&');
-    QAction* a = menu->addAction(caption);
-    a->setEnabled(item.enabled);
-    QObject::connect(a, &QAction::triggered, menu, [picked, command = item.command] { *picked = command; });
-  }
-  // As with the tray menu: the menu hides before its item reports the choice.
-  QObject::connect(menu, &QMenu::aboutToHide, [this, picked] {
-    QTimer::singleShot(0, &alive, [this, picked] {
-      if (*picked) {
-        user::choose_edit_command(**picked);
-      } else {
-        user::dismiss_edit_menu();
-      }
-      sync();
-    });
-  });
-  menu->popup(global);
 }
 
 void FrontEnd::Impl::type(const QString& text) {

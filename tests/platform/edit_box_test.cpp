@@ -28,20 +28,36 @@ KV_CONTROL(main_window, 按钮_确定);
 KV_CONTROL(main_window, 选择框_选);
 KV_CONTROL(help_window, 编辑框_帮);
 
+// The right button over the middle of c; the middle button there, where the fonts put byte `at`.
+void right_click(ControlRef c) {
+  Rect r = client_rect(c);
+  user::press_at(c.window, {r.left + r.width / 2, r.top + r.height / 2}, {}, user::Button::right);
+  user::release_over(c, user::Button::right);
+}
+
+void middle_click(ControlRef c, int at) {
+  Rect r = client_rect(c);
+  const user::TextPlaces places{[at](ControlRef, Point) { return at; }, {}};
+  user::press_at(c.window, {r.left + r.width / 2, r.top + r.height / 2}, places, user::Button::middle);
+  user::release_over(c, user::Button::middle);
+}
+
 class EditBoxTest : public ::testing::Test {
  protected:
   void SetUp() override {
     Handlers changed{.content_changed = handler<on_changed>};
-    define_window(
-        WindowId::main_window,
-        // clang-format off
-                  {.elements = {
-                       {.kind = Kind::EditBox, .name = "编辑框_文", .on = changed},
-                       {.kind = Kind::EditBox, .name = "编辑框_数", .flags = decimal_entry, .on = changed},
-                       {.kind = Kind::EditBox, .name = "编辑框_读", .text = "47.916", .flags = read_only,
+    define_window(WindowId::main_window,
+                  // clang-format off
+                  {.width = 300, .height = 200, .elements = {
+                       {.kind = Kind::EditBox, .name = "编辑框_文", .left = 10, .top = 10, .width = 100, .height = 20,
                         .on = changed},
-                       {.kind = Kind::Button, .name = "按钮_确定", .on = {.click = handler<on_click>}},
-                       {.kind = Kind::CheckBox, .name = "选择框_选"},
+                       {.kind = Kind::EditBox, .name = "编辑框_数", .left = 10, .top = 40, .width = 100, .height = 20,
+                        .flags = decimal_entry, .on = changed},
+                       {.kind = Kind::EditBox, .name = "编辑框_读", .left = 10, .top = 70, .width = 100, .height = 20,
+                        .text = "47.916", .flags = read_only, .on = changed},
+                       {.kind = Kind::Button, .name = "按钮_确定", .left = 10, .top = 100, .width = 60, .height = 20,
+                        .on = {.click = handler<on_click>}},
+                       {.kind = Kind::CheckBox, .name = "选择框_选", .left = 10, .top = 130, .width = 60, .height = 20},
                    }});
     // clang-format on
     define_window(WindowId::help_window, {.elements = {{.kind = Kind::EditBox, .name = "编辑框_帮"}}});
@@ -171,13 +187,13 @@ TEST_F(EditBoxTest, MenuDisablesWhatCannotAct) {
     for (const EditMenuItem& item : edit_menu_items(box)) flags += item.enabled ? '1' : '0';
     return flags;  // undo cut copy paste delete select-all
   };
-  user::context_menu(编辑框_读);
+  right_click(编辑框_读);
   EXPECT_EQ(model().focus, ControlRef(编辑框_读));
   EXPECT_EQ(enabled(编辑框_读), "000001");
   user::choose_edit_command(EditCommand::select_all);
   EXPECT_EQ(enabled(编辑框_读), "001000");
 
-  user::context_menu(编辑框_文);
+  right_click(编辑框_文);
   EXPECT_EQ(enabled(编辑框_文), "000000");
   clipboard->content = "3";
   EXPECT_EQ(enabled(编辑框_文), "000100");
@@ -186,7 +202,7 @@ TEST_F(EditBoxTest, MenuDisablesWhatCannotAct) {
   EXPECT_FALSE(model().edit_menu);
   user::select_all(编辑框_文);
   EXPECT_EQ(enabled(编辑框_文), "111110");
-  user::context_menu(编辑框_文);
+  right_click(编辑框_文);
   user::choose_edit_command(EditCommand::clear);
   EXPECT_EQ(get_control_text(编辑框_文), "");
 }
@@ -213,7 +229,7 @@ TEST_F(EditBoxTest, MiddleClickPastesThePrimarySelectionWhereItFalls) {
     user::click(按钮_确定);
     clipboard->selected = utf8(c.primary);
     changes = 0;
-    user::middle_click(c.box, c.at);
+    middle_click(c.box, c.at);
     EXPECT_EQ(model().focus, ControlRef(c.box)) << c.before;
     EXPECT_EQ(get_control_text(c.box), c.after) << c.before;
     EXPECT_EQ(changes, c.changes) << c.before;
@@ -223,7 +239,7 @@ TEST_F(EditBoxTest, MiddleClickPastesThePrimarySelectionWhereItFalls) {
   user::set_caret(编辑框_文, 2, 2);
   clipboard->content = "clip";
   clipboard->selected = "X";
-  user::middle_click(编辑框_文, 4);
+  middle_click(编辑框_文, 4);
   EXPECT_EQ(get_control_text(编辑框_文), "abcdX");
   EXPECT_EQ(clipboard->content, "clip");
   user::key(vk::z, user::ctrl_held);
@@ -240,7 +256,7 @@ TEST_F(EditBoxTest, WhatIsSelectedBecomesThePrimarySelection) {
   EXPECT_EQ(clipboard->selected, utf8(u8"钢材"));
   user::key(vk::end);  // nothing selected: the primary selection stays
   EXPECT_EQ(clipboard->selected, utf8(u8"钢材"));
-  user::context_menu(编辑框_读);
+  right_click(编辑框_读);
   user::choose_edit_command(EditCommand::select_all);
   EXPECT_EQ(clipboard->selected, "47.916");
   user::click(编辑框_文);

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <climits>
+#include <memory>
+#include <optional>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -8,6 +10,7 @@
 #include "platform/controls.h"
 #include "platform/geometry.h"
 #include "platform/model.h"
+#include "platform/services.h"
 #include "platform/user.h"
 
 namespace kv {
@@ -283,6 +286,62 @@ TEST_F(PointerTest, APressInATextPlacesTheCaretADragSelects) {
   EXPECT_EQ(selected(编辑框_字), "450");
   user::double_click_at(0, {240, 160}, places);
   EXPECT_EQ(selected(编辑框_字), "kg");
+}
+
+// The middle and right buttons act on a text where they fall: an edit box's, or a grid's cell being
+// edited; elsewhere in a grid, as over a label, the right one only brings the window forward.
+TEST(OtherButtons, ActOnATextWhereTheyFall) {
+  // clang-format off
+  define_window(WindowId::main_window, {.width = 300, .height = 200, .elements = {
+      {.kind = Kind::EditBox, .name = "编辑框_字", .left = 10, .top = 10, .width = 200, .height = 20},
+      {.kind = Kind::Grid, .name = "高级表格_表", .left = 10, .top = 50, .width = 202, .height = 62,
+       .grid = {.rows = 3, .columns = 2, .fixed_rows = 1, .row_height = 20, .column_width = 100, .editable = true}},
+      {.kind = Kind::Label, .name = "标签_外", .left = 10, .top = 150, .width = 50, .height = 20},
+  }});
+  // clang-format on
+  const Point box{60, 20}, cell{60, 80}, other_cell{160, 80}, label{30, 160};
+  const user::TextPlaces places{[](ControlRef, Point) { return 1; }, {}};
+  const ControlRef none{};
+  const struct Case {
+    const char* what;
+    bool cell_edited;  // cell (1, 0), whose edit holds "cd"
+    user::Button button;
+    Point at;
+    ControlRef menu, focus;            // focus `none`: where it was
+    const char *box_text, *cell_text;  // the cell's edit while edited
+  } cases[] = {
+      {"right on the box", false, user::Button::right, box, 编辑框_字, 编辑框_字, "ab", "cd"},
+      {"middle on the box", false, user::Button::middle, box, none, 编辑框_字, "aXb", "cd"},
+      {"right on a cell", false, user::Button::right, cell, none, none, "ab", "cd"},
+      {"middle on a cell", false, user::Button::middle, cell, none, none, "ab", "cd"},
+      {"right on the cell edit", true, user::Button::right, cell, 高级表格_表, 高级表格_表, "ab", "cd"},
+      {"middle on the cell edit", true, user::Button::middle, cell, none, 高级表格_表, "ab", "cXd"},
+      {"right beside the cell edit", true, user::Button::right, other_cell, none, 高级表格_表, "ab", "cd"},
+      {"middle beside the cell edit", true, user::Button::middle, other_cell, none, 高级表格_表, "ab", "cd"},
+      {"right on a label", false, user::Button::right, label, none, none, "ab", "cd"},
+      {"middle on a label", false, user::Button::middle, label, none, none, "ab", "cd"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    auto clipboard = std::make_shared<RecordingClipboard>();
+    clipboard->selected = "X";
+    Services services;
+    services.clipboard = clipboard;
+    reset_model(services);
+    user::start([] { open_window(WindowId::main_window); });
+    set_control_text(编辑框_字, "ab");
+    set_cell_text(高级表格_表, 1, 0, "cd");
+    user::activate(window_ref(WindowId::main_window));
+    if (c.cell_edited) user::click_cell(高级表格_表, 1, 0, true);
+    const ControlRef focus = model().focus;
+    user::press_at(0, c.at, places, c.button);
+    user::release_over(control_at(0, c.at), c.button);
+    EXPECT_EQ(model().edit_menu.value_or(none), c.menu);
+    EXPECT_EQ(model().focus, c.focus == none ? focus : c.focus);
+    EXPECT_EQ(get_control_text(编辑框_字), c.box_text);
+    const EditableText* edit = edited_text(高级表格_表);
+    EXPECT_EQ(edit ? edit->text : get_cell_text(高级表格_表, 1, 0), c.cell_text);
+  }
 }
 
 }  // namespace

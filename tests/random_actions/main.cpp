@@ -457,6 +457,8 @@ const Action actions[] = {
     {"click at a point", 12, [](Person& p) { return "click-at " + p.point(); }},
     {"double click at a point", 4, [](Person& p) { return "double-click-at " + p.point(); }},
     {"press at a point", 4, [](Person& p) { return "press-at " + p.point(); }},
+    {"right click at a point", 4, [](Person& p) { return "right-click-at " + p.point(); }},
+    {"middle click at a point", 3, [](Person& p) { return "middle-click-at " + p.point(); }},
     {"drag to a point", 5, [](Person& p) { return "drag-to " + p.point(); }},
     {"release at a point", 3, [](Person& p) { return "release-at " + p.point(); }},
     {"menu by caption", 2,

@@ -176,6 +176,36 @@ int estimated_tab_at(ControlRef pages, Point p) {
 
 const user::TextPlaces estimated_text_places{estimated_byte_at, estimated_tab_at};
 
+// Where a person points to reach c: a grid's current cell where it shows, else the middle of c.
+Point point_on(ControlRef c) {
+  Rect r = is_loaded(c) ? client_rect(c) : Rect{};
+  if (is_loaded(c) && kind_of(c) == Kind::Grid) {
+    const GridState& g = control_state(c)->grid;
+    if (std::optional<Rect> cell = cell_rect(c, g.current_row, g.current_column)) {
+      const int right = std::min(cell->left + cell->width, r.left + r.width);
+      const int bottom = std::min(cell->top + cell->height, r.top + r.height);
+      if (right > cell->left && bottom > cell->top) r = {cell->left, cell->top, right - cell->left, bottom - cell->top};
+    }
+  }
+  return {r.left + r.width / 2, r.top + r.height / 2};
+}
+
+// The point of c's text, on the line through point_on, that the estimate puts nearest byte `at`.
+Point point_at_byte(ControlRef c, int at) {
+  Point p = point_on(c);
+  if (!edited_text(c)) return p;
+  const Rect r = client_rect(c);
+  int lo = r.left, hi = r.left + std::max(r.width - 1, 0);
+  while (lo < hi) {
+    const int mid = lo + (hi - lo) / 2;
+    if (estimated_byte_at(c, {mid, p.y}) >= at)
+      hi = mid;
+    else
+      lo = mid + 1;
+  }
+  return {lo, p.y};
+}
+
 // "up", "page-down", "left", ...: a part of a scroll bar and the bar it lies on.
 std::optional<std::pair<Orientation, ScrollPart>> scroll_bar_part(const std::string& word) {
   const std::pair<const char*, std::pair<Orientation, ScrollPart>> parts[] = {
@@ -342,6 +372,8 @@ class Runner {
         {"primary", 2, &Runner::on_primary},
         {"middle-click", 3, &Runner::on_middle_click},
         {"right-click", 2, &Runner::on_right_click},
+        {"middle-click-at", 4, &Runner::on_point},
+        {"right-click-at", 4, &Runner::on_point},
         {"edit-menu", 2, &Runner::on_edit_menu},
         {"dismiss-edit-menu", 1, &Runner::on_dismiss_edit_menu},
         {"close-dropdown", 2, &Runner::on_close_dropdown},
@@ -466,10 +498,29 @@ class Runner {
   bool on_press(const Line& l) { return on_control(l, user::press); }
   bool on_release(const Line& l) { return on_control(l, user::release); }
   bool on_click(const Line& l) { return on_control(l, user::click); }
-  bool on_right_click(const Line& l) { return on_control(l, user::context_menu); }
+  // The right button at the middle of the control, or of a grid's current cell.
+  bool on_right_click(const Line& l) {
+    auto c = control(l.words[1]);
+    if (!c) return false;
+    click_with(user::Button::right, c->window, point_on(*c));
+    return true;
+  }
+
+  // The middle button where the estimate puts that byte of the control's text.
+  bool on_middle_click(const Line& l) {
+    auto c = control(l.words[1]);
+    auto at = number(l.words[2]);
+    if (!c || !at) return false;
+    click_with(user::Button::middle, c->window, point_at_byte(*c, *at));
+    return true;
+  }
+
+  static void click_with(user::Button button, int window, Point p) {
+    user::press_at(window, p, estimated_text_places, button);
+    user::release_over(control_at(window, p), button);
+  }
   bool on_close_dropdown(const Line& l) { return on_control(l, user::close_dropdown); }
   bool on_select_all(const Line& l) { return on_control(l, user::select_all); }
-  bool on_middle_click(const Line& l) { return on_control_at(l, user::middle_click); }
   bool on_scroll(const Line& l) { return on_control_at(l, user::scroll); }
   bool on_scroll_sideways(const Line& l) { return on_control_at(l, user::scroll_sideways); }
   bool on_pick(const Line& l) { return on_control_at(l, user::pick); }
@@ -613,6 +664,8 @@ class Runner {
     const Point p{*x, *y};
     auto release = [&] { user::release_over(control_at(window, p)); };
     const std::string& verb = w[0];
+    if (verb == "middle-click-at") return click_with(user::Button::middle, window, p), true;
+    if (verb == "right-click-at") return click_with(user::Button::right, window, p), true;
     if (verb == "drag-to") return user::drag_to(window, p, estimated_text_places), true;
     if (verb == "release-at") return release(), true;
     user::press_at(window, p, estimated_text_places);
