@@ -4,7 +4,6 @@
 
 #include <QCoreApplication>
 #include <QCursor>
-#include <QDateTime>
 #include <QKeyEvent>
 #include <QListWidget>
 #include <QMenu>
@@ -244,7 +243,7 @@ void FrontEnd::Impl::sync_window(int w) {
     if (!top->isMinimized() || !top->isVisible()) top->showMinimized();
   } else if (!top->isVisible() || (top->isMinimized() && !owner_away(w))) {
     top->showNormal();
-    s.shown_at = QDateTime::currentMSecsSinceEpoch();
+    s.shown_at = std::chrono::steady_clock::now();
     apply_geometry(w);
   }
   if (ws.z > s.z) {

@@ -17,6 +17,7 @@
 #include <QWidget>
 #include <QWindow>
 #include <array>
+#include <chrono>
 #include <cstdint>
 #include <optional>
 
@@ -42,7 +43,7 @@ struct Shown {
   QSystemTrayIcon* tray = nullptr;
   ByteBlock tray_icon;
   std::optional<Text> tray_tip;
-  qint64 shown_at = 0;  // when we last showed it, in ms
+  std::chrono::steady_clock::time_point shown_at;  // when we last showed it
 };
 
 inline QMargins frame_margins(QWidget* top) {

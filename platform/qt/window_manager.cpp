@@ -3,8 +3,8 @@
 // taken back.
 #include "platform/qt/front_end_impl.h"
 
-#include <QDateTime>
 #include <QTimer>
+#include <chrono>
 
 #include "platform/model.h"
 #include "platform/user.h"
@@ -104,7 +104,7 @@ void FrontEnd::Impl::activated(int w) {
   Shown& s = shown[static_cast<size_t>(w)];
   int active_now = model().active_window;
   if (guard || active_now == w) return;
-  if (QDateTime::currentMSecsSinceEpoch() - s.shown_at < 500) {
+  if (std::chrono::steady_clock::now() - s.shown_at < std::chrono::milliseconds(500)) {
     // Hand the activation back, so that a later click on this window's frame is news.
     if (active_now >= 0 && shown[static_cast<size_t>(active_now)].widget &&
         shown[static_cast<size_t>(active_now)].widget->isVisible())
