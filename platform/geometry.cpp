@@ -1,6 +1,7 @@
 #include "platform/geometry.h"
 
 #include <algorithm>
+#include <cstdlib>
 
 #include "platform/control_keys.h"
 
@@ -283,6 +284,23 @@ bool in_cell_edit(ControlRef c, Point p) {
   return cell && contains(*cell, p);
 }
 
+std::optional<int> column_divider_at(ControlRef c, Point p) {
+  const GridState* g = detail::grid_of(c);
+  if (!g) return std::nullopt;
+  const Rect room = grid_cells_rect(c);
+  const long long header_bottom = room.top + static_cast<long long>(std::min(g->fixed_rows, g->rows)) * g->row_height;
+  if (!contains(room, p) || p.y >= header_bottom) return std::nullopt;
+  std::optional<int> nearest;
+  long long x = room.left, best = 3;
+  for (int col : grid_columns_from_left(c)) {
+    x += g->width_of(col);
+    // From the line drawn down the column's right edge.
+    const long long d = std::llabs(p.x - (x - 1));
+    if (d <= best) best = d, nearest = col;
+  }
+  return nearest;
+}
+
 Rect rich_text_lines_rect(ControlRef c) {
   Rect r = client_rect(c);
   return {r.left + 3, r.top + 2, r.width - 6 - scroll_bar_width, r.height - 4};
@@ -310,8 +328,14 @@ PointerTarget pointer_target(int window, Point p) {
     }
   }
   t.item = list_item_at(t.control, p);
-  t.cell = cell_at(t.control, p);
+  t.divider = column_divider_at(t.control, p);
+  if (!t.divider) t.cell = cell_at(t.control, p);
   return t;
+}
+
+PointerShape pointer_shape(int window, Point p) {
+  if (model().column_held) return PointerShape::column_resize;
+  return pointer_target(window, p).divider ? PointerShape::column_resize : PointerShape::arrow;
 }
 
 GridView grid_view(ControlRef c) {

@@ -76,6 +76,15 @@ std::optional<Cell> cell_at(ControlRef grid, Point p);
 // The point falls in the cell being edited.
 bool in_cell_edit(ControlRef grid, Point p);
 
+// A column's width as a person sets it by its header divider, never narrower than this.
+inline constexpr int min_column_width = 8;
+inline constexpr int max_column_width = 4000;
+// Room a fitted column leaves beside its widest text.
+inline constexpr int fitted_column_margin = 6;
+// The column whose right divider lies within 3 px of the point in the header rows, the nearest
+// (the right one of two at one place, so that a column dragged to nothing can be pulled open again).
+std::optional<int> column_divider_at(ControlRef grid, Point p);
+
 // Where a rich text box draws its lines, beside its scroll bar.
 Rect rich_text_lines_rect(ControlRef rich);
 // The line shown at height y, kept within the text's lines.
@@ -89,7 +98,12 @@ struct PointerTarget {
   Orientation orientation = Orientation::vertical;  // of the bar whose part it is
   std::optional<int> item;
   std::optional<Cell> cell;
+  std::optional<int> divider;  // a grid column whose width a drag from here sets
 };
 PointerTarget pointer_target(int window, Point p);
+
+// The pointer's shape over a point: the resize arrows over a column divider and while one is dragged.
+enum class PointerShape { arrow, column_resize };
+PointerShape pointer_shape(int window, Point p);
 
 }  // namespace kv

@@ -143,6 +143,12 @@ struct Model {
     int grab = 0;
   };
   std::optional<ThumbHold> thumb_held;
+  // A grid column's header divider held: the column, its width and the pointer's x at the press.
+  struct ColumnHold {
+    ControlRef control;
+    int column = 0, width = 0, x = 0;
+  };
+  std::optional<ColumnHold> column_held;
   std::optional<int> selecting_from;
   bool press_was_click = false;
 };

@@ -1,5 +1,5 @@
 // What a person does with the mouse: the wheel, the scroll bars, paging, presses, drags and double
-// clicks at points. The Qt front end and the scenario runner both come here.
+// clicks at points, a grid column's divider dragged or fitted. The Qt front end and the scenario runner both come here.
 #include <algorithm>
 #include <vector>
 
@@ -133,6 +133,28 @@ void drag_thumb(ControlRef c, Orientation o, int thumb_start) {
   });
 }
 
+void size_column(ControlRef c, int column, long long width) {
+  act([&] {
+    const GridState* g = reachable(c) ? &control_state(c)->grid : nullptr;
+    if (!g || kind_of(c) != Kind::Grid || column < 0 || column >= g->columns) return;
+    const int w = static_cast<int>(std::clamp<long long>(width, min_column_width, max_column_width));
+    if (g->width_of(column) == w) return;
+    set_column_width(c, column, w);
+    // What scrolls sideways, and how far, follows the new width.
+    detail::grid_scroll(c, g->first_visible_row, g->first_visible_column);
+  });
+}
+
+void fit_column(ControlRef c, int column, const TextWidth& text_width) {
+  if (!text_width || !reachable(c) || kind_of(c) != Kind::Grid) return;
+  const GridState& g = control_state(c)->grid;
+  if (column < 0 || column >= g.columns) return;
+  long long widest = 0;
+  for (int row = 0; row < g.rows; ++row) widest = std::max<long long>(widest, text_width(c, g.cell(row, column)));
+  if (g.editing && g.current_column == column) widest = std::max<long long>(widest, text_width(c, g.edit.text));
+  size_column(c, column, widest + fitted_column_margin);
+}
+
 void select_word(ControlRef c, int byte) {
   act([&] {
     if (!(model().focus == c) || !edits_text(c)) return;
@@ -160,12 +182,19 @@ void press_at(int window, Point p, const TextPlaces& text, Button button) {
   }
   Model& m = model();
   m.thumb_held.reset();
+  m.column_held.reset();
   m.selecting_from.reset();
   m.press_was_click = false;
   if (!open) return;
   const PointerTarget t = pointer_target(window, p);
   const ControlRef c = t.control;
   if (c.is_window()) return activate(c);
+  // A divider is the header's, as the bar's alone: the control sees no press, no cell is chosen.
+  if (t.divider) {
+    m.press_was_click = true;
+    m.column_held = Model::ColumnHold{c, *t.divider, control_state(c)->grid.width_of(*t.divider), p.x};
+    return;
+  }
   // The bar's alone, as a tab's or a cell's press is theirs: the control sees no press.
   if (t.part != ScrollPart::none) {
     m.press_was_click = true;
@@ -216,6 +245,12 @@ void drag_to(int window, Point p, const TextPlaces& text) {
       drag_thumb(hold.control, hold.orientation, along(p, hold.orientation) - hold.grab);
     return;
   }
+  if (m.column_held) {
+    const Model::ColumnHold hold = *m.column_held;
+    if (hold.control.window == window)
+      size_column(hold.control, hold.column, hold.width + (static_cast<long long>(p.x) - hold.x));
+    return;
+  }
   ControlRef c = m.focus;
   if (!m.selecting_from || c.window != window || c.is_window() || !is_loaded(c) || !text.byte_at) return;
   if (!edits_text(c) && kind_of(c) != Kind::RichText) return;
@@ -231,6 +266,7 @@ void release_over(ControlRef c, Button button) {
   Model& m = model();
   bool was_click = m.press_was_click;
   m.thumb_held.reset();
+  m.column_held.reset();
   m.selecting_from.reset();
   m.press_was_click = false;
   if (!was_click) release(c);
@@ -238,6 +274,11 @@ void release_over(ControlRef c, Button button) {
 
 void double_click_at(int window, Point p, const TextPlaces& text) {
   const PointerTarget t = pointer_target(window, p);
+  if (t.divider) {
+    fit_column(t.control, *t.divider, text.text_width);
+    model().press_was_click = true;
+    return;
+  }
   if (!t.control.is_window() && kind_of(t.control) == Kind::Grid && t.cell) {
     // In the cell being edited it selects a word, as in an edit box.
     bool in_edit = in_cell_edit(t.control, p);

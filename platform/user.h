@@ -62,6 +62,15 @@ void drag_thumb(ControlRef c, Orientation o, int thumb_start);
 // focused grid's cell edit: the word there is selected, words ending at spaces.
 void select_word(ControlRef c, int byte);
 
+// The width in pixels of a text as the control's font draws it.
+using TextWidth = std::function<int(ControlRef, const Text&)>;
+
+// A grid column's header divider dragged: the column takes the width, kept within
+// min_column_width and max_column_width. Double-clicked: as wide as its widest text, header
+// included, with fitted_column_margin beside it. The horizontal scroll follows both.
+void size_column(ControlRef grid, int column, long long width);
+void fit_column(ControlRef grid, int column, const TextWidth& text_width);
+
 // The mouse's buttons at points of a window's client area, which platform/geometry.h resolves. Where
 // a point falls in a drawn text only the front end's fonts tell; the headless runner estimates it.
 struct TextPlaces {
@@ -69,23 +78,26 @@ struct TextPlaces {
   std::function<int(ControlRef, Point)> byte_at;
   // The tab of a page control under the point, -1 when none.
   std::function<int(ControlRef, Point)> tab_at;
+  // For a column fitted to its texts.
+  TextWidth text_width;
 };
 enum class Button { left, middle, right };
-// A button down. The left one: a tab is chosen, a scroll bar scrolls or its thumb is held, a list item
-// picked, a grid cell clicked, a caret placed where the text takes one; any other control is pressed.
+// A button down. The left one: a tab is chosen, a scroll bar scrolls or its thumb is held, a grid
+// column's header divider is held, a list item picked, a grid cell clicked, a caret placed where the
+// text takes one; any other control is pressed.
 // The middle one over an edit box, or over a grid's cell being edited: the box takes the focus and the
 // primary selection is pasted where the point falls in its text. The right one over either: it takes
 // the focus and opens its edit menu (Model::edit_menu); elsewhere the window only comes forward.
 void press_at(int window, Point p, const TextPlaces& text, Button button = Button::left);
-// The pointer moved with the button down: a held thumb follows it; from a caret the press placed, the
-// text is selected to the point.
+// The pointer moved with the button down: a held thumb or column divider follows it; from a caret
+// the press placed, the text is selected to the point.
 void drag_to(int window, Point p, const TextPlaces& text);
 // The button up over c, the control under the pointer now in whichever window (the window itself
 // over no control): the left one is released there, unless the press was a whole click of its own;
 // the others did all on the way down.
 void release_over(ControlRef c, Button button = Button::left);
-// The second press of a double click: a grid cell clicked twice, elsewhere a press that then selects
-// the word under the pointer.
+// The second press of a double click: a grid column fitted on its divider, a grid cell clicked
+// twice, elsewhere a press that then selects the word under the pointer.
 void double_click_at(int window, Point p, const TextPlaces& text);
 
 // Runs the program's start-up through `start`, catching an early exit.

@@ -104,11 +104,15 @@ int byte_at(ControlRef c, Point p) {
   return kind_of(c) == Kind::RichText ? rich_text_caret_at(c, QPoint(p.x, p.y)) : caret_at(c, p.x);
 }
 int tab_at_point(ControlRef pages, Point p) { return kv::tab_at(pages, p, caption_width(pages)); }
+// A cell's text at the grid's own font, as a cell shows it with room to spare.
+int text_width(ControlRef c, const Text& gbk) {
+  return QFontMetrics(font_of(element_spec(c))).horizontalAdvance(shown_text(gbk));
+}
 
 }  // namespace
 
 const user::TextPlaces& text_places() {
-  static const user::TextPlaces places{byte_at, tab_at_point};
+  static const user::TextPlaces places{byte_at, tab_at_point, text_width};
   return places;
 }
 

@@ -41,6 +41,7 @@ class Canvas : public QWidget {
     setFocusPolicy(Qt::StrongFocus);
     setAttribute(Qt::WA_InputMethodEnabled);
     setAttribute(Qt::WA_OpaquePaintEvent);
+    setMouseTracking(true);  // the pointer's shape follows it over the column dividers
   }
 
  protected:
@@ -65,10 +66,12 @@ class Canvas : public QWidget {
   }
   void mouseMoveEvent(QMouseEvent* e) override {
     if (e->buttons() & Qt::LeftButton) fe_.drag(w_, e->position().toPoint());
+    show_pointer_shape(e->position().toPoint());
   }
   void mouseReleaseEvent(QMouseEvent* e) override {
     if (std::optional<user::Button> b = button_of(e->button()))
       fe_.release(w_, e->position().toPoint(), e->globalPosition().toPoint(), *b);
+    show_pointer_shape(e->position().toPoint());
   }
   void wheelEvent(QWheelEvent* e) override {
     // Three rows a notch; fine-step wheels and touchpads add up to whole rows.
@@ -93,6 +96,16 @@ class Canvas : public QWidget {
   bool focusNextPrevChild(bool) override { return false; }  // Tab belongs to the model
 
  private:
+  void show_pointer_shape(QPoint at) {
+    const bool resize = pointer_shape(w_, to_point(at)) == PointerShape::column_resize;
+    if (resize == (testAttribute(Qt::WA_SetCursor) && cursor().shape() == Qt::SplitHCursor)) return;
+    if (resize) {
+      setCursor(Qt::SplitHCursor);
+    } else {
+      unsetCursor();
+    }
+  }
+
   FrontEnd::Impl& fe_;
   int w_;
   int wheel_rest_ = 0;  // eighths of a degree, times three, not yet a whole row

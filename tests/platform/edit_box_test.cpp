@@ -37,7 +37,7 @@ void right_click(ControlRef c) {
 
 void middle_click(ControlRef c, int at) {
   Rect r = client_rect(c);
-  const user::TextPlaces places{[at](ControlRef, Point) { return at; }, {}};
+  const user::TextPlaces places{[at](ControlRef, Point) { return at; }, {}, {}};
   user::press_at(c.window, {r.left + r.width / 2, r.top + r.height / 2}, places, user::Button::middle);
   user::release_over(c, user::Button::middle);
 }

@@ -273,7 +273,7 @@ TEST_F(PointerTest, ADoubleClickSelectsTheWordAtAByte) {
 
 // A press puts the caret where the front end's font says the point falls, and a drag selects from there.
 TEST_F(PointerTest, APressInATextPlacesTheCaretADragSelects) {
-  const user::TextPlaces places{[](ControlRef, Point p) { return (p.x - 150) / 10; }, {}};
+  const user::TextPlaces places{[](ControlRef, Point p) { return (p.x - 150) / 10; }, {}, {}};
   set_control_text(编辑框_字, "12 4500 kg");
   user::press_at(0, {180, 160}, places);
   EXPECT_EQ(model().focus, ControlRef(编辑框_字));
@@ -300,7 +300,7 @@ TEST(OtherButtons, ActOnATextWhereTheyFall) {
   }});
   // clang-format on
   const Point box{60, 20}, cell{60, 80}, other_cell{160, 80}, label{30, 160};
-  const user::TextPlaces places{[](ControlRef, Point) { return 1; }, {}};
+  const user::TextPlaces places{[](ControlRef, Point) { return 1; }, {}, {}};
   const ControlRef none{};
   const struct Case {
     const char* what;
@@ -342,6 +342,92 @@ TEST(OtherButtons, ActOnATextWhereTheyFall) {
     const EditableText* edit = edited_text(高级表格_表);
     EXPECT_EQ(edit ? edit->text : get_cell_text(高级表格_表, 1, 0), c.cell_text);
   }
+}
+
+// The grid's columns are 100 wide from x 151, so column 0's right line is drawn at x 250.
+TEST_F(PointerTest, WithinThreePixelsOfAHeaderLineAPressTakesTheColumnsDivider) {
+  const struct {
+    const char* what;
+    Point p;
+    bool scrolled;  // sideways to column 1
+    std::optional<int> divider;
+  } cases[] = {
+      {"on column 0's line", {250, 20}, false, 0},
+      {"3 px left of it", {247, 20}, false, 0},
+      {"3 px right of it", {253, 20}, false, 0},
+      {"4 px left of it", {246, 20}, false, {}},
+      {"4 px right of it", {254, 20}, false, {}},
+      {"below the header", {250, 40}, false, {}},
+      {"scrolled sideways, the line after column 1", {250, 20}, true, 1},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    user::scroll_sideways(高级表格_表, c.scrolled ? 1 : 0);
+    const PointerTarget t = pointer_target(0, c.p);
+    EXPECT_EQ(t.control, ControlRef(高级表格_表));
+    EXPECT_EQ(t.divider, c.divider);
+    EXPECT_EQ(t.cell.has_value(), !c.divider);
+    EXPECT_EQ(pointer_shape(0, c.p), c.divider ? PointerShape::column_resize : PointerShape::arrow);
+  }
+}
+
+TEST_F(PointerTest, ADividerDraggedSetsItsColumnsWidthAndTheSidewaysScrollFollows) {
+  const auto width = [](int col) { return control_state(高级表格_表)->grid.width_of(col); };
+  set_focus(编辑框_字);
+  user::press_at(0, {252, 20}, {});
+  // The arrows stay while the divider is held, wherever the pointer goes.
+  EXPECT_EQ(pointer_shape(0, {20, 280}), PointerShape::column_resize);
+  for (auto [x, w] : {std::pair{302, 150}, std::pair{-5000, min_column_width}, std::pair{INT_MAX, max_column_width},
+                      std::pair{212, 60}}) {
+    user::drag_to(0, {x, 60}, {});
+    EXPECT_EQ(width(0), w) << "dragged to " << x;
+  }
+  user::release_over(高级表格_表);
+  EXPECT_EQ(pointer_shape(0, {20, 280}), PointerShape::arrow);
+  user::drag_to(0, {400, 60}, {});
+  EXPECT_EQ(width(0), 60);
+  EXPECT_EQ(width(1), 100);
+  // The divider is the header's: no cell became current, the focus stayed and no handler heard it.
+  EXPECT_EQ(control_state(高级表格_表)->grid.current_row, -1);
+  EXPECT_EQ(model().focus, ControlRef(编辑框_字));
+  // Scrolled to the last column, the others narrowed until all fit: nothing scrolls sideways any more.
+  user::scroll_sideways(高级表格_表, 2);
+  ASSERT_EQ(first_in_view(高级表格_表, Orientation::horizontal), 2);
+  user::size_column(高级表格_表, 1, 50);
+  user::size_column(高级表格_表, 2, 50);
+  EXPECT_EQ(first_in_view(高级表格_表, Orientation::horizontal), 0);
+  EXPECT_EQ(control_state(高级表格_表)->grid.first_visible_column, 0);
+  EXPECT_FALSE(scroll_bar(高级表格_表, Orientation::horizontal));
+  EXPECT_TRUE(grid_cell_in_view(高级表格_表, 1, 2));
+}
+
+TEST_F(PointerTest, ADoubleClickOnADividerFitsTheColumnToItsWidestText) {
+  const user::TextPlaces places{{}, {}, [](ControlRef, const Text& t) { return 7 * static_cast<int>(t.size()); }};
+  const auto width = [](int col) { return control_state(高级表格_表)->grid.width_of(col); };
+  set_cell_text(高级表格_表, 0, 0, "规  格");        // 6 bytes
+  set_cell_text(高级表格_表, 5, 0, "H500X200X6X8");  // 12 bytes, in a row out of view
+  set_cell_text(高级表格_表, 0, 1, "材料名称材料名称");
+  const struct {
+    const char* what;
+    int column;  // scrolled sideways to it, so that its line is drawn at x 250
+    int width;
+  } cases[] = {
+      {"the widest text below the header", 0, 7 * 12 + fitted_column_margin},
+      {"the header's text", 1, 7 * 16 + fitted_column_margin},
+      {"an empty column: as narrow as a divider lets it be", 2, min_column_width},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    user::scroll_sideways(高级表格_表, c.column);
+    user::double_click_at(0, {250, 20}, places);
+    EXPECT_EQ(width(c.column), c.width);
+  }
+  // Without the front end's widths nothing changes.
+  const Rect first = *cell_rect(高级表格_表, 0, grid_columns_from_left(高级表格_表)[0]);
+  user::double_click_at(0, {first.left + first.width - 1, 20}, {});
+  EXPECT_EQ(width(0), 7 * 12 + fitted_column_margin);
+  EXPECT_EQ(width(1), 7 * 16 + fitted_column_margin);
+  EXPECT_EQ(control_state(高级表格_表)->grid.current_row, -1);
 }
 
 }  // namespace

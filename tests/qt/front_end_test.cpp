@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QFontMetrics>
 #include <QMenu>
 #include <QMenuBar>
 #include <QScreen>
@@ -307,6 +308,34 @@ TEST_F(FrontEndTest, TheHorizontalBarScrollsTheGridSideways) {
   press_at(QPoint(r.left() + 5, r.top() + 1 + 16 + 8));
   EXPECT_EQ(control_state(grid)->grid.current_column, 3);
   EXPECT_EQ(first(), 3);
+}
+
+// The grid's cells start at x 121 and its columns are 64 wide, so column 0's right line is at x 184.
+TEST_F(FrontEndTest, OverAHeaderDividerThePointerShowsTheResizeArrowsAndADragOrDoubleClickSizesTheColumn) {
+  QWidget* canvas = window_titled("main")->childAt(20, 100);
+  ASSERT_NE(canvas, nullptr);
+  ControlRef grid = find_control(WindowId::main_window, "grid");
+  auto width = [&] { return control_state(grid)->grid.width_of(0); };
+  auto shape = [&] { return canvas->cursor().shape(); };
+  auto hover = [&](QPoint at) { send_mouse(canvas, QEvent::MouseMove, at, Qt::NoButton, Qt::NoButton); };
+  const QPoint line(184, 128);
+  hover(line + QPoint(3, 0));
+  EXPECT_EQ(shape(), Qt::SplitHCursor);
+  hover(line + QPoint(0, 20));
+  EXPECT_EQ(shape(), Qt::ArrowCursor);
+  left_press(canvas, line);
+  left_drag(canvas, line + QPoint(30, 40));
+  EXPECT_EQ(shape(), Qt::SplitHCursor);  // held, away from the line
+  left_release(canvas, line + QPoint(30, 40));
+  EXPECT_EQ(width(), 94);
+  EXPECT_EQ(shape(), Qt::ArrowCursor);
+  // The widest text as the grid's font draws it.
+  set_cell_text(grid, 5, 0, "H500X200X6X8");
+  left_double_click(canvas, line + QPoint(30, 0));
+  EXPECT_EQ(width(),
+            QFontMetrics(qt::font_of(element_spec(grid))).horizontalAdvance("H500X200X6X8") + fitted_column_margin);
+  EXPECT_TRUE(chosen.empty());
+  EXPECT_EQ(control_state(grid)->grid.current_row, -1);
 }
 
 // A satellite lying over the main window takes the whole click on its button.

@@ -168,6 +168,7 @@ std::string what_lies_at(int window, Point p) {
       "", "scroll bar arrow", "scroll bar track", "scroll bar thumb", "scroll bar track", "scroll bar arrow"};
   if (t.part != ScrollPart::none) return parts[static_cast<int>(t.part)];
   if (t.item) return "list item";
+  if (t.divider) return "column divider";
   if (t.cell) return "grid cell";
   return t.control.is_window() ? "no control" : "control";
 }
@@ -245,6 +246,13 @@ class Person {
     Orientation o = r_.one_in(3) ? Orientation::horizontal : Orientation::vertical;
     if (std::optional<ScrollBar> bar = is_loaded(c) ? scroll_bar(c, o) : std::nullopt; bar && r_.one_in(2))
       r = bar->bar;
+    // So does a grid's header divider, a few pixels about the line right of a column.
+    if (is_loaded(c) && kind_of(c) == Kind::Grid && r_.one_in(3)) {
+      const std::vector<int> columns = grid_columns_from_left(c);
+      const int col = columns.empty() ? 0 : columns[static_cast<size_t>(r_.below(static_cast<int>(columns.size())))];
+      if (std::optional<Rect> cell = cell_rect(c, 0, col))
+        r = {cell->left + cell->width - 4, cell->top, 7, cell->height};
+    }
     Point p = r_.one_in(8) ? Point{r_.between(-50, 1000), r_.between(-50, 800)}
                            : Point{r.left + r_.between(-4, r.width + 4), r.top + r_.between(-4, r.height + 4)};
     if (window_state(c.window).loaded) coverage_.pointer_reached.insert(what_lies_at(c.window, p));

@@ -164,17 +164,20 @@ int estimated_byte_at(ControlRef c, Point p) {
   return end;
 }
 
-// The tabs laid out as the Qt front end lays them out, their captions' widths estimated.
-int estimated_tab_at(ControlRef pages, Point p) {
-  return tab_at(pages, p, [pages](const char* caption) {
-    int w = 0;
-    for (std::string_view t = caption; !t.empty(); t.remove_prefix(gbk_char_length(t, 0)))
-      w += detail::estimated_char_width(pages, gbk_char_length(t, 0));
-    return w;
-  });
+// A text's width without fonts, each character as wide as the model reckons.
+int estimated_text_width(ControlRef c, const Text& text) {
+  int w = 0;
+  for (std::string_view t = text; !t.empty(); t.remove_prefix(gbk_char_length(t, 0)))
+    w += detail::estimated_char_width(c, gbk_char_length(t, 0));
+  return w;
 }
 
-const user::TextPlaces estimated_text_places{estimated_byte_at, estimated_tab_at};
+// The tabs laid out as the Qt front end lays them out, their captions' widths estimated.
+int estimated_tab_at(ControlRef pages, Point p) {
+  return tab_at(pages, p, [pages](const char* caption) { return estimated_text_width(pages, caption); });
+}
+
+const user::TextPlaces estimated_text_places{estimated_byte_at, estimated_tab_at, estimated_text_width};
 
 // Where a person points to reach c: a grid's current cell where it shows, else the middle of c.
 Point point_on(ControlRef c) {
@@ -1039,6 +1042,7 @@ class Runner {
         {"columns", 4, &Runner::expect_number},
         {"size", 5, &Runner::expect_size},
         {"current-cell", 5, &Runner::expect_current_cell},
+        {"column-width", 5, &Runner::expect_column_width},
         {"in-view", 5, &Runner::expect_in_view},
         {"not-in-view", 5, &Runner::expect_in_view},
         {"editing", 3, &Runner::expect_editing},
@@ -1120,6 +1124,15 @@ class Runner {
     const GridState& g = control_state(c)->grid;
     check(g.current_row == *r && g.current_column == *col, "current cell " + w[3] + "," + w[4],
           std::to_string(g.current_row) + "," + std::to_string(g.current_column));
+    return true;
+  }
+
+  bool expect_column_width(ControlRef c, const Line& l) {
+    const auto& w = l.words;
+    auto col = number(w[3]), width = number(w[4]);
+    const GridState& g = control_state(c)->grid;
+    if (!col || !width || !g.has(0, *col)) return false;
+    check(g.width_of(*col) == *width, "column " + w[3] + " " + w[4] + " wide", std::to_string(g.width_of(*col)));
     return true;
   }
 
