@@ -249,8 +249,13 @@ void write_padded_spec_boxes(const Text& spec) {
   set_control_text(编辑框_wen2, "1X1X1X1X1X1X1");
 }
 
-void on_key_box_key_pressed(int key_code, int) {
+void on_key_box_key_pressed(int key_code, int held_keys) {
   focus_key_box();
+  // As a calculator's display copies: what the box has collected is no one's to copy.
+  if ((key_code == vk::c || key_code == vk::insert) && held_keys == held::ctrl) {
+    if (const Text shown = get_control_text(编辑框1); !shown.empty()) copy_to_clipboard(shown);
+    return;
+  }
   if (key_code == vk::enter) {
     if (dimension_entry()) {
       on_calculate_clicked();

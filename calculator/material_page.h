@@ -11,8 +11,9 @@ namespace kv {
 // 图片框3 as parents, which the shell's part of the layout provides.
 std::vector<ElementSpec> material_page_elements();
 
-// The key_down handler of the hidden key box 编辑框6: the keyboard's way to the keypad.
-void on_key_box_key_pressed(int key_code, int shift);
+// The key_down handler of the hidden key box 编辑框6: the keyboard's way to the keypad; Ctrl+C
+// copies the result shown.
+void on_key_box_key_pressed(int key_code, int held_keys);
 
 // What 计算 and the summary's 添加项 both leave in the hidden boxes 编辑框_wen1 and 编辑框_wen2:
 // the SpecText and an empty one, each padded with ones.

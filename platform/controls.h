@@ -98,8 +98,13 @@ inline constexpr TrayCode double_click = 2;
 inline constexpr TrayCode right_click = 3;  // or the context-menu key
 }  // namespace tray_code
 
+// The modifier keys held with a key: key_down's shift state.
+namespace held {
+inline constexpr int shift = 1, ctrl = 2, alt = 4;
+}  // namespace held
+
 struct Event {
-  int x = 0, y = 0, shift = 0;  // mouse events
+  int x = 0, y = 0, shift = 0;  // mouse events; key_down: the `held` keys
   int key = 0;                  // key_down: Windows virtual-key code (platform/keys.h)
   int code = 0;                 // tray_notify: TrayCode
   ControlRef sender = {};       // set by the platform: the control or window the event was raised on
@@ -280,6 +285,8 @@ void play_sound(const ByteBlock& wav);
 void stop_sound();
 void show_message(const Text& text, const Text& caption = "信息：");
 bool launch_program(const Text& command_line);
+// Puts the text on the desktop clipboard, as a box's Ctrl+C does.
+void copy_to_clipboard(const Text& text);
 
 // Grids.
 bool set_cell_text(ControlRef grid, int row, int column, const Text& value);

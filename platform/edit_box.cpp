@@ -51,13 +51,16 @@ Text pastable(ControlRef c, const Text& gbk) {
   return out;
 }
 
+// What a person cannot see is not what they copy: a hidden key box's keystrokes never leave it.
+bool gives_text(ControlRef c) { return clipboard() && is_shown(c); }
+
 bool can_run(ControlRef c, EditCommand command) {
   const EditableText& s = *edited_text(c);
   switch (command) {
     case EditCommand::undo: return writable(c) && s.undo_caret >= 0;
-    case EditCommand::cut:
+    case EditCommand::cut: return writable(c) && s.selection > 0 && gives_text(c);
     case EditCommand::clear: return writable(c) && s.selection > 0;
-    case EditCommand::copy: return s.selection > 0 && clipboard();
+    case EditCommand::copy: return s.selection > 0 && gives_text(c);
     case EditCommand::paste: return writable(c) && clipboard() && !clipboard()->text().empty();
     case EditCommand::select_all: return !s.text.empty() && s.selection < static_cast<int>(s.text.size());
   }
@@ -142,6 +145,10 @@ std::string gbk_to_clipboard(const Text& gbk) {
   return gbk_to_utf8(lf);
 }
 
+void copy_to_clipboard(const Text& text) {
+  if (clipboard()) clipboard()->set_text(gbk_to_clipboard(text));
+}
+
 void remember_for_undo(ControlRef c, const Text& before, int caret_before, bool typing) {
   EditableText* s = edited_text(c);
   if (!s || (typing && s->undo_typing && s->undo_caret >= 0)) return;
@@ -207,7 +214,7 @@ bool paste_primary(ControlRef c, int position) {
 void offer_primary(ControlRef c) {
   if (c.is_window() || !is_loaded(c) || !clipboard()) return;
   Kind k = kind_of(c);
-  if (k != Kind::EditBox && k != Kind::RichText && k != Kind::Grid) return;
+  if ((k != Kind::EditBox && k != Kind::RichText && k != Kind::Grid) || !is_shown(c)) return;
   const EditableText* s = edited_text(c);
   if (s && s->selection > 0) clipboard()->set_primary(gbk_to_clipboard(selected_text(*s)));
 }

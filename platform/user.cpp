@@ -198,7 +198,7 @@ void key(int vk, int modifiers, std::optional<std::string_view> keyboard_text) {
       }
     }
     if (c.is_window() || kind_of(c) != Kind::EditBox || !is_enabled(c)) return;
-    raise_event(c, &Handlers::key_down, Event{0, 0, 0, vk, 0});
+    raise_event(c, &Handlers::key_down, Event{0, 0, modifiers, vk, 0});
     // The key then reaches the box it was pressed in, wherever the focus went.
     if (edit_key(c, vk, modifiers)) return;
     if (vk == vk::backspace || vk == vk::del) return delete_at_caret(c, vk == vk::del);

@@ -17,7 +17,7 @@ void key(int virtual_key);   // a key pressed where the focus is, typing what it
 // The same, where the keyboard typed `typed` (shifted, another layout): the box gets that text.
 void key(int virtual_key, std::string_view typed);
 // Modifier keys held down with a key.
-enum : int { shift_held = 1, ctrl_held = 2, alt_held = 4 };
+enum : int { shift_held = held::shift, ctrl_held = held::ctrl, alt_held = held::alt };
 // The same with modifier keys held: Ctrl and Alt chords type nothing.
 void key(int virtual_key, int modifiers, std::string_view typed = {});
 void type(std::string_view gbk);  // characters typed into the focused box
