@@ -85,6 +85,30 @@ inline constexpr int fitted_column_margin = 6;
 // (the right one of two at one place, so that a column dragged to nothing can be pulled open again).
 std::optional<int> column_divider_at(ControlRef grid, Point p);
 
+// How the front end's fonts lay out a control's line of text in `room` pixels (a centred line or a
+// rich text line that would not fit is drawn smaller): into `slot`, which holds the line's last
+// measure and is measured anew only when the text, its font or the room changed.
+using TextMeasure = std::function<const TextLayout&(ControlRef c, const Text& line, int room, MeasureSlot& slot)>;
+// The front end hands its measure over once; without one (empty), characters are as wide as the
+// model estimates them (detail::estimated_char_width).
+void set_text_measure(TextMeasure measure);
+const TextMeasure& text_measure();
+
+// An edit box's line of text, or a grid's cell edit: the room inside its frame (or cell), where the
+// text starts, scrolled sideways so far as keeps the caret in view, and its measure. None for other
+// controls and a grid editing no cell in view. The scroll is the text's state, kept as it goes.
+struct EditLine {
+  Rect inner;
+  int x0 = 0;
+  const TextLayout* layout = nullptr;
+};
+// A painter passes its own fonts' measure, whatever measure was handed over.
+std::optional<EditLine> edit_line(ControlRef c, const TextMeasure& measure = text_measure());
+// The byte nearest the point in an edit box's line, a grid's cell edit or a rich text box's lines.
+int text_byte_at(ControlRef c, Point p, const TextMeasure& measure = text_measure());
+// Where the caret of an edit box or a grid's cell edit stands, one pixel wide, the line's height.
+std::optional<Rect> caret_rect(ControlRef c);
+
 // Where a rich text box draws its lines, beside its scroll bar.
 Rect rich_text_lines_rect(ControlRef rich);
 // The line shown at height y, kept within the text's lines.

@@ -4,6 +4,7 @@
 
 #include <array>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <unordered_map>
 #include <utility>
@@ -12,6 +13,30 @@
 #include "platform/controls.h"
 
 namespace kv {
+
+// A line of text as the front end's fonts lay it out (see set_text_measure in platform/geometry.h).
+class TextLayout {
+ public:
+  virtual ~TextLayout() = default;
+  // Pixels from the line's start to the character that holds the byte, or to the end after the last.
+  virtual int x_of(int byte) const = 0;
+  // The character boundary nearest to x, the first of equally near ones.
+  virtual int nearest(int x) const = 0;
+};
+
+// A text's last measure, kept with its control and gone with it; a copied text is measured anew.
+struct MeasureSlot {
+  std::unique_ptr<TextLayout> layout;
+  MeasureSlot() = default;
+  MeasureSlot(const MeasureSlot&) {}
+  MeasureSlot(MeasureSlot&&) = default;
+  MeasureSlot& operator=(const MeasureSlot&) {
+    layout.reset();
+    return *this;
+  }
+  MeasureSlot& operator=(MeasureSlot&&) = default;
+  ~MeasureSlot() = default;
+};
 
 // A text a person edits in place, with its caret, selection and undo record: an edit box's (rich
 // text boxes select in it too) and a grid cell's while it is edited.
@@ -23,6 +48,10 @@ struct EditableText {
   Text undo_text;            // the text Ctrl+Z brings back
   int undo_caret = -1;       // -1: nothing to undo
   bool undo_typing = false;  // the undo record began with typing, which further typing joins
+  // A left-aligned line's pixels out of view on its left: it scrolls only as far as the caret
+  // leaving the view needs, so that a press into a scrolled text does not move it under the pointer.
+  int scrolled = 0;
+  MeasureSlot measured;
 };
 
 struct GridState {

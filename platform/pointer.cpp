@@ -44,18 +44,18 @@ void scroll_by(ControlRef c, Orientation o, long long rows) {
 }
 
 // Where a press put the caret in a text it points into; a drag selects from there.
-void place_caret_at(ControlRef c, Point p, const TextPlaces& text) {
-  if (!is_loaded(c) || !(model().focus == c) || !edited_text(c) || !text.byte_at) return;
-  int at = text.byte_at(c, p);
+void place_caret_at(ControlRef c, Point p) {
+  if (!is_loaded(c) || !(model().focus == c) || !edited_text(c)) return;
+  int at = text_byte_at(c, p);
   set_caret(c, at);
   if (const EditableText* s = edited_text(c)) model().selecting_from = s->caret;
 }
 
 // A double click at the point selects a word in the focused edit box or cell edit there.
-void select_word_at(int window, Point p, const TextPlaces& text) {
+void select_word_at(int window, Point p) {
   ControlRef c = control_at(window, p);
-  if (c.is_window() || !(model().focus == c) || !text.byte_at) return;
-  if (edits_text(c)) select_word(c, text.byte_at(c, p));
+  if (c.is_window() || !(model().focus == c)) return;
+  if (edits_text(c)) select_word(c, text_byte_at(c, p));
 }
 
 // The right button: an edit box, or the cell a grid is editing, takes the focus and opens its menu;
@@ -74,10 +74,10 @@ void right_press_at(int window, Point p) {
 }
 
 // The middle button pastes the primary selection where it falls in an edit box or a cell edit.
-void middle_press_at(int window, Point p, const TextPlaces& text) {
+void middle_press_at(int window, Point p) {
   ControlRef c = control_at(window, p);
-  if (!edits_text(c) || (kind_of(c) == Kind::Grid && !in_cell_edit(c, p)) || !text.byte_at) return;
-  const int at = text.byte_at(c, p);
+  if (!edits_text(c) || (kind_of(c) == Kind::Grid && !in_cell_edit(c, p))) return;
+  const int at = text_byte_at(c, p);
   act([&] {
     switch_active_window(window);
     if (!reachable(c)) return;
@@ -178,7 +178,7 @@ void press_at(int window, Point p, const TextPlaces& text, Button button) {
   const bool open = program_running() && window >= 0 && window < window_count && window_state(window).loaded;
   if (button != Button::left) {
     if (!open) return;
-    return button == Button::middle ? middle_press_at(window, p, text) : right_press_at(window, p);
+    return button == Button::middle ? middle_press_at(window, p) : right_press_at(window, p);
   }
   Model& m = model();
   m.thumb_held.reset();
@@ -226,18 +226,18 @@ void press_at(int window, Point p, const TextPlaces& text, Button button) {
       click_cell(c, t.cell->row, t.cell->column);
       m.press_was_click = true;
       // A press inside the cell being edited places its caret, and a drag from there selects.
-      if (in_cell_edit(c, p)) place_caret_at(c, p, text);
+      if (in_cell_edit(c, p)) place_caret_at(c, p);
       return;
     case Kind::EditBox:
     case Kind::RichText:
       press(c);
-      place_caret_at(c, p, text);
+      place_caret_at(c, p);
       return;
     default: return press(c);
   }
 }
 
-void drag_to(int window, Point p, const TextPlaces& text) {
+void drag_to(int window, Point p) {
   Model& m = model();
   if (m.thumb_held) {
     const Model::ThumbHold hold = *m.thumb_held;
@@ -252,9 +252,9 @@ void drag_to(int window, Point p, const TextPlaces& text) {
     return;
   }
   ControlRef c = m.focus;
-  if (!m.selecting_from || c.window != window || c.is_window() || !is_loaded(c) || !text.byte_at) return;
+  if (!m.selecting_from || c.window != window || c.is_window() || !is_loaded(c)) return;
   if (!edits_text(c) && kind_of(c) != Kind::RichText) return;
-  int at = text.byte_at(c, p);
+  int at = text_byte_at(c, p);
   int from = std::min(at, *m.selecting_from), to = std::max(at, *m.selecting_from);
   const EditableText* s = edited_text(c);
   if (s->caret == to && s->selection == to - from) return;
@@ -284,11 +284,11 @@ void double_click_at(int window, Point p, const TextPlaces& text) {
     bool in_edit = in_cell_edit(t.control, p);
     click_cell(t.control, t.cell->row, t.cell->column, true);
     model().press_was_click = true;
-    if (in_edit) select_word_at(window, p, text);
+    if (in_edit) select_word_at(window, p);
     return;
   }
   press_at(window, p, text);
-  select_word_at(window, p, text);
+  select_word_at(window, p);
 }
 
 }  // namespace kv::user

@@ -71,11 +71,10 @@ using TextWidth = std::function<int(ControlRef, const Text&)>;
 void size_column(ControlRef grid, int column, long long width);
 void fit_column(ControlRef grid, int column, const TextWidth& text_width);
 
-// The mouse's buttons at points of a window's client area, which platform/geometry.h resolves. Where
-// a point falls in a drawn text only the front end's fonts tell; the headless runner estimates it.
+// The mouse's buttons at points of a window's client area, which platform/geometry.h resolves, and
+// in texts by the measure the front end handed over (set_text_measure). Where a page control's tabs
+// stand only the front end's fonts tell; the headless runner estimates it.
 struct TextPlaces {
-  // The byte nearest the point of an edit box's text, a grid's cell edit or a rich text box's text.
-  std::function<int(ControlRef, Point)> byte_at;
   // The tab of a page control under the point, -1 when none.
   std::function<int(ControlRef, Point)> tab_at;
   // For a column fitted to its texts.
@@ -91,7 +90,7 @@ enum class Button { left, middle, right };
 void press_at(int window, Point p, const TextPlaces& text, Button button = Button::left);
 // The pointer moved with the button down: a held thumb or column divider follows it; from a caret
 // the press placed, the text is selected to the point.
-void drag_to(int window, Point p, const TextPlaces& text);
+void drag_to(int window, Point p);
 // The button up over c, the control under the pointer now in whichever window (the window itself
 // over no control): the left one is released there, unless the press was a whole click of its own;
 // the others did all on the way down.

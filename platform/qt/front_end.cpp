@@ -400,10 +400,11 @@ void FrontEnd::Impl::sync_dropdown() {
 }
 
 FrontEnd::FrontEnd() : impl_(std::make_unique<Impl>()) {
+  set_text_measure(font_measure());
   // Also where no window is ever painted (all minimised): the icon may be the way back to them.
   QTimer::singleShot(1000, &impl_->alive, [impl = impl_.get()] { impl->show_tray_soon(); });
 }
-FrontEnd::~FrontEnd() = default;
+FrontEnd::~FrontEnd() { set_text_measure({}); }
 void FrontEnd::sync() { impl_->sync(); }
 void FrontEnd::make_windows() {
   for (int w = 0; w < window_count; ++w)

@@ -3,8 +3,7 @@
 #include "platform/qt/painting.h"
 
 #include <QFontMetrics>
-#include <algorithm>
-#include <map>
+#include <memory>
 
 #include "platform/control_keys.h"
 
@@ -12,51 +11,42 @@ namespace kv::qt {
 
 namespace {
 
-// Each edit box's text, and each grid's cell edit, as last measured.
-MeasuredText& measured(ControlRef owner, const Text& text, const QFont& font, int room, bool fit) {
-  static auto& lines = *new std::map<std::pair<int, int>, MeasuredText>;  // kept to the end, as the fonts are
-  MeasuredText& m = lines[{owner.window, owner.control}];
-  if (m.room == room && m.font == font && m.text == text) return m;
-  if (m.text.capacity() > 4 * (text.size() + 1)) m.text = Text();  // a long text gone is let go
-  m.text = text, m.font = font, m.room = room, m.fitted = font;
-  m.ruler.measure(text, font);
-  while (fit && m.fitted.pixelSize() > 9 && m.ruler.width() > room) {
-    m.fitted.setPixelSize(m.fitted.pixelSize() - 1);
-    m.ruler.measure(text, m.fitted);
+const TextLayout& measure(ControlRef c, const Text& text, int room, MeasureSlot& slot) {
+  const QFont font = font_of(spec(c));
+  const QString key = font.key();
+  const bool rich = kind_of(c) == Kind::RichText;
+  const bool fit = rich || (kind_of(c) == Kind::EditBox && (spec(c).flags & centred));
+  auto* m = dynamic_cast<MeasuredLine*>(slot.layout.get());
+  if (m && m->room == room && m->fit == fit && m->font_key == key && m->text == text) return *m;
+  if (!m) slot.layout = std::make_unique<MeasuredLine>(), m = static_cast<MeasuredLine*>(slot.layout.get());
+  if (m->text.capacity() > 4 * (text.size() + 1)) m->text = Text();  // a long text gone is let go
+  m->text = text, m->font_key = key, m->room = room, m->fit = fit;
+  // A rich text line is drawn in the size its whole line fits in; a centred line in the one its
+  // characters fit in.
+  QFont f = rich ? fitted(font, shown_text(text), room) : font;
+  m->ruler.measure(text, f);
+  while (fit && !rich && f.pixelSize() > 9 && m->ruler.width() > room) {
+    f.setPixelSize(f.pixelSize() - 1);
+    m->ruler.measure(text, f);
   }
-  return m;
+  m->pixels = f.pixelSize();
+  return *m;
 }
-
-EditLine edit_line(ControlRef owner, const EditableText& s, const QFont& font, QRect inner, unsigned flags) {
-  MeasuredText& m = measured(owner, s.text, font, inner.width(), (flags & centred) != 0);
-  int width = m.ruler.width();
-  int x0 = 0;
-  if (flags & right_aligned) {
-    x0 = inner.right() - width;
-  } else if (flags & centred) {
-    x0 = inner.left() + std::max(0, (inner.width() - width) / 2);
-  } else {
-    // The text scrolls only as far as the caret leaving the view needs, so that a press into a
-    // scrolled text does not move it under the pointer; a shorter text scrolls back.
-    int caret = m.ruler.pixel(std::max(0, s.caret));
-    m.scrolled = std::min({m.scrolled, std::max(0, width - inner.width() + 2), caret});
-    m.scrolled = std::max(m.scrolled, caret - inner.width() + 2);
-    x0 = inner.left() - m.scrolled;
-  }
-  return {inner, x0, m};
-}
-
-// Byte offset in the line's text nearest to x.
-int caret_in_line(const EditLine& line, int x) { return line.text.ruler.nearest(x - line.x0); }
 
 }  // namespace
 
-EditLine edit_line(ControlRef c) {
-  return edit_line(c, st(c), font_of(spec(c)), rect_of(c).adjusted(3, 1, -3, -1), spec(c).flags);
+const TextMeasure& font_measure() {
+  static const TextMeasure qt_measure = measure;
+  return qt_measure;
 }
 
-EditLine cell_edit_line(ControlRef grid, QRect cell) {
-  return edit_line(grid, st(grid).grid.edit, font_of(spec(grid)), cell.adjusted(2, 0, -3, 0), 0);
+std::optional<EditLine> painted_line(ControlRef c) {
+  std::optional<kv::EditLine> line = kv::edit_line(c, font_measure());
+  if (!line) return std::nullopt;
+  const auto& m = static_cast<const MeasuredLine&>(*line->layout);
+  QFont f = font_of(spec(c));
+  f.setPixelSize(m.pixels);
+  return EditLine{to_qrect(line->inner), line->x0, m, f};
 }
 
 QRect rect_of(ControlRef c) { return to_qrect(client_rect(c)); }
@@ -82,28 +72,12 @@ std::vector<QRect> tab_rects(ControlRef pages) {
 
 int tab_at(ControlRef pages, QPoint point) { return kv::tab_at(pages, to_point(point), caption_width(pages)); }
 
-int caret_at(ControlRef c, int x) {
-  if (kind_of(c) != Kind::Grid) return caret_in_line(edit_line(c), x);
-  const GridState& g = st(c).grid;
-  std::optional<Rect> cell = kv::cell_rect(c, g.current_row, g.current_column);
-  return g.editing && cell ? caret_in_line(cell_edit_line(c, to_qrect(*cell)), x) : 0;
-}
-
-int rich_text_caret_at(ControlRef c, QPoint point) {
-  const ControlState& s = st(c);
-  QRect inner = to_qrect(rich_text_lines_rect(c));
-  const detail::TextLine l = rich_text_line_at(c, point.y());
-  Text line = s.text.substr(static_cast<size_t>(l.begin), static_cast<size_t>(l.end - l.begin));
-  QFont f = fitted(font_of(spec(c)), shown_text(line), inner.width());
-  return l.begin + Ruler(line, f).nearest(point.x() - inner.left());
-}
+int caret_at(ControlRef c, int x) { return text_byte_at(c, {x, 0}, font_measure()); }
 
 namespace {
 
-int byte_at(ControlRef c, Point p) {
-  return kind_of(c) == Kind::RichText ? rich_text_caret_at(c, QPoint(p.x, p.y)) : caret_at(c, p.x);
-}
 int tab_at_point(ControlRef pages, Point p) { return kv::tab_at(pages, p, caption_width(pages)); }
+
 // A cell's text at the grid's own font, as a cell shows it with room to spare.
 int text_width(ControlRef c, const Text& gbk) {
   return QFontMetrics(font_of(element_spec(c))).horizontalAdvance(shown_text(gbk));
@@ -112,7 +86,7 @@ int text_width(ControlRef c, const Text& gbk) {
 }  // namespace
 
 const user::TextPlaces& text_places() {
-  static const user::TextPlaces places{byte_at, tab_at_point, text_width};
+  static const user::TextPlaces places{tab_at_point, text_width};
   return places;
 }
 

@@ -150,7 +150,7 @@ void FrontEnd::Impl::release(int w, QPoint point, QPoint global, user::Button bu
 // The pointer, grabbed by the window, may leave it while the button is down.
 void FrontEnd::Impl::drag(int w, QPoint point) {
   const std::uint64_t before = model().revision;
-  user::drag_to(w, to_point(point), text_places());
+  user::drag_to(w, to_point(point));
   if (model().revision != before) sync();
 }
 

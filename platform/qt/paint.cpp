@@ -134,8 +134,8 @@ void draw_scroll_bar(QPainter& p, ControlRef c, Orientation o = Orientation::ver
 void draw_edited_text(QPainter& p, const EditableText& s, const EditLine& line, QColor color, bool focused) {
   const Ruler& ruler = line.text.ruler;
   QRect inner = line.inner;
-  p.setFont(line.text.fitted);
-  QFontMetrics fm(line.text.fitted);
+  p.setFont(line.fitted);
+  QFontMetrics fm(line.fitted);
   p.save();
   p.setClipRect(inner, Qt::IntersectClip);
   int x0 = line.x0;
@@ -174,7 +174,7 @@ void edit_box(QPainter& p, ControlRef c, QRect r) {
   const ElementSpec& e = spec(c);
   p.fillRect(r, s.back != no_color ? color_of(s.back) : ((e.flags & read_only) ? face : QColor(Qt::white)));
   if (!(e.flags & no_border)) boxed(p, r.adjusted(0, 0, -1, -1));
-  draw_edited_text(p, s, edit_line(c), text_color(c), model().focus == c);
+  if (std::optional<EditLine> line = painted_line(c)) draw_edited_text(p, s, *line, text_color(c), model().focus == c);
 }
 
 void label(QPainter& p, ControlRef c, QRect r) {
@@ -349,8 +349,9 @@ void grid(QPainter& p, ControlRef c, QRect r) {
                                         : Qt::AlignLeft;
       bool current = row == g.current_row && col == g.current_column;
       bool editing = current && g.editing;
-      if (editing) {
-        draw_edited_text(p, g.edit, cell_edit_line(c, cell), text_color(c), model().focus == c);
+      std::optional<EditLine> line = editing ? painted_line(c) : std::nullopt;
+      if (line) {
+        draw_edited_text(p, g.edit, *line, text_color(c), model().focus == c);
       } else {
         p.setPen(text_color(c));
         QString text = shown_text(g.cell(row, col));

@@ -49,10 +49,10 @@ ControlRef control_at(int window, QPoint point);
 // Tabs of a page control in client coordinates, one per page: their widths are the font's.
 std::vector<QRect> tab_rects(ControlRef pages);
 int tab_at(ControlRef pages, QPoint point);
+// How Qt's fonts lay out a control's line of text, which the front end hands to the model.
+const TextMeasure& font_measure();
 // Byte offset in an edit box's text nearest to x (client coordinates); for a grid, in its cell edit.
 int caret_at(ControlRef edit_or_grid, int x);
-// Byte offset in a rich text box's text nearest to the point.
-int rich_text_caret_at(ControlRef rich, QPoint point);
 // Where a point falls in the texts, for the pointer's actions (platform/user.h).
 const user::TextPlaces& text_places();
 // List box item under the point, -1 when none (its scroll bar holds none).

@@ -8,6 +8,7 @@
 #include <QRect>
 #include <QString>
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include "platform/qt/paint.h"
@@ -24,28 +25,28 @@ QFont fitted(QFont f, const QString& line, int width);
 // Loads the fonts, and the glyphs' measures, that painting the window's texts asks for.
 void measure_texts(int window);
 
-// A line of edited text measured as it is drawn; measured again only when its text, font or
-// room changes, not for each paint, press or key.
-struct MeasuredText {
+// A line of text measured as it is drawn, kept with its control (the model's MeasureSlot); measured
+// again only when its text, font or room changes, not for each paint, press or key.
+struct MeasuredLine : TextLayout {
+  int x_of(int byte) const override { return ruler.pixel(byte); }
+  int nearest(int x) const override { return ruler.nearest(x); }
+
   Text text;
-  QFont font;
+  QString font_key;  // of the control's font; no QFont is kept, as the model may outlive Qt
   int room = -1;
-  QFont fitted;  // centred text that would not fit is drawn smaller, as captions are
+  bool fit = false;  // a centred text (a rich text line) that would not fit is drawn smaller, as captions are
+  int pixels = 0;    // the size it is drawn in
   Ruler ruler;
-  int scrolled = 0;  // pixels of a left-aligned text out of view on its left, kept while the caret is in view
 };
 
-// Where a line of edited text starts, in which font and where its characters stand:
-// left-aligned text scrolls as far as keeps the caret in view.
+// Where an edit box's line, or a grid's cell edit, is drawn and in which font (kv::edit_line).
 struct EditLine {
   QRect inner;
   int x0;
-  const MeasuredText& text;
+  const MeasuredLine& text;
+  QFont fitted;
 };
-
-// An edit box's line, and a grid's cell edit: left-aligned in its cell, in the grid's font.
-EditLine edit_line(ControlRef c);
-EditLine cell_edit_line(ControlRef grid, QRect cell);
+std::optional<EditLine> painted_line(ControlRef edit_or_grid);
 
 // What paint_window draws; the pictures decoded and the texts measured ahead of it follow it.
 bool drawn(ControlRef c);

@@ -35,11 +35,22 @@ void right_click(ControlRef c) {
   user::release_over(c, user::Button::right);
 }
 
+struct AtByte : TextLayout {
+  explicit AtByte(int byte) : at(byte) {}
+  int x_of(int) const override { return 0; }
+  int nearest(int) const override { return at; }
+  int at;
+};
+
 void middle_click(ControlRef c, int at) {
   Rect r = client_rect(c);
-  const user::TextPlaces places{[at](ControlRef, Point) { return at; }, {}, {}};
-  user::press_at(c.window, {r.left + r.width / 2, r.top + r.height / 2}, places, user::Button::middle);
+  set_text_measure([at](ControlRef, const Text&, int, MeasureSlot& slot) -> const TextLayout& {
+    slot.layout = std::make_unique<AtByte>(at);
+    return *slot.layout;
+  });
+  user::press_at(c.window, {r.left + r.width / 2, r.top + r.height / 2}, {}, user::Button::middle);
   user::release_over(c, user::Button::middle);
+  set_text_measure({});
 }
 
 class EditBoxTest : public ::testing::Test {

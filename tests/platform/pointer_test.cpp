@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <climits>
 #include <memory>
 #include <optional>
@@ -9,6 +10,7 @@
 
 #include "platform/controls.h"
 #include "platform/geometry.h"
+#include "platform/keys.h"
 #include "platform/model.h"
 #include "platform/services.h"
 #include "platform/user.h"
@@ -226,7 +228,7 @@ TEST_F(PointerTest, TheThumbFollowsThePointerWithinItsTrack) {
     const Rect thumb = scroll_bar(列表框_地)->thumb;
     const Point grab{100, thumb.top + thumb.height / 2};
     user::press_at(0, grab, {});
-    user::drag_to(0, {grab.x, y}, {});
+    user::drag_to(0, {grab.x, y});
     user::release_over(列表框_地);
     EXPECT_EQ(first_in_view(列表框_地), first);
   }
@@ -271,22 +273,53 @@ TEST_F(PointerTest, ADoubleClickSelectsTheWordAtAByte) {
   EXPECT_EQ(selected(编辑框_字), "");
 }
 
+// A font whose characters are all ten pixels wide, counting the lines it lays out that still live.
+struct TenPixelLine : TextLayout {
+  static inline int alive = 0;
+  explicit TenPixelLine(const Text& t) : text(t) { ++alive; }
+  ~TenPixelLine() override { --alive; }
+  TenPixelLine(const TenPixelLine&) = delete;
+  TenPixelLine& operator=(const TenPixelLine&) = delete;
+  int x_of(int byte) const override { return 10 * std::clamp(byte, 0, static_cast<int>(text.size())); }
+  int nearest(int x) const override { return std::clamp((x + 4) / 10, 0, static_cast<int>(text.size())); }
+  Text text;
+};
+
+class TenPixelFont : public PointerTest {
+ protected:
+  void SetUp() override {
+    PointerTest::SetUp();
+    set_text_measure([](ControlRef, const Text& line, int, MeasureSlot& slot) -> const TextLayout& {
+      auto* last = dynamic_cast<TenPixelLine*>(slot.layout.get());
+      if (!last || last->text != line) slot.layout = std::make_unique<TenPixelLine>(line);
+      return *slot.layout;
+    });
+  }
+  void TearDown() override { set_text_measure({}); }
+};
+
 // A press puts the caret where the front end's font says the point falls, and a drag selects from there.
-TEST_F(PointerTest, APressInATextPlacesTheCaretADragSelects) {
-  const user::TextPlaces places{[](ControlRef, Point p) { return (p.x - 150) / 10; }, {}, {}};
-  set_control_text(编辑框_字, "12 4500 kg");
+TEST_F(TenPixelFont, APressInATextPlacesTheCaretADragSelects) {
+  const user::TextPlaces places{};
+  set_control_text(编辑框_字, "12 4500 kg");  // its characters start 3 pixels into the box, at 153
   user::press_at(0, {180, 160}, places);
   EXPECT_EQ(model().focus, ControlRef(编辑框_字));
   EXPECT_EQ(control_state(编辑框_字)->caret, 3);
-  user::drag_to(0, {210, 160}, places);
+  user::drag_to(0, {210, 160});
   user::release_over(编辑框_字);
   EXPECT_EQ(selected(编辑框_字), "450");
   // After the release the pointer moving selects nothing more.
-  user::drag_to(0, {250, 160}, places);
+  user::drag_to(0, {250, 160});
   EXPECT_EQ(selected(编辑框_字), "450");
   user::double_click_at(0, {240, 160}, places);
   EXPECT_EQ(selected(编辑框_字), "kg");
 }
+
+// A font in which every point of a text falls after its first byte.
+struct AfterTheFirstByte : TextLayout {
+  int x_of(int) const override { return 0; }
+  int nearest(int) const override { return 1; }
+};
 
 // The middle and right buttons act on a text where they fall: an edit box's, or a grid's cell being
 // edited; elsewhere in a grid, as over a label, the right one only brings the window forward.
@@ -300,7 +333,11 @@ TEST(OtherButtons, ActOnATextWhereTheyFall) {
   }});
   // clang-format on
   const Point box{60, 20}, cell{60, 80}, other_cell{160, 80}, label{30, 160};
-  const user::TextPlaces places{[](ControlRef, Point) { return 1; }, {}, {}};
+  const user::TextPlaces places{};
+  set_text_measure([](ControlRef, const Text&, int, MeasureSlot& slot) -> const TextLayout& {
+    slot.layout = std::make_unique<AfterTheFirstByte>();
+    return *slot.layout;
+  });
   const ControlRef none{};
   const struct Case {
     const char* what;
@@ -342,6 +379,53 @@ TEST(OtherButtons, ActOnATextWhereTheyFall) {
     const EditableText* edit = edited_text(高级表格_表);
     EXPECT_EQ(edit ? edit->text : get_cell_text(高级表格_表, 1, 0), c.cell_text);
   }
+  set_text_measure({});
+}
+
+// A line scrolls sideways only as far as keeps the caret in view: a caret moved within the view
+// leaves the text where it is, so a press lands on the character under the pointer.
+TEST_F(TenPixelFont, ALineScrollsOnlyAsFarAsTheCaretNeeds) {
+  set_control_text(编辑框_字, Text(100, 'x'));  // 1000 pixels in a room of 194
+  set_focus(编辑框_字);
+  struct Step {
+    const char* what;
+    int caret;
+    int x0;  // where the text starts
+  } steps[] = {
+      {"at the start", 0, 153},
+      {"at the end: the end in view", 100, 153 - (1000 - 194 + 2)},
+      {"back within the view: no scroll", 90, 153 - 808},
+      {"left of the view: scrolled to it", 10, 153 - 100},
+      {"a little right: stays", 20, 153 - 100},
+  };
+  for (const Step& s : steps) {
+    SCOPED_TRACE(s.what);
+    user::set_caret(编辑框_字, s.caret);
+    ASSERT_TRUE(edit_line(编辑框_字));
+    EXPECT_EQ(edit_line(编辑框_字)->x0, s.x0);
+    EXPECT_EQ(caret_rect(编辑框_字)->left, s.x0 + 10 * s.caret);
+  }
+  user::press_at(0, {153 - 100 + 256, 160}, {});
+  EXPECT_EQ(control_state(编辑框_字)->caret, 26);
+  EXPECT_EQ(edit_line(编辑框_字)->x0, 153 - 100);
+  // A shorter text scrolls back.
+  set_control_text(编辑框_字, "12");
+  EXPECT_EQ(edit_line(编辑框_字)->x0, 153);
+}
+
+// What was measured of a control's text goes with it: nothing of a closed window stays.
+TEST_F(TenPixelFont, AMeasureGoesWithItsControl) {
+  set_control_text(编辑框_字, Text(1000, 'x'));
+  set_control_text(超级编辑框_文, "1 2 3");
+  mutable_control_state(高级表格_表)->grid.editable = true;
+  user::click_cell(高级表格_表, 1, 0, true);
+  ASSERT_TRUE(edit_line(编辑框_字) && edit_line(高级表格_表));
+  text_byte_at(超级编辑框_文, {20, 160});
+  EXPECT_EQ(TenPixelLine::alive, 2);
+  user::key(vk::escape);  // the cell edit ends
+  EXPECT_EQ(TenPixelLine::alive, 1);
+  destroy_window(WindowId::main_window);
+  EXPECT_EQ(TenPixelLine::alive, 0);
 }
 
 // The grid's columns are 100 wide from x 151, so column 0's right line is drawn at x 250.
@@ -379,12 +463,12 @@ TEST_F(PointerTest, ADividerDraggedSetsItsColumnsWidthAndTheSidewaysScrollFollow
   EXPECT_EQ(pointer_shape(0, {20, 280}), PointerShape::column_resize);
   for (auto [x, w] : {std::pair{302, 150}, std::pair{-5000, min_column_width}, std::pair{INT_MAX, max_column_width},
                       std::pair{212, 60}}) {
-    user::drag_to(0, {x, 60}, {});
+    user::drag_to(0, {x, 60});
     EXPECT_EQ(width(0), w) << "dragged to " << x;
   }
   user::release_over(高级表格_表);
   EXPECT_EQ(pointer_shape(0, {20, 280}), PointerShape::arrow);
-  user::drag_to(0, {400, 60}, {});
+  user::drag_to(0, {400, 60});
   EXPECT_EQ(width(0), 60);
   EXPECT_EQ(width(1), 100);
   // The divider is the header's: no cell became current, the focus stayed and no handler heard it.
@@ -402,7 +486,7 @@ TEST_F(PointerTest, ADividerDraggedSetsItsColumnsWidthAndTheSidewaysScrollFollow
 }
 
 TEST_F(PointerTest, ADoubleClickOnADividerFitsTheColumnToItsWidestText) {
-  const user::TextPlaces places{{}, {}, [](ControlRef, const Text& t) { return 7 * static_cast<int>(t.size()); }};
+  const user::TextPlaces places{{}, [](ControlRef, const Text& t) { return 7 * static_cast<int>(t.size()); }};
   const auto width = [](int col) { return control_state(高级表格_表)->grid.width_of(col); };
   set_cell_text(高级表格_表, 0, 0, "规  格");        // 6 bytes
   set_cell_text(高级表格_表, 5, 0, "H500X200X6X8");  // 12 bytes, in a row out of view

@@ -141,29 +141,6 @@ std::optional<int> number(const std::string& word) {
   return std::nullopt;
 }
 
-// Where a point falls in a text, without fonts: each character as wide as the model reckons when it
-// breaks rich text lines, a press nearer a character's right half landing after it.
-int estimated_byte_at(ControlRef c, Point p) {
-  const EditableText* e = edited_text(c);
-  if (!e) return 0;
-  const Text& text = e->text;
-  int begin = 0, end = static_cast<int>(text.size()), x = client_rect(c).left + 3;
-  if (kind_of(c) == Kind::RichText) {
-    detail::TextLine line = rich_text_line_at(c, p.y);
-    begin = line.begin, end = line.end, x = rich_text_lines_rect(c).left;
-  } else if (kind_of(c) == Kind::Grid) {
-    const GridState& g = control_state(c)->grid;
-    if (std::optional<Rect> cell = cell_rect(c, g.current_row, g.current_column)) x = cell->left + 2;
-  }
-  for (int i = begin; i < end;) {
-    int n = static_cast<int>(gbk_char_length(text, static_cast<size_t>(i)));
-    int w = detail::estimated_char_width(c, static_cast<size_t>(n));
-    if (p.x < x + w / 2) return i;
-    x += w, i += n;
-  }
-  return end;
-}
-
 // A text's width without fonts, each character as wide as the model reckons.
 int estimated_text_width(ControlRef c, const Text& text) {
   int w = 0;
@@ -177,7 +154,8 @@ int estimated_tab_at(ControlRef pages, Point p) {
   return tab_at(pages, p, [pages](const char* caption) { return estimated_text_width(pages, caption); });
 }
 
-const user::TextPlaces estimated_text_places{estimated_byte_at, estimated_tab_at, estimated_text_width};
+// Texts are measured by the model's own estimate, which no front end replaced here.
+const user::TextPlaces estimated_text_places{estimated_tab_at, estimated_text_width};
 
 // Where a person points to reach c: a grid's current cell where it shows, else the middle of c.
 Point point_on(ControlRef c) {
@@ -201,7 +179,7 @@ Point point_at_byte(ControlRef c, int at) {
   int lo = r.left, hi = r.left + std::max(r.width - 1, 0);
   while (lo < hi) {
     const int mid = lo + (hi - lo) / 2;
-    if (estimated_byte_at(c, {mid, p.y}) >= at)
+    if (text_byte_at(c, {mid, p.y}) >= at)
       hi = mid;
     else
       lo = mid + 1;
@@ -669,7 +647,7 @@ class Runner {
     const std::string& verb = w[0];
     if (verb == "middle-click-at") return click_with(user::Button::middle, window, p), true;
     if (verb == "right-click-at") return click_with(user::Button::right, window, p), true;
-    if (verb == "drag-to") return user::drag_to(window, p, estimated_text_places), true;
+    if (verb == "drag-to") return user::drag_to(window, p), true;
     if (verb == "release-at") return release(), true;
     user::press_at(window, p, estimated_text_places);
     if (verb == "press-at") return true;
