@@ -204,6 +204,7 @@ void place_caret(ControlRef c, int position, int selection) {
 
 bool paste_primary(ControlRef c, int position) {
   if (!edits_text(c) || !is_enabled(c) || !writable(c) || !clipboard()) return false;
+  if (detail::grid_paste_block(c, clipboard_to_gbk(clipboard()->primary()))) return true;
   Text text = pastable(c, clipboard_to_gbk(clipboard()->primary()));
   if (text.empty()) return false;
   place_caret(c, position, 0);
@@ -225,13 +226,16 @@ std::vector<EditMenuItem> edit_menu_items(ControlRef c) {
       {EditCommand::copy, "复制(C)", false},  {EditCommand::paste, "粘贴(P)", false},
       {EditCommand::clear, "删除(D)", false}, {EditCommand::select_all, "全选(A)", false},
   };
-  if (!edits_text(c) || !is_enabled(c)) return items;
-  for (EditMenuItem& item : items) item.enabled = can_run(c, item.command);
+  if (c.is_window() || !is_loaded(c) || !is_enabled(c)) return items;
+  for (EditMenuItem& item : items)
+    item.enabled = edits_text(c) ? can_run(c, item.command) : detail::cells_command_enabled(c, item.command);
   return items;
 }
 
 bool run_edit_command(ControlRef c, EditCommand command) {
-  if (!edits_text(c) || !is_enabled(c) || !can_run(c, command)) return false;
+  if (c.is_window() || !is_loaded(c) || !is_enabled(c)) return false;
+  if (!edits_text(c)) return detail::run_cells_command(c, command);
+  if (!can_run(c, command)) return false;
   EditableText& s = *edited_text(c);
   switch (command) {
     case EditCommand::undo: {
@@ -251,6 +255,7 @@ bool run_edit_command(ControlRef c, EditCommand command) {
       break;
     case EditCommand::copy: clipboard()->set_text(gbk_to_clipboard(selected_text(s))); break;
     case EditCommand::paste: {
+      if (detail::grid_paste_block(c, clipboard_to_gbk(clipboard()->text()))) break;
       Text text = pastable(c, clipboard_to_gbk(clipboard()->text()));
       if (text.empty()) return false;
       replace_selection(c, text);

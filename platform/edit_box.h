@@ -33,7 +33,8 @@ EditableText* edited_text(ControlRef c);
 Text selected_text(const EditableText& s);
 
 // The right-click menu of an edit box or cell edit, in the platform's order; an item that
-// cannot act on the text as it is now is disabled.
+// cannot act on the text as it is now is disabled. On a grid with no edit open it acts on the
+// selected cells.
 std::vector<EditMenuItem> edit_menu_items(ControlRef box);
 // Runs the command on the box; false when it cannot act there.
 bool run_edit_command(ControlRef box, EditCommand command);

@@ -15,9 +15,8 @@ bool may_edit(const GridState& g, int r, int c) {
   return g.editable && g.has(r, c) && r >= g.fixed_rows && c >= g.fixed_columns;
 }
 
-void make_current(ControlRef c, GridState& g, int r, int col) {
-  g.current_row = r;
-  g.current_column = col;
+// Scrolls the cell into view, the rows above and the columns left of it kept where they can be.
+void show_cell(ControlRef c, const GridState& g, int r, int col) {
   const GridView v = grid_view(c);
   int first_row = v.first_row, first_column = v.first_column;
   if (int k = r - g.fixed_rows; k >= 0) first_row = std::clamp(first_row, k - v.rows_in_view + 1, k);
@@ -26,6 +25,26 @@ void make_current(ControlRef c, GridState& g, int r, int col) {
     while (first_column < k && !columns_fit(g, v.width, first_column, k)) ++first_column;
   }
   grid_scroll(c, first_row, first_column);
+}
+
+// The cell becomes current, and the range shrinks to it.
+void make_current(ControlRef c, GridState& g, int r, int col) {
+  g.current_row = r;
+  g.current_column = col;
+  g.anchor_row = g.anchor_column = g.far_row = g.far_column = -1;
+  show_cell(c, g, r, col);
+}
+
+// The range stretches from the current cell to a corner, kept among the cells under the headers.
+void extend_range(ControlRef c, GridState& g, int r, int col) {
+  if (!g.has(g.current_row, g.current_column)) return;
+  r = std::clamp(r, g.fixed_rows, g.rows - 1);
+  col = std::clamp(col, g.fixed_columns, g.columns - 1);
+  if (!g.has(g.anchor_row, g.anchor_column)) g.anchor_row = g.current_row, g.anchor_column = g.current_column;
+  g.far_row = r;
+  g.far_column = col;
+  show_cell(c, g, r, col);
+  mark_changed(c.window);
 }
 
 // The caret goes after the text; nothing to undo yet.
@@ -37,27 +56,133 @@ void begin_edit(GridState& g, Text text, bool caret_keys) {
   g.caret_keys = caret_keys;
 }
 
-// Copy, cut and paste on the current cell while it is not edited. A paste is typed into the
-// cell and kept, so a cell that refuses typing refuses it too. False for other keys.
-bool cell_clipboard_key(ControlRef c, int vk, int modifiers) {
-  GridState& g = *grid_of(c);
-  const std::optional<EditCommand> chord = edit_chord(vk, modifiers);
-  bool copy = chord == EditCommand::copy, cut = chord == EditCommand::cut, paste = chord == EditCommand::paste;
-  if (!copy && !cut && !paste) return false;
-  ClipboardService* clipboard = model().services.clipboard.get();
-  int r = g.current_row, col = g.current_column;
-  if (!clipboard || !g.has(r, col) || (cut && !may_edit(g, r, col))) return true;
-  if (copy || cut) clipboard->set_text(gbk_to_clipboard(g.cell(r, col)));
-  if (cut) {
-    g.cell(r, col).clear();
-    mark_changed(c.window);
-  } else if (paste) {
-    // A cell copied in a spreadsheet comes with a line end: the first line is the text.
-    Text line = clipboard_to_gbk(clipboard->text());
-    line.resize(std::min(line.find('\n'), line.size()));
-    grid_type(c, line);
-    grid_end_edit(c, true);
+// Writes texts into cells as one change that Ctrl+Z takes back; cells that refuse typing are
+// left alone, and a change that changes nothing is not kept.
+struct CellText {
+  int row = 0, column = 0;
+  Text text;
+};
+void write_cells(ControlRef c, GridState& g, const std::vector<CellText>& writes) {
+  std::vector<GridState::CellBefore> before;
+  for (const CellText& w : writes) {
+    if (!may_edit(g, w.row, w.column) || g.cell(w.row, w.column) == w.text) continue;
+    before.push_back({w.row, w.column, g.cell(w.row, w.column)});
+    g.cell(w.row, w.column) = w.text;
   }
+  if (before.empty()) return;
+  constexpr size_t kept_changes = 100;
+  if (g.undo.size() >= kept_changes) g.undo.erase(g.undo.begin());
+  g.undo.push_back(std::move(before));
+  mark_changed(c.window);
+}
+
+// The newest change to the cells taken back; its cells are selected, the first current.
+bool undo_cells(ControlRef c, GridState& g) {
+  if (g.undo.empty()) return false;
+  std::vector<GridState::CellBefore> change = std::move(g.undo.back());
+  g.undo.pop_back();
+  CellRange span;
+  for (GridState::CellBefore& cell : change) {
+    if (!g.has(cell.row, cell.column)) continue;
+    g.cell(cell.row, cell.column) = std::move(cell.text);
+    if (span.empty()) span = {cell.row, cell.column, cell.row, cell.column};
+    span = {std::min(span.top, cell.row), std::min(span.left, cell.column), std::max(span.bottom, cell.row),
+            std::max(span.right, cell.column)};
+  }
+  if (!span.empty()) {
+    make_current(c, g, span.top, span.left);
+    if (!span.single()) extend_range(c, g, span.bottom, span.right);
+  }
+  mark_changed(c.window);
+  return true;
+}
+
+// A range leaves as a spreadsheet gives it: a row a line ended by LF, its cells apart by tabs.
+// A single cell leaves as its text alone.
+Text range_text(const GridState& g, const CellRange& r) {
+  if (r.single()) return g.cell(r.top, r.left);
+  Text out;
+  for (int row = r.top; row <= r.bottom; ++row) {
+    for (int col = r.left; col <= r.right; ++col) {
+      if (col > r.left) out += '\t';
+      out += g.cell(row, col);
+    }
+    out += '\n';
+  }
+  return out;
+}
+
+// The selected cells emptied, those that take typing.
+void clear_range(ControlRef c, GridState& g) {
+  const CellRange r = g.selected();
+  std::vector<CellText> writes;
+  for (int row = r.top; !r.empty() && row <= r.bottom; ++row)
+    for (int col = r.left; col <= r.right; ++col) writes.push_back({row, col, {}});
+  write_cells(c, g, writes);
+}
+
+// What typing would let into a cell: no control characters.
+Text typeable(std::string_view gbk) {
+  Text out;
+  for (size_t i = 0; i < gbk.size();) {
+    size_t n = gbk_char_length(gbk, i);
+    if (static_cast<unsigned char>(gbk[i]) >= 0x20) out.append(gbk.substr(i, n));
+    i += n;
+  }
+  return out;
+}
+
+// A pasted text (GBK, lines ending in LF) goes into the cells from the selected range's top left
+// corner: a line a row, a tab-separated field a cell; the last line end ends the last line. What
+// falls outside the grid is left out. A text of one field goes into the cell as typing would.
+std::string_view without_last_line_end(std::string_view text) {
+  if (!text.empty() && text.back() == '\n') text.remove_suffix(1);
+  return text;
+}
+bool is_block(std::string_view text) {
+  return without_last_line_end(text).find_first_of("\t\n") != std::string_view::npos;
+}
+void paste_cells(ControlRef c, GridState& g, std::string_view text) {
+  // Into an edit, from its cell whatever else is selected.
+  if (g.editing) make_current(c, g, g.current_row, g.current_column);
+  grid_end_edit(c, true);
+  const CellRange at = g.selected();
+  if (at.empty()) return;
+  text = without_last_line_end(text);
+  if (!is_block(text)) {
+    make_current(c, g, at.top, at.left);
+    grid_type(c, text);
+    grid_end_edit(c, true);
+    return;
+  }
+  std::vector<CellText> writes;
+  int row = at.top, col = at.left, right = at.left;
+  for (size_t from = 0;;) {
+    size_t to = std::min(text.find_first_of("\t\n", from), text.size());
+    if (g.has(row, col))
+      writes.push_back({row, col, typeable(text.substr(from, to - from))}), right = std::max(right, col);
+    if (to == text.size()) break;
+    text[to] == '\t' ? ++col : (++row, col = at.left);
+    from = to + 1;
+  }
+  write_cells(c, g, writes);
+  // The cells it reached are selected, as a spreadsheet shows a pasted block.
+  make_current(c, g, at.top, at.left);
+  extend_range(c, g, std::min(row, g.rows - 1), std::min(right, g.columns - 1));
+}
+
+ClipboardService* clipboard() { return model().services.clipboard.get(); }
+
+// Copy, cut, paste, select all and undo on the selected cells while none is edited. False for
+// other keys.
+bool cell_chord(ControlRef c, int vk, int modifiers) {
+  const std::optional<EditCommand> chord = edit_chord(vk, modifiers);
+  if (!chord) return false;
+  GridState& g = *grid_of(c);
+  if (chord == EditCommand::select_all && !g.has(g.current_row, g.current_column) && g.rows > g.fixed_rows &&
+      g.columns > g.fixed_columns)
+    make_current(c, g, g.fixed_rows, g.fixed_columns);
+  run_cells_command(c, *chord);
   return true;
 }
 
@@ -78,9 +203,11 @@ void grid_end_edit(ControlRef c, bool keep) {
   GridState* g = grid_of(c);
   if (!g || !g->editing) return;
   g->editing = false;
-  if (keep && g->has(g->current_row, g->current_column)) g->cell(g->current_row, g->current_column) = g->edit.text;
+  Text text = std::move(g->edit.text);
   g->edit = EditableText{};
   g->caret_keys = false;
+  if (keep && g->has(g->current_row, g->current_column))
+    write_cells(c, *g, {{g->current_row, g->current_column, std::move(text)}});
   mark_changed(c.window);
 }
 
@@ -96,6 +223,82 @@ void grid_choose_cell(ControlRef c, int r, int col, bool edit) {
   if (edit && !g->editing && may_edit(*g, r, col)) begin_edit(*g, g->cell(r, col), true);
 }
 
+void grid_extend_range(ControlRef c, int r, int col) {
+  GridState* g = grid_of(c);
+  if (!g || (g->far_row == r && g->far_column == col)) return;
+  // No range yet and the pointer still on the current cell: nothing to stretch.
+  if (!g->has(g->far_row, g->far_column) && r == g->current_row && col == g->current_column) return;
+  grid_end_edit(c, true);
+  extend_range(c, *g, r, col);
+}
+
+bool grid_menu_at_cell(ControlRef c, int r, int col) {
+  GridState* g = grid_of(c);
+  if (!g) return false;
+  if (g->editing && r == g->current_row && col == g->current_column) return true;
+  if (!g->has(r, col) || r < g->fixed_rows || col < g->fixed_columns) return false;  // headers have no menu
+  if (!g->selected().contains(r, col)) grid_choose_cell(c, r, col, false);
+  grid_end_edit(c, true);
+  return g->has(g->current_row, g->current_column);
+}
+
+void grid_paste_primary_at(ControlRef c, int r, int col) {
+  GridState* g = grid_of(c);
+  if (!g) return;
+  grid_choose_cell(c, r, col, false);
+  if (g->editing || !g->has(g->current_row, g->current_column) || !clipboard()) return;
+  if (may_edit(*g, g->current_row, g->current_column)) paste_cells(c, *g, clipboard_to_gbk(clipboard()->primary()));
+}
+
+bool grid_paste_block(ControlRef c, std::string_view gbk) {
+  GridState* g = grid_of(c);
+  if (!g || !is_block(gbk)) return false;
+  if (may_edit(*g, g->current_row, g->current_column)) paste_cells(c, *g, gbk);
+  return true;
+}
+
+bool cells_command_enabled(ControlRef c, EditCommand command) {
+  const GridState* g = grid_of(c);
+  if (!g || g->editing || !g->has(g->current_row, g->current_column)) return false;
+  const bool editable = may_edit(*g, g->current_row, g->current_column);
+  switch (command) {
+    case EditCommand::undo: return editable && !g->undo.empty();
+    case EditCommand::cut: return editable && clipboard();
+    case EditCommand::copy: return clipboard() != nullptr;
+    case EditCommand::paste: return editable && clipboard() && !clipboard()->text().empty();
+    case EditCommand::clear: return editable;
+    case EditCommand::select_all:
+      return !g->selected().contains(g->fixed_rows, g->fixed_columns) ||
+             !g->selected().contains(g->rows - 1, g->columns - 1);
+  }
+  return false;
+}
+
+bool run_cells_command(ControlRef c, EditCommand command) {
+  if (!cells_command_enabled(c, command)) return false;
+  GridState& g = *grid_of(c);
+  switch (command) {
+    case EditCommand::undo: return undo_cells(c, g);
+    case EditCommand::cut:
+    case EditCommand::copy:
+      clipboard()->set_text(gbk_to_clipboard(range_text(g, g.selected())));
+      if (command == EditCommand::cut) clear_range(c, g);
+      return true;
+    case EditCommand::paste: paste_cells(c, g, clipboard_to_gbk(clipboard()->text())); return true;
+    case EditCommand::clear: clear_range(c, g); return true;
+    case EditCommand::select_all: {
+      // Every cell under the headers; the current cell stays where it is.
+      int r = g.current_row, col = g.current_column;
+      g.anchor_row = g.fixed_rows, g.anchor_column = g.fixed_columns;
+      g.far_row = g.rows - 1, g.far_column = g.columns - 1;
+      show_cell(c, g, r, col);
+      mark_changed(c.window);
+      return true;
+    }
+  }
+  return false;
+}
+
 bool grid_type(ControlRef c, std::string_view gbk) {
   GridState* g = grid_of(c);
   if (!g) return false;
@@ -107,6 +310,7 @@ bool grid_type(ControlRef c, std::string_view gbk) {
       // Typing into a cell that is not being edited replaces its text, which undo brings back.
       if (!g->editing) {
         Text was = g->cell(r, col);
+        make_current(c, *g, r, col);
         begin_edit(*g, {}, false);
         remember_for_undo(c, was, static_cast<int>(was.size()), true);
       }
@@ -121,12 +325,11 @@ bool grid_type(ControlRef c, std::string_view gbk) {
 bool grid_key(ControlRef c, int vk, int modifiers, std::string_view typed) {
   GridState* g = grid_of(c);
   if (!g) return false;
-  bool ctrl = (modifiers & user::ctrl_held) != 0;
+  bool ctrl = (modifiers & user::ctrl_held) != 0, shift = (modifiers & user::shift_held) != 0;
   if (g->editing) {
     // With nothing selected, Ctrl+C copies the whole edit, as it copies a cell not being edited.
     if (edit_chord(vk, modifiers) == EditCommand::copy && g->edit.selection == 0) {
-      if (ClipboardService* clipboard = model().services.clipboard.get())
-        clipboard->set_text(gbk_to_clipboard(g->edit.text));
+      if (ClipboardService* board = clipboard()) board->set_text(gbk_to_clipboard(g->edit.text));
       return true;
     }
     // The edit box's keys; plain caret keys only once the person points into the edit.
@@ -136,7 +339,7 @@ bool grid_key(ControlRef c, int vk, int modifiers, std::string_view typed) {
       delete_at_caret(c, vk == vk::del);
       return true;
     }
-  } else if (cell_clipboard_key(c, vk, modifiers)) {
+  } else if (cell_chord(c, vk, modifiers)) {
     return true;
   }
   if (ctrl) return true;  // no other chord acts on a grid, and none types
@@ -148,7 +351,14 @@ bool grid_key(ControlRef c, int vk, int modifiers, std::string_view typed) {
       if (g->editing) g->caret_keys = true;
       if (may_edit(*g, r, col) && !g->editing) begin_edit(*g, g->cell(r, col), true), mark_changed(c.window);
       return true;
-    case vk::backspace: return true;
+    case vk::del: run_cells_command(c, EditCommand::clear); return true;
+    case vk::backspace:  // empties the current cell and edits it, as typing would
+      if (!may_edit(*g, r, col)) return true;
+      make_current(c, *g, r, col);
+      begin_edit(*g, {}, false);
+      remember_for_undo(c, g->cell(r, col), static_cast<int>(g->cell(r, col).size()), true);
+      mark_changed(c.window);
+      return true;
     case vk::left:
     case vk::up:
     case vk::right:
@@ -163,6 +373,8 @@ bool grid_key(ControlRef c, int vk, int modifiers, std::string_view typed) {
         return true;
       }
       grid_end_edit(c, true);
+      // With Shift the range's far corner moves, the current cell stays.
+      if (shift && g->has(g->far_row, g->far_column)) r = g->far_row, col = g->far_column;
       int page = grid_view(c).rows_in_view;
       int last_row = g->rows - 1, last_col = g->columns - 1;
       int nr = vk == vk::up          ? r - 1
@@ -175,7 +387,9 @@ bool grid_key(ControlRef c, int vk, int modifiers, std::string_view typed) {
                : vk == vk::home  ? g->fixed_columns
                : vk == vk::end   ? last_col
                                  : col;
-      make_current(c, *g, std::clamp(nr, g->fixed_rows, last_row), std::clamp(nc, g->fixed_columns, last_col));
+      nr = std::clamp(nr, g->fixed_rows, last_row);
+      nc = std::clamp(nc, g->fixed_columns, last_col);
+      shift ? extend_range(c, *g, nr, nc) : make_current(c, *g, nr, nc);
       return true;
     }
     default: return grid_type(c, typed);

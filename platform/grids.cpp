@@ -33,6 +33,17 @@ void GridState::resize(int new_rows, int new_columns) {
   column_widths.resize(static_cast<size_t>(new_columns), column_width);
   rows = new_rows;
   columns = new_columns;
+  // Changes and a range of cells that may be gone mean nothing now.
+  undo.clear();
+  anchor_row = anchor_column = far_row = far_column = -1;
+}
+
+CellRange GridState::selected() const {
+  if (!has(current_row, current_column)) return {};
+  if (!has(anchor_row, anchor_column) || !has(far_row, far_column))
+    return {current_row, current_column, current_row, current_column};
+  return {std::min(anchor_row, far_row), std::min(anchor_column, far_column), std::max(anchor_row, far_row),
+          std::max(anchor_column, far_column)};
 }
 
 bool set_cell_text(ControlRef c, int row, int column, const Text& value) {
@@ -70,13 +81,22 @@ void insert_row(ControlRef c, int row) {
   g->cells.insert(g->cells.begin() + at, static_cast<size_t>(g->columns), Text());
   g->alignment.insert(g->alignment.begin() + at, static_cast<size_t>(g->columns), cell_align::left);
   ++g->rows;
-  if (g->current_row >= row) ++g->current_row;  // the current cell moves with its row
+  // The current cell, the range and what undo brings back move with their rows.
+  auto follow = [row](int& r) {
+    if (r >= row) ++r;
+  };
+  follow(g->current_row);
+  follow(g->anchor_row);
+  follow(g->far_row);
+  for (auto& change : g->undo)
+    for (GridState::CellBefore& cell : change) follow(cell.row);
   mark_changed(c.window);
 }
 void clear_grid(ControlRef c) {
   GridState* g = grid_of(c);
   if (!g) return;
   for (Text& t : g->cells) t.clear();
+  g->undo.clear();
   std::fill(g->alignment.begin(), g->alignment.end(), cell_align::left);
   mark_changed(c.window);
 }

@@ -54,6 +54,14 @@ struct EditableText {
   MeasureSlot measured;
 };
 
+// A rectangle of a grid's cells, its corners included; empty when top is -1.
+struct CellRange {
+  int top = -1, left = -1, bottom = -1, right = -1;
+  bool empty() const { return top < 0; }
+  bool single() const { return top == bottom && left == right; }
+  bool contains(int r, int c) const { return !empty() && r >= top && r <= bottom && c >= left && c <= right; }
+};
+
 struct GridState {
   int rows = 0, columns = 0;
   int fixed_rows = 0, fixed_columns = 0;
@@ -70,6 +78,15 @@ struct GridState {
   EditableText edit;
   // Left, Right, Home and End move the edit's caret; in an edit begun by typing they move to another cell.
   bool caret_keys = false;
+  // The selected range: from the anchor to the far corner (Shift and the pointer move it), the
+  // current cell inside it; -1: the current cell alone.
+  int anchor_row = -1, anchor_column = -1, far_row = -1, far_column = -1;
+  // A person's changes to cells, newest last, each the cells' texts before it; Ctrl+Z takes them back.
+  struct CellBefore {
+    int row = 0, column = 0;
+    Text text;
+  };
+  std::vector<std::vector<CellBefore>> undo;
 
   // The cell is one of the grid's, headers included.
   bool has(int r, int c) const { return r >= 0 && c >= 0 && r < rows && c < columns; }
@@ -79,6 +96,8 @@ struct GridState {
     return c < static_cast<int>(column_widths.size()) ? column_widths[static_cast<size_t>(c)] : column_width;
   }
   void resize(int new_rows, int new_columns);
+  // The selected cells: the range, or the current cell alone; empty while no cell is current.
+  CellRange selected() const;
 };
 
 struct ControlState : EditableText {
@@ -179,6 +198,8 @@ struct Model {
   };
   std::optional<ColumnHold> column_held;
   std::optional<int> selecting_from;
+  // The grid whose cell the press was on: a drag from there stretches its range of cells.
+  std::optional<ControlRef> selecting_cells;
   bool press_was_click = false;
 };
 

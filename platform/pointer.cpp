@@ -58,25 +58,43 @@ void select_word_at(int window, Point p) {
   if (edits_text(c)) select_word(c, text_byte_at(c, p));
 }
 
-// The right button: an edit box, or the cell a grid is editing, takes the focus and opens its menu;
-// elsewhere in a grid, as over any control without a menu, the window only comes forward.
+// The right button: an edit box, or the cell a grid is editing, takes the focus and opens its menu; on
+// another cell of a grid the menu acts on the selected cells. Elsewhere in a grid, as over any control
+// without a menu, the window only comes forward.
 void right_press_at(int window, Point p) {
-  ControlRef c = control_at(window, p);
-  if (!c.is_window() && kind_of(c) == Kind::Grid && !in_cell_edit(c, p)) c = {window, -1};
+  const PointerTarget t = pointer_target(window, p);
+  ControlRef c = t.control;
+  const bool grid = !c.is_window() && kind_of(c) == Kind::Grid;
+  const bool on_cell = grid && t.part == ScrollPart::none && t.cell;
+  const Cell cell = on_cell ? *t.cell : Cell{};
+  if (grid && !on_cell) c = {window, -1};
   act([&] {
     switch_active_window(window);
-    if (c.is_window() || !reachable(c) || !edits_text(c)) return;
+    if (c.is_window() || !reachable(c) || (!on_cell && !edits_text(c))) return;
     set_focus(c);
-    if (!edits_text(c)) return;
+    if (!(model().focus == c)) return;
+    if (on_cell ? !detail::grid_menu_at_cell(c, cell.row, cell.column) : !edits_text(c)) return;
     model().edit_menu = c;
     mark_changed(window);
   });
 }
 
-// The middle button pastes the primary selection where it falls in an edit box or a cell edit.
+// The middle button pastes the primary selection where it falls in an edit box or a cell edit, or
+// into a grid's cells from the one under it.
 void middle_press_at(int window, Point p) {
-  ControlRef c = control_at(window, p);
-  if (!edits_text(c) || (kind_of(c) == Kind::Grid && !in_cell_edit(c, p))) return;
+  const PointerTarget t = pointer_target(window, p);
+  const ControlRef c = t.control;
+  const bool grid = !c.is_window() && kind_of(c) == Kind::Grid;
+  if (grid && t.part == ScrollPart::none && t.cell && !in_cell_edit(c, p)) {
+    const Cell cell = *t.cell;
+    return act([&] {
+      switch_active_window(window);
+      if (!reachable(c)) return;
+      set_focus(c);
+      if (model().focus == c) detail::grid_paste_primary_at(c, cell.row, cell.column);
+    });
+  }
+  if (!edits_text(c) || (grid && !in_cell_edit(c, p))) return;
   const int at = text_byte_at(c, p);
   act([&] {
     switch_active_window(window);
@@ -174,7 +192,7 @@ void select_word(ControlRef c, int byte) {
   });
 }
 
-void press_at(int window, Point p, const TextPlaces& text, Button button) {
+void press_at(int window, Point p, const TextPlaces& text, Button button, int modifiers) {
   const bool open = program_running() && window >= 0 && window < window_count && window_state(window).loaded;
   if (button != Button::left) {
     if (!open) return;
@@ -184,6 +202,7 @@ void press_at(int window, Point p, const TextPlaces& text, Button button) {
   m.thumb_held.reset();
   m.column_held.reset();
   m.selecting_from.reset();
+  m.selecting_cells.reset();
   m.press_was_click = false;
   if (!open) return;
   const PointerTarget t = pointer_target(window, p);
@@ -223,10 +242,15 @@ void press_at(int window, Point p, const TextPlaces& text, Button button) {
       return;
     case Kind::Grid:
       if (!t.cell) return press(c);
-      click_cell(c, t.cell->row, t.cell->column);
       m.press_was_click = true;
       // A press inside the cell being edited places its caret, and a drag from there selects.
-      if (in_cell_edit(c, p)) place_caret_at(c, p);
+      if (in_cell_edit(c, p)) {
+        click_cell(c, t.cell->row, t.cell->column);
+        return place_caret_at(c, p);
+      }
+      (modifiers & shift_held) ? shift_click_cell(c, t.cell->row, t.cell->column)
+                               : click_cell(c, t.cell->row, t.cell->column);
+      if (model().focus == c) m.selecting_cells = c;
       return;
     case Kind::EditBox:
     case Kind::RichText:
@@ -251,6 +275,17 @@ void drag_to(int window, Point p) {
       size_column(hold.control, hold.column, hold.width + (static_cast<long long>(p.x) - hold.x));
     return;
   }
+  if (m.selecting_cells) {
+    const ControlRef grid = *m.selecting_cells;
+    if (grid.window != window || !is_loaded(grid) || !(m.focus == grid)) return;
+    // Beyond the cells, the nearest cell in view.
+    const Rect r = grid_cells_rect(grid);
+    if (r.width <= 0 || r.height <= 0) return;
+    const Point in{std::clamp(p.x, r.left, r.left + r.width - 1), std::clamp(p.y, r.top, r.top + r.height - 1)};
+    if (std::optional<Cell> cell = cell_at(grid, in))
+      act([&] { detail::grid_extend_range(grid, cell->row, cell->column); });
+    return;
+  }
   ControlRef c = m.focus;
   if (!m.selecting_from || c.window != window || c.is_window() || !is_loaded(c)) return;
   if (!edits_text(c) && kind_of(c) != Kind::RichText) return;
@@ -268,6 +303,7 @@ void release_over(ControlRef c, Button button) {
   m.thumb_held.reset();
   m.column_held.reset();
   m.selecting_from.reset();
+  m.selecting_cells.reset();
   m.press_was_click = false;
   if (!was_click) release(c);
 }

@@ -369,6 +369,14 @@ void click_cell(ControlRef grid, int row, int column, bool twice) {
   release(grid);
 }
 
+void shift_click_cell(ControlRef grid, int row, int column) {
+  press(grid);
+  act([&] {
+    if (is_loaded(grid) && model().focus == grid) detail::grid_extend_range(grid, row, column);
+  });
+  release(grid);
+}
+
 void choose_edit_command(EditCommand command) {
   act([&] {
     std::optional<ControlRef> box = model().edit_menu;

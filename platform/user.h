@@ -43,6 +43,8 @@ void scroll_sideways(ControlRef grid, int first_column);
 void close_dropdown(ControlRef combo);
 // A click (twice: a double click) on a cell of a grid, row and column from 0.
 void click_cell(ControlRef grid, int row, int column, bool twice = false);
+// A click with Shift held on a cell: the selected range stretches from the current cell to it.
+void shift_click_cell(ControlRef grid, int row, int column);
 void choose_edit_command(EditCommand command);  // an item of the open edit-box menu
 void dismiss_edit_menu();
 // The person brings the window forward; the keys go to the focus it had there.
@@ -82,14 +84,17 @@ struct TextPlaces {
 };
 enum class Button { left, middle, right };
 // A button down. The left one: a tab is chosen, a scroll bar scrolls or its thumb is held, a grid
-// column's header divider is held, a list item picked, a grid cell clicked, a caret placed where the
-// text takes one; any other control is pressed.
+// column's header divider is held, a list item picked, a grid cell clicked (with Shift held: the range
+// stretched to it), a caret placed where the text takes one; any other control is pressed.
 // The middle one over an edit box, or over a grid's cell being edited: the box takes the focus and the
-// primary selection is pasted where the point falls in its text. The right one over either: it takes
-// the focus and opens its edit menu (Model::edit_menu); elsewhere the window only comes forward.
-void press_at(int window, Point p, const TextPlaces& text, Button button = Button::left);
+// primary selection is pasted where the point falls in its text; over another cell of a grid it is
+// pasted into the cells from there. The right one over either: it takes the focus and opens its edit
+// menu (Model::edit_menu); over another cell of a grid the cell becomes current unless it lies in the
+// selected range, and the menu acts on the selected cells; elsewhere the window only comes forward.
+void press_at(int window, Point p, const TextPlaces& text, Button button = Button::left, int modifiers = 0);
 // The pointer moved with the button down: a held thumb or column divider follows it; from a caret
-// the press placed, the text is selected to the point.
+// the press placed, the text is selected to the point; from a grid's cell, its range stretches to the
+// cell at the point.
 void drag_to(int window, Point p);
 // The button up over c, the control under the pointer now in whichever window (the window itself
 // over no control): the left one is released there, unless the press was a whole click of its own;

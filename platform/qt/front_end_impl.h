@@ -80,7 +80,7 @@ struct FrontEnd::Impl {
   void sync_dropdown();
 
   // A person's actions (input.cpp).
-  void press(int w, QPoint point, QPoint global, user::Button button);
+  void press(int w, QPoint point, QPoint global, user::Button button, int modifiers);
   void release(int w, QPoint point, QPoint global, user::Button button);
   void drag(int w, QPoint point);
   void double_click(int w, QPoint point, QPoint global);

@@ -58,7 +58,7 @@ class Canvas : public QWidget {
   void focusOutEvent(QFocusEvent*) override {}
   void mousePressEvent(QMouseEvent* e) override {
     if (std::optional<user::Button> b = button_of(e->button()))
-      fe_.press(w_, e->position().toPoint(), e->globalPosition().toPoint(), *b);
+      fe_.press(w_, e->position().toPoint(), e->globalPosition().toPoint(), *b, held_keys(e->modifiers()));
   }
   void mouseDoubleClickEvent(QMouseEvent* e) override {
     if (e->button() != Qt::LeftButton) return mousePressEvent(e);
@@ -116,11 +116,11 @@ class Canvas : public QWidget {
 QWidget* make_canvas(FrontEnd::Impl& fe, int w) { return new Canvas(fe, w); }
 
 // The model decides what a press reaches; a combo box's list is Qt's to open.
-void FrontEnd::Impl::press(int w, QPoint point, QPoint global, user::Button button) {
+void FrontEnd::Impl::press(int w, QPoint point, QPoint global, user::Button button, int modifiers) {
   user::cursor(global.x(), global.y());
   ControlRef c = control_at(w, point);
   bool combo = button == user::Button::left && !c.is_window() && kind_of(c) == Kind::ComboBox;
-  user::press_at(w, to_point(point), text_places(), button);
+  user::press_at(w, to_point(point), text_places(), button, modifiers);
   if (combo) {
     sync();
     if (is_loaded(c) && is_shown(c)) open_dropdown(c);

@@ -16,6 +16,7 @@ const QColor face(240, 240, 240);
 const QColor shadow(160, 160, 160);
 const QColor dark(105, 105, 105);
 const QColor grid_line(200, 200, 200);
+const QColor selected_cells(204, 228, 252), unfocused_cells(228, 228, 228);
 const QColor selection_back(0, 120, 215);
 
 QColor text_color(ControlRef c, QColor normal = Qt::black) {
@@ -320,6 +321,7 @@ void grid(QPainter& p, ControlRef c, QRect r) {
   p.save();
   p.setClipRect(inner, Qt::IntersectClip);
   const QFont cell_font = p.font();
+  const CellRange range = g.selected();
   std::vector<int> rows;
   for (int i = 0; i < g.fixed_rows && i < g.rows; ++i) rows.push_back(i);
   for (int i = g.fixed_rows + v.first_row; i < g.rows && i <= g.fixed_rows + v.first_row + v.rows_in_view; ++i)
@@ -349,6 +351,9 @@ void grid(QPainter& p, ControlRef c, QRect r) {
                                         : Qt::AlignLeft;
       bool current = row == g.current_row && col == g.current_column;
       bool editing = current && g.editing;
+      // A range of cells is shaded, its current cell left white inside its frame.
+      if (!fixed && !current && !range.single() && range.contains(row, col))
+        p.fillRect(cell.adjusted(0, 0, -1, -1), model().focus == c ? selected_cells : unfocused_cells);
       std::optional<EditLine> line = editing ? painted_line(c) : std::nullopt;
       if (line) {
         draw_edited_text(p, g.edit, *line, text_color(c), model().focus == c);

@@ -706,6 +706,28 @@ TEST_F(ModelTest, GridCellsTakeTypingOnlyWhereEditingIsAllowed) {
   EXPECT_FALSE(control_state(高级表格_格)->grid.editing);
 }
 
+TEST_F(ModelTest, GridUndoTakesBackManyChangesNewestFirstWhereverTheirRowsMoved) {
+  set_grid_editable(高级表格_格, true);
+  constexpr int changes = 25;
+  for (int i = 0; i < changes; ++i) {
+    user::click_cell(高级表格_格, 1, 1);
+    user::type(std::to_string(i));
+    user::key(vk::enter);
+  }
+  // Rows added by code above the changed cell take its changes along.
+  insert_row(高级表格_格, 1);
+  for (int i = changes - 1; i > 0; --i) {
+    user::key(vk::z, user::ctrl_held);
+    ASSERT_EQ(get_cell_text(高级表格_格, 2, 1), std::to_string(i - 1));
+  }
+  user::key(vk::z, user::ctrl_held);
+  EXPECT_EQ(get_cell_text(高级表格_格, 2, 1), "");
+  EXPECT_EQ(control_state(高级表格_格)->grid.current_row, 2);
+  user::key(vk::z, user::ctrl_held);  // nothing left to take back
+  EXPECT_EQ(get_cell_text(高级表格_格, 2, 1), "");
+  EXPECT_EQ(get_cell_text(高级表格_格, 1, 1), "");
+}
+
 TEST_F(ModelTest, RichTextWrapsAtItsWidthAndScrollsWithinItsLines) {
   open_window(WindowId::help_window, WindowId::main_window);
   struct Case {

@@ -322,7 +322,8 @@ struct AfterTheFirstByte : TextLayout {
 };
 
 // The middle and right buttons act on a text where they fall: an edit box's, or a grid's cell being
-// edited; elsewhere in a grid, as over a label, the right one only brings the window forward.
+// edited; on another cell of a grid they act on the cells, and over a label the right one only brings
+// the window forward.
 TEST(OtherButtons, ActOnATextWhereTheyFall) {
   // clang-format off
   define_window(WindowId::main_window, {.width = 300, .height = 200, .elements = {
@@ -349,11 +350,11 @@ TEST(OtherButtons, ActOnATextWhereTheyFall) {
   } cases[] = {
       {"right on the box", false, user::Button::right, box, 编辑框_字, 编辑框_字, "ab", "cd"},
       {"middle on the box", false, user::Button::middle, box, none, 编辑框_字, "aXb", "cd"},
-      {"right on a cell", false, user::Button::right, cell, none, none, "ab", "cd"},
-      {"middle on a cell", false, user::Button::middle, cell, none, none, "ab", "cd"},
+      {"right on a cell", false, user::Button::right, cell, 高级表格_表, 高级表格_表, "ab", "cd"},
+      {"middle on a cell", false, user::Button::middle, cell, none, 高级表格_表, "ab", "X"},
       {"right on the cell edit", true, user::Button::right, cell, 高级表格_表, 高级表格_表, "ab", "cd"},
       {"middle on the cell edit", true, user::Button::middle, cell, none, 高级表格_表, "ab", "cXd"},
-      {"right beside the cell edit", true, user::Button::right, other_cell, none, 高级表格_表, "ab", "cd"},
+      {"right beside the cell edit", true, user::Button::right, other_cell, 高级表格_表, 高级表格_表, "ab", "cd"},
       {"middle beside the cell edit", true, user::Button::middle, other_cell, none, 高级表格_表, "ab", "cd"},
       {"right on a label", false, user::Button::right, label, none, none, "ab", "cd"},
       {"middle on a label", false, user::Button::middle, label, none, none, "ab", "cd"},

@@ -420,6 +420,16 @@ const Action actions[] = {
        std::string column = std::to_string(r.one_in(5) ? random_number(r) : r.below(columns + 1));
        return (r.one_in(3) ? "double-click-cell " : "click-cell ") + grid + " " + row + " " + column;
      }},
+    {"shift, right or middle click on a cell", 6,
+     [](Person& p) {
+       static const char* const verbs[] = {"shift-click-cell ", "right-click-cell ", "middle-click-cell "};
+       Random& r = p.random();
+       std::string grid = r.one_in(10) ? p.control() : p.control({Kind::Grid});
+       std::string row = index_for(p);
+       int columns = p.last().control < 0 || kind_of(p.last()) != Kind::Grid ? 0 : get_column_count(p.last());
+       std::string column = std::to_string(r.one_in(5) ? random_number(r) : r.below(columns + 1));
+       return verbs[r.below(static_cast<int>(std::size(verbs)))] + grid + " " + row + " " + column;
+     }},
     {"wheel", 4,
      [](Person& p) {
        Random& r = p.random();

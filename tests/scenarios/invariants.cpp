@@ -55,6 +55,10 @@ std::optional<std::string> control_inconsistency(ControlRef c) {
       return broken("grid scrolled outside its columns", c);
     for (const Text& cell : g.cells)
       if (!is_valid_gbk(cell)) return broken("cell not valid GBK", c);
+    auto data_cell = [&](int r, int col) { return g.has(r, col) && r >= g.fixed_rows && col >= g.fixed_columns; };
+    if (g.anchor_row != -1 && (!data_cell(g.anchor_row, g.anchor_column) || !data_cell(g.far_row, g.far_column) ||
+                               !g.selected().contains(g.current_row, g.current_column)))
+      return broken("grid's range of cells outside its cells or its current cell", c);
     const EditableText& e = g.edit;
     if (g.editing && (e.caret < 0 || e.caret > static_cast<int>(e.text.size()) || e.selection < 0 ||
                       e.selection > e.caret || !is_valid_gbk(e.text)))

@@ -99,7 +99,7 @@ Line split(const std::string& text) {
         }
         if (c == '\\' && i < text.size()) {
           char e = text[i++];
-          c = e == 'n' ? '\n' : e == 'r' ? '\r' : e;
+          c = e == 'n' ? '\n' : e == 'r' ? '\r' : e == 't' ? '\t' : e;
         }
         word += c;
         pending += c;
@@ -383,6 +383,9 @@ class Runner {
         {"tab", 3, &Runner::on_tab},
         {"click-cell", 4, &Runner::on_click_cell},
         {"double-click-cell", 4, &Runner::on_click_cell},
+        {"shift-click-cell", 4, &Runner::on_cell_button},
+        {"right-click-cell", 4, &Runner::on_cell_button},
+        {"middle-click-cell", 4, &Runner::on_cell_button},
         {"menu", 2, &Runner::on_menu},
         {"menu", 3, &Runner::on_menu_caption},
         {"dismiss-menu", 1, &Runner::on_dismiss_menu},
@@ -665,6 +668,22 @@ class Runner {
     auto r = number(w[2]), col = number(w[3]);
     if (!c || !r || !col) return false;
     user::click_cell(*c, *r, *col, w[0] == "double-click-cell");
+    return true;
+  }
+
+  // A click with Shift held on a grid cell, or of the right or middle button at the middle of the
+  // cell, where it shows.
+  bool on_cell_button(const Line& l) {
+    const auto& w = l.words;
+    auto c = control(w[1]);
+    auto r = number(w[2]), col = number(w[3]);
+    if (!c || !r || !col) return false;
+    if (w[0] == "shift-click-cell") return user::shift_click_cell(*c, *r, *col), true;
+    std::optional<Rect> cell = is_loaded(*c) ? cell_rect(*c, *r, *col) : std::nullopt;
+    if (!cell) return true;
+    const Point p{cell->left + cell->width / 2, cell->top + cell->height / 2};
+    if (contains(grid_cells_rect(*c), p))
+      click_with(w[0] == "right-click-cell" ? user::Button::right : user::Button::middle, c->window, p);
     return true;
   }
 
@@ -1021,6 +1040,7 @@ class Runner {
         {"size", 5, &Runner::expect_size},
         {"current-cell", 5, &Runner::expect_current_cell},
         {"column-width", 5, &Runner::expect_column_width},
+        {"range", 7, &Runner::expect_range},
         {"in-view", 5, &Runner::expect_in_view},
         {"not-in-view", 5, &Runner::expect_in_view},
         {"editing", 3, &Runner::expect_editing},
@@ -1111,6 +1131,20 @@ class Runner {
     const GridState& g = control_state(c)->grid;
     if (!col || !width || !g.has(0, *col)) return false;
     check(g.width_of(*col) == *width, "column " + w[3] + " " + w[4] + " wide", std::to_string(g.width_of(*col)));
+    return true;
+  }
+
+  bool expect_range(ControlRef c, const Line& l) {
+    const auto& w = l.words;
+    auto n = [&](size_t i) { return number(w[i]); };
+    auto top = n(3), left = n(4), bottom = n(5), right = n(6);
+    if (!top || !left || !bottom || !right) return false;
+    const CellRange r = control_state(c)->grid.selected();
+    auto text = [](int a, int b, int c2, int d) {
+      return std::to_string(a) + "," + std::to_string(b) + " to " + std::to_string(c2) + "," + std::to_string(d);
+    };
+    check(r.top == *top && r.left == *left && r.bottom == *bottom && r.right == *right,
+          "range " + text(*top, *left, *bottom, *right), text(r.top, r.left, r.bottom, r.right));
     return true;
   }
 
