@@ -58,7 +58,8 @@ QFont font_of(const ElementSpec& e) {
 }
 
 QFont fitted(QFont f, const QString& line, int width) {
-  while (f.pixelSize() > 9 && QFontMetrics(f).horizontalAdvance(line) > width) f.setPixelSize(f.pixelSize() - 1);
+  while (f.pixelSize() > smallest_pixels && QFontMetrics(f).horizontalAdvance(line) > width)
+    f.setPixelSize(f.pixelSize() - 1);
   return f;
 }
 

@@ -25,7 +25,7 @@ const TextLayout& measure(ControlRef c, const Text& text, int room, MeasureSlot&
   // characters fit in.
   QFont f = rich ? fitted(font, shown_text(text), room) : font;
   m->ruler.measure(text, f);
-  while (fit && !rich && f.pixelSize() > 9 && m->ruler.width() > room) {
+  while (fit && !rich && f.pixelSize() > smallest_pixels && m->ruler.width() > room) {
     f.setPixelSize(f.pixelSize() - 1);
     m->ruler.measure(text, f);
   }

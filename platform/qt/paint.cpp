@@ -95,7 +95,7 @@ void caption(QPainter& p, ControlRef c, QRect r, const Text& text, QColor color)
   if (e.flags & word_wrap) {
     // Wrapped lines stand taller in our font too: the last line ("注" under "备") must not drop out.
     QFont f = p.font();
-    while (f.pixelSize() > 9 && QFontMetrics(f).boundingRect(r, flags, t).height() > r.height())
+    while (f.pixelSize() > smallest_pixels && QFontMetrics(f).boundingRect(r, flags, t).height() > r.height())
       f.setPixelSize(f.pixelSize() - 1);
     p.setFont(f);
   } else {
@@ -322,6 +322,8 @@ void grid(QPainter& p, ControlRef c, QRect r) {
   p.setClipRect(inner, Qt::IntersectClip);
   const QFont cell_font = p.font();
   const CellRange range = g.selected();
+  QFont smallest = cell_font;
+  smallest.setPixelSize(std::min(cell_font.pixelSize(), smallest_pixels));
   std::vector<int> rows;
   for (int i = 0; i < g.fixed_rows && i < g.rows; ++i) rows.push_back(i);
   for (int i = g.fixed_rows + v.first_row; i < g.rows && i <= g.fixed_rows + v.first_row + v.rows_in_view; ++i)
@@ -359,8 +361,11 @@ void grid(QPainter& p, ControlRef c, QRect r) {
         draw_edited_text(p, g.edit, *line, text_color(c), model().focus == c);
       } else {
         p.setPen(text_color(c));
-        QString text = shown_text(g.cell(row, col));
         QRect room = cell.adjusted(2, 0, -2, 0);
+        // Only what the cell can show is shaped, however long the text: what reaches past its room
+        // even in the smallest size it may be drawn in.
+        const Text& whole = g.cell(row, col);
+        QString text = shown_text(whole.substr(0, bytes_wider_than(whole, smallest, room.width())));
         p.setFont(fitted(cell_font, text, room.width()));
         // A text its column cuts off even drawn smaller ends in "…": at full size the mark would
         // take the thicknesses off the list's usual spec (H500X200X6X8), which fits drawn smaller.

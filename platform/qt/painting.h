@@ -20,7 +20,9 @@ inline const ControlState& st(ControlRef c) { return *control_state(c); }
 inline const ElementSpec& spec(ControlRef c) { return element_spec(c); }
 
 // Our CJK font runs wider than the layouts' fonts: a line that would lose its
-// end ("mm" in a 16-pixel label, "HB" in an 18-pixel box) is drawn a little smaller.
+// end ("mm" in a 16-pixel label, "HB" in an 18-pixel box) is drawn a little smaller, down to
+// smallest_pixels.
+inline constexpr int smallest_pixels = 9;
 QFont fitted(QFont f, const QString& line, int width);
 // Loads the fonts, and the glyphs' measures, that painting the window's texts asks for.
 void measure_texts(int window);

@@ -92,6 +92,26 @@ int rounded(std::int64_t x64) { return static_cast<int>((x64 + 32) >> 6); }
 
 }  // namespace
 
+std::size_t bytes_wider_than(const Text& t, const QFont& font, int width) {
+  Measures& m = measures_in(font);
+  // Beyond the width, room for what shaping the whole line would move.
+  const std::int64_t past = (static_cast<std::int64_t>(std::max(width, 0)) + 8) * 64;
+  std::string_view text = t, before;
+  unsigned before_code = 0;
+  std::int64_t end = 0;
+  for (std::size_t i = 0; i < text.size();) {
+    const std::size_t n = gbk_char_length(text, i);
+    const std::string_view ch = text.substr(i, n);
+    const auto lead = static_cast<unsigned char>(ch[0]);
+    const unsigned code = n == 1 ? lead : lead << 8 | static_cast<unsigned char>(ch[1]);
+    end += m.advance(ch, code) + (before.empty() ? 0 : m.kerning(before, before_code, ch, code));
+    before = ch, before_code = code;
+    i += n;
+    if (end > past) return i;
+  }
+  return text.size();
+}
+
 void Ruler::measure(const Text& t, const QFont& font) {
   Measures& m = measures_in(font);
   // Room for the most characters the text may hold, and for some typing; given back once a long text has gone.

@@ -14,6 +14,10 @@
 
 namespace kv::qt {
 
+// The bytes of the text's first characters that the font draws wider than `width` pixels, with a few
+// pixels to spare: all that a line cut off at that width can show. The whole text when it is narrower.
+std::size_t bytes_wider_than(const Text& gbk, const QFont& font, int width);
+
 class Ruler {
  public:
   Ruler() = default;

@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QFontMetrics>
 #include <QImage>
 #include <QPainter>
 #include <QWidget>
@@ -26,18 +27,23 @@ using namespace test;
 
 KV_CONTROL(main_window, box);
 KV_CONTROL(main_window, rich);
+KV_CONTROL(main_window, grid);
 
 void define_layout() {
-  define_window(WindowId::main_window,
-                {.caption = "long texts",
-                 .left = 40,
-                 .top = 40,
-                 .width = 330,
-                 .height = 260,
-                 // clang-format off
+  define_window(
+      WindowId::main_window,
+      {.caption = "long texts",
+       .left = 40,
+       .top = 40,
+       .width = 330,
+       .height = 330,
+       // clang-format off
                  .elements = {
                      {.kind = Kind::EditBox, .name = "box", .left = 10, .top = 10, .width = 300, .height = 20},
                      {.kind = Kind::RichText, .name = "rich", .left = 10, .top = 40, .width = 300, .height = 200},
+                     {.kind = Kind::Grid, .name = "grid", .left = 10, .top = 250, .width = 300, .height = 70,
+                      .grid = {.rows = 3, .columns = 2, .fixed_rows = 1, .row_height = 20, .column_width = 140,
+                               .editable = true}},
                  }});
   // clang-format on
 }
@@ -82,7 +88,7 @@ class LongTextTest : public ::testing::Test {
 };
 
 QImage painted() {
-  QImage image(330, 260, QImage::Format_RGB32);
+  QImage image(330, 330, QImage::Format_RGB32);
   QPainter p(&image);
   qt::paint_window(p, 0);
   return image;
@@ -174,6 +180,32 @@ TEST_F(LongTextTest, APressIntoAScrolledTextLeavesTheTextWhereItIs) {
   EXPECT_LE(differing_columns(before, painted(), r), 4) << "Left";
 }
 
+// A cell holding a long text shows what Qt shows of the whole text: its beginning in the largest
+// size up to the grid's that takes it, else in the smallest, cut off with "…". Measuring only what
+// can be shown changes nothing of it.
+TEST_F(LongTextTest, ALongCellShowsWhatTheWholeTextWouldShow) {
+  const QRect cell(11, 271, 140, 20), room = cell.adjusted(2, 0, -2, 0);
+  Text ideographs;
+  while (ideographs.size() < 1000) ideographs += utf8_to_gbk("钢材");
+  for (const Text& text : {long_text(500), ideographs}) {
+    set_cell_text(grid, 1, 0, "");
+    QImage expected = painted();
+    {
+      const QString whole = qt::shown_text(text);
+      QFont f = qt::font_of(element_spec(grid));
+      while (f.pixelSize() > 9 && QFontMetrics(f).horizontalAdvance(whole) > room.width())
+        f.setPixelSize(f.pixelSize() - 1);
+      QPainter p(&expected);
+      p.setClipRect(cell);
+      p.setFont(f);
+      p.drawText(room, Qt::AlignLeft | Qt::AlignVCenter,
+                 QFontMetrics(f).elidedText(whole, Qt::ElideRight, room.width()));
+    }
+    set_cell_text(grid, 1, 0, text);
+    EXPECT_EQ(difference(expected, painted(), cell), QRect()) << gbk_to_utf8(text.substr(0, 20));
+  }
+}
+
 // The least of three runs: a busy machine slows some runs, a cost that grows with the text all of them.
 double least_ms(const std::function<void()>& prepare, const std::function<void()>& action) {
   double least = 1e9;
@@ -191,31 +223,41 @@ double least_ms(const std::function<void()>& prepare, const std::function<void()
 }
 
 // A press, a drag step, a double click, End and a paint cost no more than a pass over the text:
-// a click into a long text must not freeze the window.
+// a click into a long text must not freeze the window. A grid's cell shows what its column has
+// room for, and costs no more than that.
 TEST_F(LongTextTest, PointerKeysAndPaintCostAtMostTheTextsLength) {
   struct Control {
     const char* name;
     ControlRef c;
     QPoint at, drag_to;
+    std::function<void(const Text&)> set;
   } controls[] = {
-      {"edit box", box, {160, 20}, {200, 20}},
-      {"rich text", rich, {160, 140}, {200, 160}},
+      {"edit box", box, {160, 20}, {200, 20}, [](const Text& t) { set_control_text(box, t); }},
+      {"rich text", rich, {160, 140}, {200, 160}, [](const Text& t) { set_control_text(rich, t); }},
+      {"grid cell",
+       grid,
+       {80, 282},
+       {120, 282},
+       [](const Text& t) {
+         detail::grid_end_edit(grid, false);
+         for (int row : {1, 2}) set_cell_text(grid, row, 0, t), set_cell_text(grid, row, 1, t);
+       }},
   };
-  QImage window(330, 260, QImage::Format_RGB32);
+  QImage window(330, 330, QImage::Format_RGB32);
   for (std::size_t chars : {1000u, 32000u, 1048576u}) {
     const Text text = long_text(chars);
     // A pass over a MiB of text takes a few milliseconds here: room for a busy machine, and far
     // below what a cost with the square of the length reaches, already at 1,000 characters.
     const double bound_ms = 20 + 100 * static_cast<double>(chars) / 1048576;
     for (const Control& c : controls) {
-      set_control_text(c.c, text);
+      c.set(text);
       left_press(canvas, c.at), left_release(canvas, c.at);
       int change = 0;
       struct Case {
         const char* what;
         std::function<void()> prepare, action;
       } cases[] = {
-          {"paint after a change", [&] { set_control_text(c.c, text + (++change % 2 ? "1" : "2")); },
+          {"paint after a change", [&] { c.set(text + (++change % 2 ? "1" : "2")); },
            [&] {
              QPainter p(&window);
              qt::paint_window(p, 0);
