@@ -1,9 +1,12 @@
-// Replacing a file whole: a new file beside it, renamed over it.
+// Replacing a file whole: a new file beside it, renamed over it. Fresh hidden files
+// and folders, and the sweep of those a killed program left.
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <ctime>
 #include <filesystem>
 #include <functional>
 #include <optional>
@@ -19,6 +22,38 @@ namespace {
 std::string fresh_name(const std::string& name) {
   static std::mt19937_64 numbers{std::random_device{}()};
   return "." + name + "." + std::to_string(::getpid()) + "." + std::to_string(numbers() % 1000000007u);
+}
+
+// Whether fresh_name could have made `entry`: ".name.digits.digits".
+bool is_fresh_name(std::string_view entry) {
+  const auto digits_at_end = [&entry] {
+    const std::size_t dot = entry.find_last_of('.');
+    if (dot == std::string_view::npos || dot + 1 == entry.size()) return false;
+    for (const char c : entry.substr(dot + 1))
+      if (c < '0' || c > '9') return false;
+    entry = entry.substr(0, dot);
+    return true;
+  };
+  return entry.size() > 1 && entry[0] == '.' && digits_at_end() && digits_at_end() && entry.size() > 1;
+}
+
+// Empties a folder of ours one level deep and removes it; what is inside is never followed.
+void remove_fresh_folder(int dir, const char* name, const struct stat& seen) {
+  const int inner = ::openat(dir, name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+  if (inner < 0) return;
+  struct stat opened {};
+  DIR* entries = nullptr;
+  if (::fstat(inner, &opened) != 0 || opened.st_dev != seen.st_dev || opened.st_ino != seen.st_ino ||
+      !(entries = ::fdopendir(inner))) {
+    ::close(inner);
+    return;
+  }
+  while (const dirent* e = ::readdir(entries)) {
+    const std::string_view entry = e->d_name;
+    if (entry != "." && entry != "..") ::unlinkat(inner, e->d_name, 0);
+  }
+  ::closedir(entries);
+  ::unlinkat(dir, name, AT_REMOVEDIR);
 }
 
 }  // namespace
@@ -41,6 +76,40 @@ int create_fresh_file(int dir, const std::string& name, unsigned mode, std::stri
     if (fd >= 0 || errno != EEXIST) return fd;
   }
   return -1;
+}
+
+int create_fresh_folder(int dir, const std::string& name, std::string& made) {
+  for (int attempt = 0; attempt < 16; ++attempt) {
+    made = fresh_name(name);
+    if (::mkdirat(dir, made.c_str(), 0700) == 0) {
+      const int fd = ::openat(dir, made.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+      if (fd < 0) ::unlinkat(dir, made.c_str(), AT_REMOVEDIR);
+      return fd;
+    }
+    if (errno != EEXIST) return -1;
+  }
+  return -1;
+}
+
+void remove_stale_fresh_entries(int dir) {
+  const int listed = ::openat(dir, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (listed < 0) return;
+  DIR* entries = ::fdopendir(listed);
+  if (!entries) {
+    ::close(listed);
+    return;
+  }
+  const std::time_t day_ago = std::time(nullptr) - 24 * 60 * 60;
+  while (const dirent* e = ::readdir(entries)) {
+    struct stat entry {};
+    if (!is_fresh_name(e->d_name) || ::fstatat(dir, e->d_name, &entry, AT_SYMLINK_NOFOLLOW) != 0) continue;
+    if (entry.st_uid != ::geteuid() || entry.st_mtime >= day_ago) continue;
+    if (S_ISREG(entry.st_mode))
+      ::unlinkat(dir, e->d_name, 0);
+    else if (S_ISDIR(entry.st_mode))
+      remove_fresh_folder(dir, e->d_name, entry);
+  }
+  ::closedir(entries);
 }
 
 bool replace_file_at(int dir, const std::string& name, std::optional<unsigned> mode,

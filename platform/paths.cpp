@@ -1,5 +1,6 @@
 // Windows paths as the program names them, mapped onto this machine.
 #include <fcntl.h>
+#include <grp.h>
 #include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -9,6 +10,7 @@
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <system_error>
 
 #include "platform/services.h"
@@ -91,7 +93,27 @@ std::string native_path(const Text& windows_path) {
   return to_native(windows_path);
 }
 
-OwnFolder open_own_folder(const std::string& path) {
+namespace {
+
+// Whether only this user, and root, can change what the folder holds: a sticky
+// folder such as /tmp lets others add names but not take or replace ours.
+bool changed_only_by_us(const struct stat& folder) {
+  if (folder.st_uid != ::geteuid() && folder.st_uid != 0) return false;
+  if (folder.st_mode & S_ISVTX) return true;
+  if (folder.st_mode & S_IWOTH) return false;
+  if (!(folder.st_mode & S_IWGRP)) return true;
+  // A group-writable folder is safe when the group is this user's alone, as with a user private group.
+  const group* g = ::getgrgid(folder.st_gid);
+  const passwd* me = ::getpwuid(::geteuid());
+  if (!g || !me || g->gr_gid != me->pw_gid) return false;
+  for (char** member = g->gr_mem; *member; ++member)
+    if (std::string_view(*member) != me->pw_name) return false;
+  return true;
+}
+
+}  // namespace
+
+OwnFolder open_own_folder(const std::string& path, bool private_way) {
   const fs::path wanted = fs::path(path).lexically_normal();
   const std::optional<std::string> home = home_folder();
   const std::string home_path = home ? without_trailing_slash(fs::path(*home).lexically_normal().string()) : "";
@@ -106,6 +128,17 @@ OwnFolder open_own_folder(const std::string& path) {
     return OwnFolder{.error = error, .dangling_link = dangling_link};
   };
   fs::path so_far = wanted.root_path();
+  // Judged as opened, after any link: what the path names next is what this folder holds.
+  const auto shared = [&] {
+    struct stat folder {};
+    return private_way && (::fstat(fd, &folder) != 0 || !changed_only_by_us(folder));
+  };
+  const auto refuse = [&] {
+    OwnFolder refused = stop(EACCES);
+    refused.shared = so_far.empty() ? "." : so_far.string();
+    return refused;
+  };
+  if (shared()) return refuse();
   for (const fs::path& part : wanted.relative_path()) {
     if (part.empty()) continue;
     so_far /= part;
@@ -122,6 +155,7 @@ OwnFolder open_own_folder(const std::string& path) {
     if (next < 0) return stop(errno);
     ::close(fd);
     fd = next;
+    if (shared()) return refuse();
   }
   return {.fd = fd};
 }

@@ -105,19 +105,28 @@ bool replace_file_at(int dir, const std::string& name, std::optional<unsigned> m
 // nobody can guess, which `made` receives; made exclusively, links never followed.
 // -1 when none can be made, errno saying why.
 int create_fresh_file(int dir, const std::string& name, unsigned mode, std::string& made);
+// A new folder in `dir` that only this user may enter (0700), hidden and named as
+// create_fresh_file names files, opened; -1 when none can be made, errno saying why.
+int create_fresh_folder(int dir, const std::string& name, std::string& made);
+// Removes from `dir` what create_fresh_file and create_fresh_folder made, of this user,
+// older than a day: what a killed program left. No link is followed.
+void remove_stale_fresh_entries(int dir);
 // Writes all of `data` to `fd`, through interrupted and short writes.
 bool write_all(int fd, std::string_view data);
 
 // A folder the program writes in, opened, the folders missing on the way made (mode
 // 0700): each only inside a folder of the user the program runs as, and never the
 // home folder or one above it. On failure fd is -1 and error an errno;
-// dangling_link tells a link on the way that points nowhere.
+// dangling_link tells a link on the way that points nowhere. With `private_way`,
+// a folder on the way that belongs to another user (root aside) or that others
+// may write in without the sticky bit is refused too, its path in `shared`.
 struct OwnFolder {
   int fd = -1;
   int error = 0;
   bool dangling_link = false;
+  std::string shared{};
 };
-OwnFolder open_own_folder(const std::string& path);
+OwnFolder open_own_folder(const std::string& path, bool private_way = false);
 
 class ProcessService {
  public:

@@ -1,6 +1,7 @@
 #include "summary/xlsx_spreadsheet.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 #include <xlsxwriter.h>
 
@@ -11,6 +12,7 @@
 #include <cstdio>
 #include <ctime>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <utility>
 
@@ -126,20 +128,43 @@ struct Written {
   Text failure;      // why, when none was
 };
 
-// Gives the whole file `temp` in `dir` the first of base.xlsx, base-2.xlsx, ... that
+// Gives the whole file `temp` in `from` the first of base.xlsx, base-2.xlsx, ... in `dir` that
 // nothing has, never replacing what is there, even what appears meanwhile.
-Written take_new_name(int dir, const std::string& temp, const std::string& folder, const std::string& base) {
+Written take_new_name(int from, const std::string& temp, int dir, const std::string& folder, const std::string& base) {
   for (int n = 1; n <= 10000; ++n) {
     const std::string name = base + (n == 1 ? "" : "-" + std::to_string(n)) + ".xlsx";
-    if (::renameat2(dir, temp.c_str(), dir, name.c_str(), RENAME_NOREPLACE) == 0) return {folder + "/" + name, ""};
+    if (::renameat2(from, temp.c_str(), dir, name.c_str(), RENAME_NOREPLACE) == 0) return {folder + "/" + name, ""};
     // A file system without that rename gets a second name for the file, which is as safe.
-    if ((errno == EINVAL || errno == ENOSYS) && ::linkat(dir, temp.c_str(), dir, name.c_str(), 0) == 0) {
-      ::unlinkat(dir, temp.c_str(), 0);
+    if ((errno == EINVAL || errno == ENOSYS) && ::linkat(from, temp.c_str(), dir, name.c_str(), 0) == 0) {
+      ::unlinkat(from, temp.c_str(), 0);
       return {folder + "/" + name, ""};
     }
     if (errno != EEXIST) return {"", failure_reason(errno)};
   }
   return {"", failure_reason(0)};
+}
+
+// The file libxlsxwriter made, opened without following a link: a plain file of this user.
+int open_written_file(int dir, const std::string& name) {
+  const int fd = ::openat(dir, name.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+  struct stat file {};
+  if (fd >= 0 && (::fstat(fd, &file) != 0 || !S_ISREG(file.st_mode) || file.st_uid != ::geteuid())) {
+    ::close(fd);
+    return -1;
+  }
+  return fd;
+}
+
+// The private folder by its descriptor, so that libxlsxwriter, which only takes a path,
+// cannot be led elsewhere by whatever is done to the names on the way meanwhile.
+std::string path_through(int fd, const std::string& fallback) {
+  const std::string proc = "/proc/self/fd/" + std::to_string(fd);
+  struct stat through {};
+  struct stat opened {};
+  if (::stat(proc.c_str(), &through) == 0 && ::fstat(fd, &opened) == 0 && through.st_dev == opened.st_dev &&
+      through.st_ino == opened.st_ino)
+    return proc;
+  return fallback;
 }
 
 using Cells = std::map<std::pair<long, long>, std::string>;  // (row, column) -> GBK
@@ -163,39 +188,53 @@ void set_column_widths(lxw_worksheet* sheet, const Cells& cells) {
   }
 }
 
-Written write_workbook(const std::string& folder, const std::string& title_gbk, const Cells& cells) {
+Written write_workbook(const std::string& folder, const std::string& title_gbk, const Cells& cells,
+                       const std::function<void(const std::string&, const std::string&)>& before_writing) {
   std::string title;
   for (char ch : gbk_to_utf8(title_gbk))
     if (static_cast<unsigned char>(ch) >= 0x20) title += ch;
-  const OwnFolder own = open_own_folder(folder);
+  const OwnFolder own = open_own_folder(folder, true);
+  if (!own.shared.empty()) return {"", "导出文件夹的路径上有一个别人也能改动的文件夹：" + utf8_to_gbk(own.shared)};
   if (own.fd < 0)
     return {"", own.dangling_link ? "导出文件夹的路径上有一个指向不存在位置的链接。" : failure_reason(own.error)};
+  remove_stale_fresh_entries(own.fd);
   const std::time_t now = std::time(nullptr);
   std::tm local{};
   localtime_r(&now, &local);
   char stamp[32];
   std::strftime(stamp, sizeof stamp, "%Y%m%d-%H%M%S", &local);
   const std::string base = file_name_part(title) + "-" + stamp;
-  // The file is written under a hidden name and takes its own only once whole: an
-  // export that is killed or fails leaves nothing that looks like a spreadsheet.
+  const std::string name = base + ".xlsx";
+  // libxlsxwriter opens its file by path and follows links: it writes only inside a
+  // hidden folder that nobody else may enter. The file takes its own name only once
+  // whole, so an export that is killed or fails leaves nothing that looks like a spreadsheet.
   std::string temp;
-  const int fd = create_fresh_file(own.fd, base + ".xlsx", 0644, temp);
-  if (fd < 0) {
+  const int inside = create_fresh_folder(own.fd, "kelvorin-export", temp);
+  if (inside < 0) {
     const Text reason = failure_reason(errno);
     ::close(own.fd);
     return {"", reason};
   }
+  int fd = -1;
   const Written failed{"", "电子表格文件没能写完（可能磁盘已满），没有留下文件。"};
   const auto finish = [&](Written result) {
-    ::close(fd);
-    if (result.path.empty()) ::unlinkat(own.fd, temp.c_str(), 0);
+    if (fd >= 0) ::close(fd);
+    ::unlinkat(inside, name.c_str(), 0);
+    // Only the folder we made: whatever may have taken its name stays.
+    struct stat made {};
+    struct stat there {};
+    if (::fstat(inside, &made) == 0 && ::fstatat(own.fd, temp.c_str(), &there, AT_SYMLINK_NOFOLLOW) == 0 &&
+        made.st_dev == there.st_dev && made.st_ino == there.st_ino)
+      ::unlinkat(own.fd, temp.c_str(), AT_REMOVEDIR);
+    ::close(inside);
     ::close(own.fd);
     return result;
   };
+  if (before_writing) before_writing(folder, temp);
 
   // libxlsxwriter prints numbers with printf, and the Qt front end takes the user's LC_NUMERIC.
   const CLocaleHere c_numbers(LC_NUMERIC_MASK);
-  lxw_workbook* book = workbook_new((folder + "/" + temp).c_str());
+  lxw_workbook* book = workbook_new((path_through(inside, folder + "/" + temp) + "/" + name).c_str());
   if (!book) return finish(failed);
   lxw_doc_properties properties{};
   properties.title = title.data();
@@ -213,9 +252,11 @@ Written write_workbook(const std::string& folder, const std::string& title_gbk, 
       worksheet_write_string(sheet, row, column, utf8.c_str(), nullptr);
   }
   if (sheet) set_column_widths(sheet, cells);
+  if (workbook_close(book) != LXW_NO_ERROR) return finish(failed);
   // On the disk before it has its name, so that a power cut cannot leave an empty file under it.
-  if (workbook_close(book) != LXW_NO_ERROR || ::fsync(fd) != 0) return finish(failed);
-  return finish(take_new_name(own.fd, temp, folder, base));
+  fd = open_written_file(inside, name);
+  if (fd < 0 || ::fsync(fd) != 0) return finish(failed);
+  return finish(take_new_name(inside, name, own.fd, folder, base));
 }
 
 class XlsxSpreadsheet : public SpreadsheetService {
@@ -257,7 +298,7 @@ class XlsxSpreadsheet : public SpreadsheetService {
   }
   void release_workbook() override {
     if (workbook_ && program_) {
-      const Written file = write_workbook(options_.folder, caption_, cells_);
+      const Written file = write_workbook(options_.folder, caption_, cells_, options_.before_writing);
       if (file.path.empty())
         show_message("导出失败！" + file.failure + "\n导出文件夹：" + utf8_to_gbk(options_.folder));
       else if (visible_ && !options_.launch(program_->command_for(file.path)))

@@ -24,6 +24,9 @@ struct XlsxOptions {
   // Starts argv without a shell and without waiting; false when it cannot start.
   std::function<bool(const std::vector<std::string>& argv)> launch;
   std::string folder;  // where the files go, UTF-8; "" means exports_folder()
+  // Runs once the hidden folder the file is written in is made, before the write: the
+  // exports folder and the folder's name in it, for tests that race the export.
+  std::function<void(const std::string& folder, const std::string& temporary)> before_writing = nullptr;
 };
 
 std::shared_ptr<SpreadsheetService> make_xlsx_spreadsheet();

@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -673,6 +674,113 @@ TEST_F(OwnFolders, AreMadePrivateOnlyInsideTheUsersFoldersAndNeverAsHome) {
     EXPECT_EQ(made, c.made);
     if (fs::exists(home)) { EXPECT_EQ(fs::status(home).permissions(), fs::perms(0751)); }
   }
+}
+
+TEST_F(OwnFolders, OnAPrivateWayAFolderOthersCanChangeIsRefusedByItsPath) {
+  const bool root = ::geteuid() == 0;
+  const struct {
+    const char* name;
+    std::function<void(const std::string& place)> prepare;
+    const char* wanted;   // below the place
+    const char* refused;  // below the place; nullptr when the folder opens
+    bool needs_root = false;
+  } cases[] = {
+      {"private folders", [](const std::string&) {}, "/a/b", nullptr},
+      {"others may write in one", [](const std::string& p) { ::chmod(p.c_str(), 0777); }, "/a/b", ""},
+      {"others may write in the last",
+       [](const std::string& p) { fs::create_directories(p + "/a"), ::chmod((p + "/a").c_str(), 0757); }, "/a", "/a"},
+      {"a sticky one, as /tmp", [](const std::string& p) { ::chmod(p.c_str(), 01777); }, "/a/b", nullptr},
+      {"a link to one others may write in",
+       [](const std::string& p) {
+         fs::create_directories(p + "/shared");
+         ::chmod((p + "/shared").c_str(), 0777);
+         fs::create_directory_symlink("shared", p + "/link");
+       },
+       "/link/b", "/link"},
+      {"another user's",
+       [](const std::string& p) { fs::create_directories(p + "/a"), ::chown((p + "/a").c_str(), 65534, 65534); }, "/a",
+       "/a", true},
+      {"group-writable for another group",
+       [](const std::string& p) { ::chmod(p.c_str(), 0775), ::chown(p.c_str(), 0, 65534); }, "/a", "", true},
+      {"group-writable for the user's group alone", [](const std::string& p) { ::chmod(p.c_str(), 0775); }, "/a",
+       nullptr, true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    if (c.needs_root && !root) continue;
+    const std::string place = root_ + "/place";
+    fs::remove_all(place);
+    fs::create_directory(place);
+    ::chmod(place.c_str(), 0700);
+    c.prepare(place);
+    const OwnFolder got = open_own_folder(place + c.wanted, true);
+    if (got.fd >= 0) ::close(got.fd);
+    if (!c.refused) {
+      EXPECT_GE(got.fd, 0);
+      EXPECT_EQ(got.shared, "");
+      continue;
+    }
+    EXPECT_EQ(got.fd, -1);
+    EXPECT_EQ(got.shared, place + c.refused);
+    // Nothing is made beyond the refused folder.
+    EXPECT_FALSE(fs::exists(place + c.refused + "/b"));
+  }
+}
+
+TEST_F(OwnFolders, TheSweepRemovesOnlyOurOwnStaleFreshEntriesAndFollowsNoLink) {
+  const std::string dir = root_ + "/exports", outside = root_ + "/outside";
+  fs::create_directories(dir);
+  fs::create_directories(outside);
+  put(outside + "/victim", "kept");
+  const auto age = [](const std::string& path, int hours) {
+    const timespec then[2] = {{std::time(nullptr) - hours * 3600L, 0}, {std::time(nullptr) - hours * 3600L, 0}};
+    ::utimensat(AT_FDCWD, path.c_str(), then, AT_SYMLINK_NOFOLLOW);
+  };
+  const struct {
+    const char* name;
+    std::function<void(const std::string& path)> make;
+    int hours;  // how long ago it was last changed
+    bool swept;
+    bool needs_root = false;
+  } cases[] = {
+      {".book.xlsx.4242.1234567", [](const std::string& p) { put(p, "half"); }, 25, true},
+      {".kelvorin-export.4242.7654321",
+       [&](const std::string& p) {
+         fs::create_directory(p);
+         put(p + "/book.xlsx", "half");
+         fs::create_symlink(outside + "/victim", p + "/link");
+         age(p + "/book.xlsx", 25);
+       },
+       25, true},
+      {".book.xlsx.4243.1", [](const std::string& p) { put(p, "an export under way"); }, 23, false},
+      {".kelvorin-export.4243.2", [](const std::string& p) { fs::create_directory(p); }, 23, false},
+      {".link.xlsx.1.2", [&](const std::string& p) { fs::create_symlink(outside + "/victim", p); }, 25, false},
+      {".folder-link.1.2", [&](const std::string& p) { fs::create_directory_symlink(outside, p); }, 25, false},
+      {".notes", [](const std::string& p) { put(p, "the user's"); }, 25, false},
+      {"book.xlsx.1.2", [](const std::string& p) { put(p, "the user's"); }, 25, false},
+      {".book.xlsx.x.2", [](const std::string& p) { put(p, "the user's"); }, 25, false},
+      {".theirs.xlsx.1.2",
+       [](const std::string& p) {
+         put(p, "someone else's");
+         ::chown(p.c_str(), 65534, 65534);
+       },
+       25, false, true},
+  };
+  const bool root = ::geteuid() == 0;
+  for (const auto& c : cases) {
+    if (c.needs_root && !root) continue;
+    c.make(dir + "/" + c.name);
+    age(dir + "/" + c.name, c.hours);
+  }
+  const int fd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  ASSERT_GE(fd, 0);
+  remove_stale_fresh_entries(fd);
+  ::close(fd);
+  for (const auto& c : cases) {
+    if (c.needs_root && !root) continue;
+    EXPECT_EQ(fs::exists(fs::symlink_status(dir + "/" + c.name)), !c.swept) << c.name;
+  }
+  EXPECT_EQ(get(outside + "/victim"), "kept");
 }
 
 TEST_F(NativePath, ProgramFolderOutsideGbkStillMapsExactly) {

@@ -1,5 +1,6 @@
 #include "summary/xlsx_spreadsheet.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <pwd.h>
 #include <sys/resource.h>
@@ -15,6 +16,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <iterator>
 #include <map>
 #include <optional>
 #include <sstream>
@@ -115,7 +117,7 @@ class XlsxExport : public PanelTest {
     folder_ = root_ / "exports";
   }
 
-  void start(bool with_program) {
+  void start(bool with_program, decltype(XlsxOptions::before_writing) before_writing = nullptr) {
     XlsxOptions options{
         .find_program = [with_program]() -> std::optional<SpreadsheetProgram> {
           if (!with_program) return std::nullopt;
@@ -127,6 +129,7 @@ class XlsxExport : public PanelTest {
               return true;
             },
         .folder = folder_.string(),
+        .before_writing = std::move(before_writing),
     };
     messages_ = start_panel(make_xlsx_spreadsheet(options));
   }
@@ -425,6 +428,98 @@ TEST_F(XlsxExport, AFailedExportSaysWhatAndWhereWritesNothingAndKeepsTheList) {
   }
 }
 
+// A racer who may change the exports folder turns the hidden name the export has just
+// made into a link to the user's private file, or to its folder, before the write.
+TEST_F(XlsxExport, ATemporarySwappedForALinkLeavesItsTargetAloneAndTheExportWholeOrRefused) {
+  const fs::path private_folder = root_ / "private", victim = private_folder / "secret.txt";
+  const fs::path targets[] = {victim, private_folder};
+  for (const fs::path& target : targets) {
+    SCOPED_TRACE(target);
+    fs::remove_all(folder_);
+    fs::remove_all(root_ / "moved");
+    fs::create_directories(private_folder);
+    std::ofstream(victim) << "secret";
+    int swaps = 0;
+    start(true, [&](const std::string& folder, const std::string& temporary) {
+      fs::rename(fs::path(folder) / temporary, root_ / "moved");
+      fs::create_symlink(target, fs::path(folder) / temporary);
+      ++swaps;
+    });
+    calculator_shows(0, "H", "500X200X6X8X1000", "47.916");
+    user::click(按钮1);
+    user::click(按钮5);
+
+    EXPECT_EQ(swaps, 1);
+    std::ifstream in(victim);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "secret");
+    EXPECT_EQ(files_in(private_folder), std::vector<std::string>{victim.string()});
+    std::vector<std::string> exported;
+    for (const std::string& file : files_in(folder_))
+      if (fs::path(file).filename().string()[0] != '.') exported.push_back(file);
+    if (!messages_->shown.empty()) {
+      EXPECT_TRUE(exported.empty());
+      continue;
+    }
+    ASSERT_EQ(exported.size(), 1u);
+    EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(exported[0])));
+    if (have_openpyxl()) expect_file_holds_the_grid(exported[0]);
+  }
+}
+
+TEST_F(XlsxExport, AFolderOnTheWayThatOthersCanChangeIsRefusedByName) {
+  const struct {
+    const char* name;
+    std::function<void(const fs::path& place)> prepare;
+    const char* folder;   // the exports folder inside the place
+    const char* refused;  // inside the place, "" the place itself; nullptr when the export is written
+    bool needs_root = false;
+  } cases[] = {
+      {"others may write in it", [](const fs::path& p) { ::chmod(p.c_str(), 0777); }, "kelvorin/exports", ""},
+      {"a link to a folder others may write in",
+       [](const fs::path& p) {
+         fs::create_directories(p / "shared");
+         ::chmod((p / "shared").c_str(), 0777);
+         fs::create_directory_symlink("shared", p / "link");
+       },
+       "link/exports", "link"},
+      {"another user's",
+       [](const fs::path& p) {
+         fs::create_directories(p / "exports");
+         ::chown(p.c_str(), 65534, 65534);
+       },
+       "exports", "", true},
+      {"a sticky folder others may write in, as /tmp", [](const fs::path& p) { ::chmod(p.c_str(), 01777); },
+       "kelvorin/exports", nullptr},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    if (c.needs_root && ::geteuid() != 0) continue;
+    const fs::path place = root_ / c.name, folder = place / c.folder;
+    fs::create_directories(place);
+    c.prepare(place);
+    launched_.clear();
+    folder_ = folder;
+    start(true);
+    const std::vector<std::string> before =
+        c.refused ? files_in(fs::canonical(place / c.refused)) : std::vector<std::string>{};
+    user::click(按钮5);
+    if (!c.refused) {
+      EXPECT_TRUE(messages_->shown.empty());
+      EXPECT_EQ(launched_.size(), 1u);
+      EXPECT_EQ(files_in(folder).size(), 1u);
+      continue;
+    }
+    const fs::path refused = *c.refused ? place / c.refused : place;
+    ASSERT_EQ(messages_->shown.size(), 1u);
+    EXPECT_EQ(messages_->shown[0].first, "导出失败！导出文件夹的路径上有一个别人也能改动的文件夹：" +
+                                             utf8_to_gbk(refused.string()) + "\n导出文件夹：" +
+                                             utf8_to_gbk(folder.string()));
+    EXPECT_TRUE(launched_.empty());
+    EXPECT_EQ(files_in(fs::canonical(refused)), before) << "nothing is made where others can change it";
+    EXPECT_TRUE(files_in(folder).empty());
+  }
+}
+
 TEST_F(XlsxExport, AProgramThatCannotStartIsSaidWithTheWrittenFile) {
   messages_ = start_panel(make_xlsx_spreadsheet({
       .find_program =
@@ -615,6 +710,16 @@ TEST(XlsxSpreadsheet, AnExportKilledWhileItWritesLeavesNoSpreadsheetBehind) {
   int whole = 0;
   for (const std::string& file : files_in(folder)) whole += fs::path(file).extension() == ".xlsx";
   EXPECT_EQ(whole, 1);
+
+  // A day later, an export sweeps it away.
+  const std::vector<std::string> left = files_in(folder);
+  ASSERT_EQ(left.size(), 2u);
+  const timespec day_ago[2] = {{std::time(nullptr) - 25 * 3600L, 0}, {std::time(nullptr) - 25 * 3600L, 0}};
+  for (const auto& entry : fs::recursive_directory_iterator(folder))
+    ::utimensat(AT_FDCWD, entry.path().c_str(), day_ago, AT_SYMLINK_NOFOLLOW);
+  export_rows(3);
+  for (const std::string& file : files_in(folder)) EXPECT_NE(fs::path(file).filename().string()[0], '.') << file;
+  EXPECT_EQ(files_in(folder).size(), 2u);
   fs::remove_all(root);
 }
 
