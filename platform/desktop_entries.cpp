@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <system_error>
 
 #include "platform/services.h"
 #include "platform/spawn.h"
@@ -182,7 +183,8 @@ std::optional<DesktopCommand> default_application(const std::string& mime_type) 
   if (id.empty() || id.find('/') != std::string::npos || id.find("..") != std::string::npos) return std::nullopt;
   for (const std::string& dir : application_dirs()) {
     const std::string file = dir + "/" + id;
-    if (!fs::is_regular_file(file)) continue;
+    std::error_code unreadable;
+    if (!fs::is_regular_file(file, unreadable)) continue;
     auto program = parse_desktop_exec(unescape_value(desktop_exec(file)));
     if (program && on_path(program->before[0])) return program;
     return std::nullopt;  // the first entry of that name is the one that counts

@@ -13,7 +13,10 @@
 #include <ctime>
 #include <filesystem>
 #include <functional>
+#include <future>
 #include <map>
+#include <memory>
+#include <thread>
 #include <utility>
 
 #include "platform/c_locale.h"
@@ -259,17 +262,50 @@ Written write_workbook(const std::string& folder, const std::string& title_gbk, 
   return finish(take_new_name(inside, name, own.fd, folder, base));
 }
 
+using Found = std::optional<SpreadsheetProgram>;
+
+// The desktop's program for .xlsx, looked up once on a thread of its own from the
+// start: xdg-mime takes about a third of a second, which every export would freeze
+// the window for. The thread hands back only its answer.
+class ProgramLookup {
+ public:
+  explicit ProgramLookup(std::function<Found()> find) {
+    auto answer = std::make_shared<std::promise<Found>>();
+    answer_ = answer->get_future();
+    const auto look_up = [answer, find = std::move(find)] {
+      Found found;
+      try {
+        found = find();
+      } catch (...) {}  // a desktop too broken to read has no program
+      answer->set_value(std::move(found));
+    };
+    try {
+      std::thread(look_up).detach();
+    } catch (...) { look_up(); }
+  }
+  // Waits for the answer the first time only.
+  const Found& program() {
+    if (!known_) known_ = answer_.get();
+    return *known_;
+  }
+
+ private:
+  std::future<Found> answer_;
+  std::optional<Found> known_;
+};
+
 class XlsxSpreadsheet : public SpreadsheetService {
  public:
-  explicit XlsxSpreadsheet(XlsxOptions options) : options_(std::move(options)) {
-    if (!options_.find_program) options_.find_program = find_spreadsheet_program;
+  explicit XlsxSpreadsheet(XlsxOptions options)
+      : options_(std::move(options)),
+        lookup_(options_.find_program ? options_.find_program : std::function<Found()>(find_spreadsheet_program)) {
     if (!options_.launch) options_.launch = launch_detached;
     if (options_.folder.empty()) options_.folder = exports_folder();
   }
 
   bool start() override {
     release();
-    program_ = options_.find_program();
+    program_ = lookup_.program();
     return program_.has_value();
   }
   void set_caption(const Text& caption) override { caption_ = caption; }
@@ -317,6 +353,7 @@ class XlsxSpreadsheet : public SpreadsheetService {
 
  private:
   XlsxOptions options_;
+  ProgramLookup lookup_;
   std::optional<SpreadsheetProgram> program_;
   Text caption_;
   bool visible_ = false;

@@ -20,6 +20,8 @@ using SpreadsheetProgram = DesktopCommand;
 
 struct XlsxOptions {
   // The program that opens .xlsx files; none means there is no spreadsheet program.
+  // Called once, on a thread of its own, as the spreadsheet is made; the first export
+  // waits for its answer if it has not come yet, and every export takes it.
   std::function<std::optional<SpreadsheetProgram>()> find_program;
   // Starts argv without a shell and without waiting; false when it cannot start.
   std::function<bool(const std::vector<std::string>& argv)> launch;

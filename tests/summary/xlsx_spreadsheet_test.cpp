@@ -8,6 +8,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <clocale>
 #include <csignal>
 #include <cstdio>
@@ -16,11 +17,13 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <future>
 #include <iterator>
 #include <map>
 #include <optional>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "tests/scoped_env.h"
@@ -517,6 +520,39 @@ TEST_F(XlsxExport, AFolderOnTheWayThatOthersCanChangeIsRefusedByName) {
     EXPECT_TRUE(launched_.empty());
     EXPECT_EQ(files_in(fs::canonical(refused)), before) << "nothing is made where others can change it";
     EXPECT_TRUE(files_in(folder).empty());
+  }
+}
+
+// The lookup runs xdg-mime, a third of a second that every export would freeze the window for.
+TEST_F(XlsxExport, TheProgramIsLookedUpOnceOffTheWindowsThread) {
+  for (const bool found : {true, false}) {
+    SCOPED_TRACE(found ? "a program" : "none");
+    struct Lookup {
+      std::atomic<int> calls{0};
+      std::thread::id thread;
+      std::promise<void> gate;
+    };
+    const auto lookup = std::make_shared<Lookup>();
+    const std::shared_future<void> opened = lookup->gate.get_future().share();
+    launched_.clear();
+    messages_ = start_panel(make_xlsx_spreadsheet({
+        .find_program = [lookup, opened, found]() -> std::optional<SpreadsheetProgram> {
+          ++lookup->calls;
+          lookup->thread = std::this_thread::get_id();
+          opened.wait_for(std::chrono::seconds(20));
+          if (!found) return std::nullopt;
+          return SpreadsheetProgram{{"fake-calc"}, {}};
+        },
+        .launch = [this](const std::vector<std::string>& argv) { return launched_.push_back(argv), true; },
+        .folder = folder_.string(),
+    }));
+    // The program is up while the lookup still waits.
+    lookup->gate.set_value();
+    for (int i = 0; i < 3; ++i) user::click(按钮5);
+    EXPECT_EQ(lookup->calls, 1);
+    EXPECT_NE(lookup->thread, std::this_thread::get_id());
+    EXPECT_EQ(launched_.size(), found ? 3u : 0u);
+    EXPECT_EQ(messages_->shown.size(), found ? 0u : 3u);
   }
 }
 
