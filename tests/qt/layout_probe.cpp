@@ -108,5 +108,12 @@ int main(int argc, char** argv) {
   print("SUMMARY_GRID", kv::qt::rect_of(named("高级表格1")));
   print("ADD_BUTTON", kv::qt::rect_of(named("按钮1")));
   print("EXPORT_BUTTON", kv::qt::rect_of(named("按钮5")));
+  // Two members added, blank: the cells of 材料名称 and 规格 in rows 1 and 2.
+  kv::user::click(named("按钮1"));
+  kv::user::click(named("按钮1"));
+  for (int row = 1; row <= 2; ++row)
+    for (int column = 1; column <= 2; ++column)
+      if (const auto cell = kv::cell_rect(named("高级表格1"), row, column))
+        print(("SUMMARY_CELL_" + std::to_string(row) + "_" + std::to_string(column)).c_str(), kv::qt::to_qrect(*cell));
   return 0;
 }
