@@ -149,6 +149,22 @@ void copy_to_clipboard(const Text& text) {
   if (clipboard()) clipboard()->set_text(gbk_to_clipboard(text));
 }
 
+bool takes_free_text(ControlRef c) {
+  if (c.is_window() || !is_loaded(c) || !is_shown(c) || !is_enabled(c)) return false;
+  const ControlState& s = *control_state(c);
+  const unsigned flags = element_spec(c).flags;
+  switch (kind_of(c)) {
+    case Kind::EditBox: return !(flags & (read_only | decimal_entry));
+    case Kind::ComboBox: return (flags & editable_text) && !s.dropped;
+    case Kind::Grid: {
+      const GridState& g = s.grid;
+      return g.editable && g.has(g.current_row, g.current_column) && g.current_row >= g.fixed_rows &&
+             g.current_column >= g.fixed_columns;
+    }
+    default: return false;
+  }
+}
+
 void remember_for_undo(ControlRef c, const Text& before, int caret_before, bool typing) {
   EditableText* s = edited_text(c);
   if (!s || (typing && s->undo_typing && s->undo_caret >= 0)) return;

@@ -59,6 +59,10 @@ void delete_at_caret(ControlRef box, bool forward);
 bool paste_primary(ControlRef box, int position);
 // What is selected in an edit box, a cell edit or a rich text box becomes the primary selection.
 void offer_primary(ControlRef c);
+// Typing at `c` goes in as free text, which an input method may compose: a shown, enabled edit box
+// in normal mode, an editable grid's current data cell, a combo box's text field. Boxes that take
+// digits or keys only (decimal entry, read-only, a hidden key box) want the keys themselves.
+bool takes_free_text(ControlRef c);
 // A character (one or two GBK bytes) that a decimal-entry box lets in: a digit, "-" or ".".
 bool decimal_entry_takes(std::string_view ch);
 // Clipboard text as GBK, without the characters GBK cannot hold; CR LF and CR end lines as LF does.

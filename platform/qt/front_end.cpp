@@ -270,6 +270,7 @@ void FrontEnd::Impl::sync() {
   active = model().active_window;
   if (dropdown && dropdown->isVisible() && !is_shown(dropdown_for)) dropdown->hide();
   sync_dropdown();
+  sync_input_method();
 
   if (model().edit_menu && !edit_menu_open) show_edit_menu();
   if (!model().edit_menu && edit_menu) edit_menu->close();

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <QCloseEvent>
+#include <QInputMethodEvent>
 #include <QMargins>
 #include <QMenu>
 #include <QMenuBar>
@@ -14,6 +15,7 @@
 #include <QString>
 #include <QSystemTrayIcon>
 #include <QVBoxLayout>
+#include <QVariant>
 #include <QWidget>
 #include <QWindow>
 #include <array>
@@ -87,6 +89,16 @@ struct FrontEnd::Impl {
   void wheel(int w, QPoint point, int steps);
   void key(int vk, const QString& text, int modifiers = 0);
   void type(const QString& text);
+
+  // Typing through an input method (input_method.cpp).
+  Composition composing;  // also where the method was last told the caret stands
+  std::optional<QRect> told_caret;
+  bool told_enabled = false;
+  bool resetting = false;  // the method is told to start afresh: what it sends meanwhile is no one's
+  void compose(int w, const QInputMethodEvent& e);
+  QVariant input_method_query(int w, Qt::InputMethodQuery q) const;
+  void sync_input_method();
+  void repaint_composition();
 
   // What the window manager did (window_manager.cpp).
   void moved(int w);

@@ -3,6 +3,7 @@
 #include "platform/qt/painting.h"
 
 #include <QFontMetrics>
+#include <algorithm>
 #include <memory>
 
 #include "platform/control_keys.h"
@@ -47,6 +48,69 @@ std::optional<EditLine> painted_line(ControlRef c) {
   QFont f = font_of(spec(c));
   f.setPixelSize(m.pixels);
   return EditLine{to_qrect(line->inner), line->x0, m, f};
+}
+
+const EditableText& no_text() {
+  static const EditableText none;
+  return none;
+}
+
+std::optional<EditLine> line_at_caret(ControlRef c) {
+  if (std::optional<EditLine> line = painted_line(c)) return line;
+  if (c.is_window() || !is_loaded(c) || kind_of(c) != Kind::Grid) return std::nullopt;
+  const GridState& g = st(c).grid;
+  const std::optional<Rect> cell = kv::cell_rect(c, g.current_row, g.current_column);
+  if (!cell) return std::nullopt;
+  static const MeasuredLine nothing;
+  const QRect inner = to_qrect(*cell).adjusted(2, 0, -3, 0);  // where kv::edit_line puts the cell's edit
+  return EditLine{inner, inner.left(), nothing, font_of(spec(c))};
+}
+
+ComposedLine composed_line(const EditableText& s, const EditLine& line, const Composition& composing) {
+  const Ruler& ruler = line.text.ruler;
+  const QFontMetrics fm(line.fitted);
+  const int size = static_cast<int>(s.text.size());
+  const int from = std::clamp(s.caret - s.selection, 0, size), to = std::clamp(s.caret, 0, size);
+  ComposedLine c;
+  c.width = fm.horizontalAdvance(composing.text);
+  c.after = ruler.pixel(from) + c.width - ruler.pixel(to);
+  const int start = line.x0 + ruler.pixel(from);
+  const int cursor = start + fm.horizontalAdvance(composing.text.left(composing.cursor));
+  c.shift = std::min(0, line.inner.right() - 1 - (start + c.width));
+  c.shift = std::max(c.shift, line.inner.left() - cursor);
+  c.start = start + c.shift;
+  c.cursor = cursor + c.shift;
+  return c;
+}
+
+QRect combo_text_rect(ControlRef combo) { return rect_of(combo).adjusted(3, 2, -19, -2); }
+
+QFont font_at_caret(ControlRef box) {
+  if (std::optional<EditLine> line = line_at_caret(box)) return line->fitted;
+  return font_of(spec(box));
+}
+
+std::optional<QRect> caret_rect(const Composition& at) {
+  const ControlRef c = at.box;
+  if (c.is_window() || !is_loaded(c)) return std::nullopt;
+  if (kind_of(c) == Kind::ComboBox) {
+    const ControlState& s = st(c);
+    const QRect text = combo_text_rect(c);
+    const QFontMetrics fm(font_of(spec(c)));
+    const int size = static_cast<int>(s.text.size());
+    const int before = at.text.isEmpty() ? std::clamp(s.caret, 0, size) : std::clamp(s.caret - s.selection, 0, size);
+    const int x = text.left() + 1 + fm.horizontalAdvance(shown_text(s.text.substr(0, static_cast<size_t>(before)))) +
+                  fm.horizontalAdvance(at.text.left(at.cursor));
+    return QRect(x, text.top() + 1, 1, text.height() - 2);
+  }
+  if (at.text.isEmpty()) {
+    if (std::optional<Rect> caret = kv::caret_rect(c)) return to_qrect(*caret);
+  }
+  const std::optional<EditLine> line = line_at_caret(c);
+  if (!line) return std::nullopt;
+  const EditableText* s = edited_text(c);
+  const int x = at.text.isEmpty() ? line->inner.left() : composed_line(s ? *s : no_text(), *line, at).cursor;
+  return QRect(x, line->inner.top(), 1, line->inner.height());
 }
 
 QRect rect_of(ControlRef c) { return to_qrect(client_rect(c)); }

@@ -48,7 +48,7 @@ class Canvas : public QWidget {
   void paintEvent(QPaintEvent*) override {
     {
       QPainter p(this);
-      paint_window(p, w_);
+      paint_window(p, w_, fe_.composing);
     }
     fe_.painted(w_);
   }
@@ -86,12 +86,12 @@ class Canvas : public QWidget {
   // The right button's press decided already what it opens.
   void contextMenuEvent(QContextMenuEvent* e) override { e->accept(); }
   void inputMethodEvent(QInputMethodEvent* e) override {
-    if (!e->commitString().isEmpty()) fe_.type(e->commitString());
+    fe_.compose(w_, *e);
     e->accept();
   }
   QVariant inputMethodQuery(Qt::InputMethodQuery q) const override {
-    if (q == Qt::ImEnabled) return true;
-    return QWidget::inputMethodQuery(q);
+    const QVariant answer = fe_.input_method_query(w_, q);
+    return answer.isValid() ? answer : QWidget::inputMethodQuery(q);
   }
   bool focusNextPrevChild(bool) override { return false; }  // Tab belongs to the model
 

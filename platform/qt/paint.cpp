@@ -131,8 +131,45 @@ void draw_scroll_bar(QPainter& p, ControlRef c, Orientation o = Orientation::ver
   if (std::optional<kv::ScrollBar> bar = kv::scroll_bar(c, o)) draw_scroll_bar(p, *bar);
 }
 
-// The text, its selection and, where the keyboard is, the caret.
-void draw_edited_text(QPainter& p, const EditableText& s, const EditLine& line, QColor color, bool focused) {
+// Where the line's text is underlined, as the font puts it.
+int underline_y(const QFontMetrics& fm, int baseline) { return baseline + std::max(1, fm.underlinePos()); }
+
+// The text with a composition at its caret, underlined in place of the selection, and the caret at
+// the composition's cursor.
+void draw_composed_text(QPainter& p, const EditableText& s, const EditLine& line, QColor color,
+                        const Composition& composing) {
+  const Ruler& ruler = line.text.ruler;
+  const ComposedLine c = composed_line(s, line, composing);
+  const QRect inner = line.inner;
+  p.setFont(line.fitted);
+  const QFontMetrics fm(line.fitted);
+  p.save();
+  p.setClipRect(inner, Qt::IntersectClip);
+  const int size = static_cast<int>(s.text.size());
+  const int from = std::clamp(s.caret - s.selection, 0, size), to = std::clamp(s.caret, 0, size);
+  const int baseline = inner.top() + (inner.height() - fm.height()) / 2 + fm.ascent();
+  // Bytes [lo, hi) of the text, its start at x0: only those in view.
+  auto draw_bytes = [&](int x0, int lo, int hi) {
+    auto [a, b] = ruler.bytes_between(inner.left() - x0, inner.right() + 1 - x0);
+    a = std::max(a, lo), b = std::min(b, hi);
+    if (a < b)
+      p.drawText(QPointF(x0 + ruler.glyph_x(a), baseline),
+                 shown_text(s.text.substr(static_cast<size_t>(a), static_cast<size_t>(b - a))));
+  };
+  p.setPen(color);
+  draw_bytes(line.x0 + c.shift, 0, from);
+  draw_bytes(line.x0 + c.shift + c.after, to, size);
+  p.drawText(QPointF(c.start, baseline), composing.text);
+  p.drawLine(c.start, underline_y(fm, baseline), c.start + c.width - 1, underline_y(fm, baseline));
+  p.setPen(Qt::black);
+  p.drawLine(c.cursor, baseline - fm.ascent(), c.cursor, baseline + fm.descent());
+  p.restore();
+}
+
+// The text, its selection and, where the keyboard is, the caret; or what an input method composes there.
+void draw_edited_text(QPainter& p, const EditableText& s, const EditLine& line, QColor color, bool focused,
+                      const Composition* composing = nullptr) {
+  if (composing) return draw_composed_text(p, s, line, color, *composing);
   const Ruler& ruler = line.text.ruler;
   QRect inner = line.inner;
   p.setFont(line.fitted);
@@ -170,12 +207,13 @@ void draw_edited_text(QPainter& p, const EditableText& s, const EditLine& line, 
   p.restore();
 }
 
-void edit_box(QPainter& p, ControlRef c, QRect r) {
+void edit_box(QPainter& p, ControlRef c, QRect r, const Composition* composing) {
   const ControlState& s = st(c);
   const ElementSpec& e = spec(c);
   p.fillRect(r, s.back != no_color ? color_of(s.back) : ((e.flags & read_only) ? face : QColor(Qt::white)));
   if (!(e.flags & no_border)) boxed(p, r.adjusted(0, 0, -1, -1));
-  if (std::optional<EditLine> line = painted_line(c)) draw_edited_text(p, s, *line, text_color(c), model().focus == c);
+  if (std::optional<EditLine> line = painted_line(c))
+    draw_edited_text(p, s, *line, text_color(c), model().focus == c, composing);
 }
 
 void label(QPainter& p, ControlRef c, QRect r) {
@@ -235,7 +273,32 @@ void check_or_radio(QPainter& p, ControlRef c, QRect r, bool radio) {
   focus_frame(p, c, r.adjusted(15, 0, 0, 0));
 }
 
-void combo_box(QPainter& p, ControlRef c, QRect r) {
+// A combo box's field with a composition at its caret, underlined in place of the selection.
+void draw_composed_field(QPainter& p, ControlRef c, QRect text, const Composition& composing) {
+  const ControlState& s = st(c);
+  const int size = static_cast<int>(s.text.size());
+  const int from = std::clamp(s.caret - s.selection, 0, size), to = std::clamp(s.caret, 0, size);
+  const QFontMetrics fm(p.font());
+  const int baseline = text.top() + (text.height() - fm.height()) / 2 + fm.ascent();
+  p.save();
+  p.setClipRect(text, Qt::IntersectClip);
+  p.setPen(text_color(c));
+  int x = text.left() + 1;
+  const QString before = shown_text(s.text.substr(0, static_cast<size_t>(from)));
+  p.drawText(QPointF(x, baseline), before);
+  x += fm.horizontalAdvance(before);
+  p.drawText(QPointF(x, baseline), composing.text);
+  const int width = fm.horizontalAdvance(composing.text);
+  p.drawLine(x, underline_y(fm, baseline), x + width - 1, underline_y(fm, baseline));
+  p.drawText(QPointF(x + width, baseline), shown_text(s.text.substr(static_cast<size_t>(to))));
+  if (std::optional<QRect> caret = caret_rect(composing)) {
+    p.setPen(Qt::black);
+    p.drawLine(caret->left(), caret->top(), caret->left(), caret->bottom());
+  }
+  p.restore();
+}
+
+void combo_box(QPainter& p, ControlRef c, QRect r, const Composition* composing) {
   const ControlState& s = st(c);
   p.fillRect(r, Qt::white);
   boxed(p, r.adjusted(0, 0, -1, -1));
@@ -251,7 +314,8 @@ void combo_box(QPainter& p, ControlRef c, QRect r) {
                    ? s.items[static_cast<size_t>(s.current)]
                    : s.text;
   bool focused = model().focus == c;
-  QRect text = r.adjusted(3, 2, -19, -2);
+  QRect text = combo_text_rect(c);
+  if (composing) return draw_composed_field(p, c, text, *composing);
   // A text field shows its caret, highlighted only while all its text is selected.
   bool marked = focused && (!field || (s.selection > 0 && s.selection == static_cast<int>(s.text.size())));
   if (marked) p.fillRect(text, selection_back);
@@ -312,7 +376,7 @@ void page_control(QPainter& p, ControlRef c, QRect r) {
   }
 }
 
-void grid(QPainter& p, ControlRef c, QRect r) {
+void grid(QPainter& p, ControlRef c, QRect r, const Composition* composing) {
   const ControlState& s = st(c);
   const GridState& g = s.grid;
   const GridView v = grid_view(c);
@@ -356,9 +420,10 @@ void grid(QPainter& p, ControlRef c, QRect r) {
       // A range of cells is shaded, its current cell left white inside its frame.
       if (!fixed && !current && !range.single() && range.contains(row, col))
         p.fillRect(cell.adjusted(0, 0, -1, -1), model().focus == c ? selected_cells : unfocused_cells);
-      std::optional<EditLine> line = editing ? painted_line(c) : std::nullopt;
+      // A composition shows in the cell as its edit will, before typing has begun it.
+      std::optional<EditLine> line = editing ? painted_line(c) : current && composing ? line_at_caret(c) : std::nullopt;
       if (line) {
-        draw_edited_text(p, g.edit, *line, text_color(c), model().focus == c);
+        draw_edited_text(p, editing ? g.edit : no_text(), *line, text_color(c), model().focus == c, composing);
       } else {
         p.setPen(text_color(c));
         QRect room = cell.adjusted(2, 0, -2, 0);
@@ -488,14 +553,14 @@ void rich_text(QPainter& p, ControlRef c, QRect r) {
   draw_scroll_bar(p, c);
 }
 
-void control(QPainter& p, ControlRef c) {
+void control(QPainter& p, ControlRef c, const Composition* composing) {
   QRect r = rect_of(c);
   if (r.isEmpty()) return;
   const ElementSpec& e = spec(c);
   p.save();
   p.setFont(font_of(e));
   switch (e.kind) {
-    case Kind::EditBox: edit_box(p, c, r); break;
+    case Kind::EditBox: edit_box(p, c, r, composing); break;
     case Kind::Label: label(p, c, r); break;
     case Kind::TransparentLabel:
       caption(p, c, r, st(c).text, text_color(c));
@@ -510,10 +575,10 @@ void control(QPainter& p, ControlRef c) {
     case Kind::Button: button(p, c, r); break;
     case Kind::CheckBox: check_or_radio(p, c, r, false); break;
     case Kind::RadioBox: check_or_radio(p, c, r, true); break;
-    case Kind::ComboBox: combo_box(p, c, r); break;
+    case Kind::ComboBox: combo_box(p, c, r, composing); break;
     case Kind::ListBox: list_box(p, c, r); break;
     case Kind::PageControl: page_control(p, c, r); break;
-    case Kind::Grid: grid(p, c, r); break;
+    case Kind::Grid: grid(p, c, r, composing); break;
     case Kind::GroupBox: group_box(p, c, r); break;
     case Kind::Frame: frame(p, c, r); break;
     case Kind::RichText: rich_text(p, c, r); break;
@@ -525,6 +590,14 @@ void control(QPainter& p, ControlRef c) {
   p.restore();
 }
 
+// The composition to draw in the control: one in its box while that box holds the keyboard.
+const Composition* composed_in(ControlRef c, const Composition& composing) {
+  if (composing.text.isEmpty() || !(composing.box == c) || !(model().focus == c)) return nullptr;
+  if (kind_of(c) != Kind::Grid) return &composing;
+  const GridState& g = st(c).grid;
+  return composing.row == g.current_row && composing.column == g.current_column ? &composing : nullptr;
+}
+
 bool drawn(Kind k) { return k != Kind::Menu && k != Kind::MenuItem && k != Kind::Invisible; }
 
 }  // namespace
@@ -533,7 +606,7 @@ bool drawn(ControlRef c) { return drawn(kind_of(c)) && is_shown(c); }
 
 QColor color_of(ColorValue v) { return QColor(v & 0xFF, (v >> 8) & 0xFF, (v >> 16) & 0xFF); }
 
-void paint_window(QPainter& p, int window) {
+void paint_window(QPainter& p, int window, const Composition& composing) {
   // The first paint may come while its pictures are still being decoded: the fonts load meanwhile.
   if (decoding_pictures_ahead()) measure_texts(window);
   await_decoded_pictures();
@@ -549,7 +622,7 @@ void paint_window(QPainter& p, int window) {
     if (!drawn(c)) continue;
     p.save();
     p.setClipRect(to_qrect(clip_rect(c)));  // children inside their parents
-    control(p, c);
+    control(p, c, composed_in(c, composing));
     p.restore();
   }
 }

@@ -50,6 +50,25 @@ struct EditLine {
 };
 std::optional<EditLine> painted_line(ControlRef edit_or_grid);
 
+// An edited line with text composed at its caret: the composition stands in place of the selection
+// and the text after it moves right to make room; the whole line moves left as far as keeps the
+// composition's end, or at least its cursor, in view.
+struct ComposedLine {
+  int shift = 0;   // added to every x of the line
+  int start = 0;   // where the composition begins, the shift included
+  int width = 0;   // of the composition
+  int cursor = 0;  // where the input method's cursor stands, the shift included
+  int after = 0;   // how far the text after the selection moves beyond the shift
+};
+ComposedLine composed_line(const EditableText& s, const EditLine& line, const Composition& composing);
+// The line typing at the box's caret goes into: an edit box's, a grid's cell edit, or before typing
+// has begun the edit, the empty line of the grid's current cell.
+std::optional<EditLine> line_at_caret(ControlRef box);
+// The text of a cell whose edit typing has not begun.
+const EditableText& no_text();
+// Where a combo box draws the text of its field.
+QRect combo_text_rect(ControlRef combo);
+
 // What paint_window draws; the pictures decoded and the texts measured ahead of it follow it.
 bool drawn(ControlRef c);
 

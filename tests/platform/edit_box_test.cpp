@@ -288,6 +288,44 @@ TEST(ClipboardText, LeavesWithLfAndArrivesWithCrLfOrLfAlike) {
   for (const Case& c : arriving) EXPECT_EQ(clipboard_to_gbk(c.in), c.out) << c.in;
 }
 
+// An input method composes only where typing goes in as free text: a box that takes digits or keys
+// gets the keys themselves, so that a section letter reaches a key box whatever mode the method is in.
+TEST(InputMethod, ComposesOnlyWhereTypingIsFreeText) {
+  // clang-format off
+  define_window(WindowId::main_window, {.elements = {
+      {.kind = Kind::EditBox, .name = "文"},
+      {.kind = Kind::EditBox, .name = "数", .flags = decimal_entry},
+      {.kind = Kind::EditBox, .name = "读", .flags = read_only},
+      {.kind = Kind::EditBox, .name = "键", .flags = hidden},
+      {.kind = Kind::EditBox, .name = "停", .flags = disabled},
+      {.kind = Kind::ComboBox, .name = "地", .items = {"北京"}, .flags = editable_text},
+      {.kind = Kind::ComboBox, .name = "单", .items = {"米"}},
+      {.kind = Kind::Grid, .name = "表", .grid = {.rows = 3, .columns = 2, .fixed_rows = 1, .editable = true}},
+      {.kind = Kind::Grid, .name = "换", .grid = {.rows = 3, .columns = 2, .fixed_rows = 1}},
+      {.kind = Kind::RichText, .name = "文本", .text = "说明"},
+      {.kind = Kind::Button, .name = "钮"},
+  }});
+  // clang-format on
+  reset_model();
+  user::start([] { open_window(WindowId::main_window); });
+  auto named = [](const char* name) { return find_control(WindowId::main_window, name); };
+  struct Case {
+    const char* name;
+    bool composes;
+  } const cases[] = {
+      {"文", true},  {"数", false},   {"读", false}, {"键", false},
+      {"停", false}, {"地", true},    {"单", false}, {"表", false},  // no current cell yet
+      {"换", false}, {"文本", false}, {"钮", false},
+  };
+  for (const Case& c : cases) EXPECT_EQ(takes_free_text(named(c.name)), c.composes) << c.name;
+  user::click_cell(named("表"), 1, 1);
+  EXPECT_TRUE(takes_free_text(named("表")));
+  user::key(vk::f2);
+  EXPECT_TRUE(takes_free_text(named("表"))) << "its cell edit";
+  user::click_cell(named("换"), 1, 1);
+  EXPECT_FALSE(takes_free_text(named("换")));
+}
+
 TEST_F(EditBoxTest, EachWindowKeepsItsFocusAndKeysGoToTheActiveOne) {
   user::click(编辑框_文);
   open_window(WindowId::help_window, WindowId::main_window);

@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QFontMetrics>
+#include <QInputMethodEvent>
 #include <QMenu>
 #include <QMenuBar>
 #include <QScreen>
@@ -216,6 +217,91 @@ TEST_F(FrontEndTest, PointerInACellEditPlacesTheCaretSelectsAndPastes) {
     user::key(vk::enter);
     EXPECT_EQ(get_cell_text(grid, 1, 0), c.after_typing_7);
   }
+}
+
+// What an input method sends while a person composes, and what it commits.
+void compose(QWidget* canvas, const QString& text) {
+  QInputMethodEvent e(text, {{QInputMethodEvent::Cursor, static_cast<int>(text.size()), 1, {}}});
+  QApplication::sendEvent(canvas, &e);
+}
+void commit(QWidget* canvas, const QString& text) {
+  QInputMethodEvent e;
+  e.setCommitString(text);
+  QApplication::sendEvent(canvas, &e);
+}
+QRect caret_told(QWidget* canvas) { return canvas->inputMethodQuery(Qt::ImCursorRectangle).toRect(); }
+
+// The composition shows at the caret, underlined, and the input method is told where: the model
+// gets only what is committed, typed as keys type.
+TEST_F(FrontEndTest, AnInputMethodComposesAtTheCaretAndCommitsAsTyping) {
+  QWidget* main = window_titled("main");
+  QWidget* canvas = main->childAt(20, 100);
+  ASSERT_NE(canvas, nullptr);
+  ControlRef box = find_control(WindowId::main_window, "box");
+  const QRect box_rect(10, 90, 200, 20);
+  set_focus(box);
+  user::set_caret(box, 2);  // "12| 4500 kg"
+  front->sync();
+  EXPECT_TRUE(canvas->inputMethodQuery(Qt::ImEnabled).toBool());
+  const QRect caret = caret_told(canvas);
+  EXPECT_TRUE(box_rect.contains(caret)) << caret.x() << "," << caret.y();
+  EXPECT_EQ(qt::caret_at(box, caret.x()), 2);
+  EXPECT_EQ(canvas->inputMethodQuery(Qt::ImFont).value<QFont>().pixelSize(),
+            qt::font_of(element_spec(box)).pixelSize());
+  const QImage before = on_screen(main, box_rect);
+
+  compose(canvas, "gang");
+  EXPECT_EQ(get_control_text(box), "12 4500 kg");
+  const QImage composed = on_screen(main, box_rect);
+  const int left_of_caret = caret.x() - box_rect.left() - 1;
+  EXPECT_EQ(composed.copy(0, 0, left_of_caret, 20), before.copy(0, 0, left_of_caret, 20)) << "the text before stays";
+  EXPECT_NE(composed, before);
+  EXPECT_GT(caret_told(canvas).x(), caret.x() + 10) << "the method's cursor is at the composition's end";
+
+  commit(canvas, QString::fromUtf8("钢板"));
+  EXPECT_EQ(get_control_text(box), qt::to_gbk(QString::fromUtf8("12钢板 4500 kg")));
+  EXPECT_EQ(model().focus, box);
+
+  // Away from the box mid-composition, the composition is dropped; the box shows what it holds.
+  compose(canvas, "ban");
+  set_focus(find_control(WindowId::main_window, "plain"));
+  front->sync();
+  EXPECT_FALSE(canvas->inputMethodQuery(Qt::ImEnabled).toBool()) << "a button takes no text";
+  commit(canvas, "x");  // typed where the keys go, as keys would be
+  set_focus(box);
+  front->sync();
+  EXPECT_EQ(get_control_text(box), qt::to_gbk(QString::fromUtf8("12钢板 4500 kg")));
+  EXPECT_EQ(on_screen(main, box_rect), [&] {
+    set_control_text(box, get_control_text(box));  // painted afresh from the model alone
+    front->sync();
+    return on_screen(main, box_rect);
+  }());
+}
+
+// A grid's current cell composes before typing has begun its edit; a list that takes no text
+// switches the input method off.
+TEST_F(FrontEndTest, AGridCellComposesWhereItsEditWillStand) {
+  QWidget* main = window_titled("main");
+  QWidget* canvas = main->childAt(20, 100);
+  ControlRef grid = find_control(WindowId::main_window, "grid");
+  ControlRef combo = find_control(WindowId::main_window, "combo");
+  user::click_cell(grid, 1, 0);
+  front->sync();
+  EXPECT_FALSE(canvas->inputMethodQuery(Qt::ImEnabled).toBool()) << "a grid that takes no typing";
+  set_grid_editable(grid, true);
+  front->sync();
+  EXPECT_TRUE(canvas->inputMethodQuery(Qt::ImEnabled).toBool());
+  const QRect cell = qt::to_qrect(*cell_rect(grid, 1, 0));
+  EXPECT_TRUE(cell.contains(caret_told(canvas)));
+  const QImage before = on_screen(main, cell);
+  compose(canvas, "gang");
+  EXPECT_NE(on_screen(main, cell), before);
+  EXPECT_FALSE(control_state(grid)->grid.editing);
+  commit(canvas, QString::fromUtf8("钢"));
+  EXPECT_EQ(control_state(grid)->grid.edit.text, qt::to_gbk(QString::fromUtf8("钢")));
+  set_focus(combo);
+  front->sync();
+  EXPECT_FALSE(canvas->inputMethodQuery(Qt::ImEnabled).toBool()) << "a combo box without a text field";
 }
 
 // The thumb is the scroll bar's alone, as the rest of the bar is: the list or
