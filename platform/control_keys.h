@@ -23,6 +23,8 @@ namespace kv::detail {
 bool list_key(ControlRef c, int virtual_key, std::string_view typed);
 bool list_alt_key(ControlRef c, int virtual_key);
 bool list_type(ControlRef c, std::string_view gbk);
+// A combo box's list opens with its current item marked and in view; none opens without items.
+void open_dropdown(ControlRef combo);
 void close_dropdown(ControlRef combo);
 // An item picked by the user in a combo box with a text field shows in it.
 void show_picked_item(ControlRef combo);
@@ -71,6 +73,8 @@ void erase_range(EditableText& s, int from, int to);
 
 // Visible rows of a list box, from its height.
 int list_rows_in_view(ControlRef list);
+// Rows of a combo box's open list: one an item, twelve at most.
+int dropdown_rows_in_view(ControlRef combo);
 // How wide a character of `bytes` bytes is drawn in the control's font, as the model reckons
 // without fonts (it breaks rich text lines so).
 int estimated_char_width(ControlRef c, std::size_t bytes);

@@ -37,6 +37,10 @@ bool columns_fit(const GridState& g, int room, int first, int last) {
 
 int list_rows_in_view(ControlRef c) { return std::max(1, (get_height(c) - 4) / list_item_height); }
 
+int dropdown_rows_in_view(ControlRef c) {
+  return std::clamp(static_cast<int>(control_state(c)->items.size()), 1, dropdown_rows);
+}
+
 }  // namespace kv::detail
 
 namespace kv {
@@ -164,6 +168,11 @@ std::optional<ScrollRange> scroll_range(ControlRef c, Orientation o) {
     // A page keeps a line of the last one in view.
     return ScrollRange{control_state(c)->first_visible_item, std::max(0, lines - rows), rows, std::max(1, rows - 1)};
   }
+  if (is_dropped(c) && vertical) {
+    int rows = detail::dropdown_rows_in_view(c), items = static_cast<int>(control_state(c)->items.size());
+    int last_first = std::max(0, items - rows);
+    return ScrollRange{std::clamp(control_state(c)->first_visible_item, 0, last_first), last_first, rows, rows};
+  }
   const GridState* g = detail::grid_of(c);
   if (!g) return std::nullopt;
   const GridView v = grid_view(c);
@@ -187,9 +196,9 @@ std::optional<ScrollBar> scroll_bar(ControlRef c, Orientation o, const ScrollRan
                                      : Rect{room.left, room.top + room.height, room.width, scroll_bar_width};
   } else {
     // A rich text box's is always there, as the layouts ask; with nothing to scroll its thumb fills the track.
-    if (kind_of(c) == Kind::ListBox && static_cast<int>(control_state(c)->items.size()) <= range.shown)
-      return std::nullopt;
-    bar = right_edge_bar(client_rect(c));
+    const bool list = kind_of(c) == Kind::ListBox || kind_of(c) == Kind::ComboBox;
+    if (list && static_cast<int>(control_state(c)->items.size()) <= range.shown) return std::nullopt;
+    bar = right_edge_bar(kind_of(c) == Kind::ComboBox ? dropdown_rect(c) : client_rect(c));
   }
   return bar_geometry(bar, o, range.first, range.shown, range.shown + range.last_first);
 }
@@ -224,6 +233,31 @@ std::optional<int> list_item_at(ControlRef c, Point p) {
   // The frame above the first row counts to it.
   int i = s.first_visible_item + (p.y - client_rect(c).top - 2) / list_item_height;
   if (i < 0 || i >= static_cast<int>(s.items.size())) return std::nullopt;
+  return i;
+}
+
+bool is_dropped(ControlRef c) { return is_a(c, Kind::ComboBox) && control_state(c)->dropped; }
+
+std::optional<ControlRef> dropped_combo() {
+  const ControlRef f = model().focus;
+  if (f.window < 0 || !is_dropped(f)) return std::nullopt;
+  return f;
+}
+
+Rect dropdown_rect(ControlRef c) {
+  const Rect r = client_rect(c);
+  return {r.left, r.top + r.height, r.width, detail::dropdown_rows_in_view(c) * list_item_height + 4};
+}
+
+Rect dropdown_items_rect(ControlRef c) {
+  Rect r = dropdown_rect(c);
+  return {r.left + 2, r.top + 2, r.width - (scroll_bar(c) ? 3 + scroll_bar_width : 4), r.height - 4};
+}
+
+std::optional<int> dropdown_item_at(ControlRef c, Point p) {
+  if (!is_dropped(c) || !contains(dropdown_items_rect(c), p)) return std::nullopt;
+  int i = scroll_range(c, Orientation::vertical)->first + (p.y - dropdown_items_rect(c).top) / list_item_height;
+  if (i < 0 || i >= static_cast<int>(control_state(c)->items.size())) return std::nullopt;
   return i;
 }
 

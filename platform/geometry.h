@@ -14,6 +14,7 @@ namespace kv {
 
 inline constexpr int scroll_bar_width = grid_scroll_bar_width;
 inline constexpr int list_item_height = 16;
+inline constexpr int dropdown_rows = 12;   // a combo box's open list shows at most these
 inline constexpr int tab_row_height = 22;  // page children are placed from the control's corner, below this row
 
 // A rectangle without width or height holds no point.
@@ -61,6 +62,16 @@ int first_visible_for_thumb(const ScrollBar& bar, int thumb_start);
 // Where a list box draws its items, beside its scroll bar.
 Rect list_items_rect(ControlRef list);
 std::optional<int> list_item_at(ControlRef list, Point p);
+
+// A combo box's open list: right below the box and as wide, a row an item up to dropdown_rows, a
+// scroll bar where there are more (scroll_bar and scroll_range give it while the list is open). In
+// the window's client coordinates, though it may reach past the window's edge.
+bool is_dropped(ControlRef c);
+// The combo box whose list is open: the focused one, if it is.
+std::optional<ControlRef> dropped_combo();
+Rect dropdown_rect(ControlRef combo);
+Rect dropdown_items_rect(ControlRef combo);
+std::optional<int> dropdown_item_at(ControlRef combo, Point p);
 
 struct Cell {
   int row = 0, column = 0;

@@ -23,9 +23,10 @@ int target_item(int vk, int from, int count, int page) {
   }
 }
 
-void keep_in_view(ControlState& s, int rows) {
-  if (s.current < s.first_visible_item) s.first_visible_item = s.current;
-  if (s.current >= s.first_visible_item + rows) s.first_visible_item = s.current - rows + 1;
+void keep_in_view(ControlState& s, int item, int rows) {
+  if (item < 0) return;
+  if (item < s.first_visible_item) s.first_visible_item = item;
+  if (item >= s.first_visible_item + rows) s.first_visible_item = item - rows + 1;
 }
 
 // Moving the current item by key is a pick: the list raises its selection event.
@@ -33,7 +34,7 @@ void choose(ControlRef c, int index) {
   ControlState& s = *mutable_control_state(c);
   if (index == s.current) return;
   s.current = index;
-  if (kind_of(c) == Kind::ListBox) keep_in_view(s, list_rows_in_view(c));
+  if (kind_of(c) == Kind::ListBox) keep_in_view(s, s.current, list_rows_in_view(c));
   show_picked_item(c);
   mark_changed(c.window);
   raise_event(c, &Handlers::selection_changed);
@@ -46,6 +47,17 @@ void show_picked_item(ControlRef c) {
   if (!s || !combo_with_text(c) || s->current < 0 || s->current >= static_cast<int>(s->items.size())) return;
   s->text = s->items[static_cast<size_t>(s->current)];
   s->caret = s->selection = static_cast<int>(s->text.size());
+}
+
+void open_dropdown(ControlRef c) {
+  ControlState* s = mutable_control_state(c);
+  if (!s || s->dropped || kind_of(c) != Kind::ComboBox || s->items.empty()) return;
+  s->dropped = true;
+  s->highlight = s->current;
+  const int rows = dropdown_rows_in_view(c);
+  s->first_visible_item = std::clamp(s->first_visible_item, 0, static_cast<int>(s->items.size()) - rows);
+  keep_in_view(*s, s->highlight, rows);
+  mark_changed(c.window);
 }
 
 void close_dropdown(ControlRef c) {
@@ -80,8 +92,10 @@ bool list_key(ControlRef c, int vk, std::string_view typed) {
       if (chosen >= 0) choose(c, chosen);
     } else if (vk == vk::escape) {
       close_dropdown(c);
-    } else if (int to = target_item(vk, s.highlight, count, 12); count > 0 && to >= 0) {
+    } else if (int rows = dropdown_rows_in_view(c), to = target_item(vk, s.highlight, count, rows);
+               count > 0 && to >= 0) {
       s.highlight = to;
+      keep_in_view(s, to, rows);
       mark_changed(c.window);
     }
     return true;
@@ -121,10 +135,7 @@ bool list_alt_key(ControlRef c, int vk) {
   ControlState& s = *mutable_control_state(c);
   if (vk != vk::down && vk != vk::up) return false;
   if (s.dropped) return list_key(c, vk::f4, {});  // Alt+Up or Alt+Down closes it as F4 does
-  if (s.items.empty()) return true;
-  s.dropped = true;
-  s.highlight = s.current;
-  mark_changed(c.window);
+  open_dropdown(c);
   return true;
 }
 

@@ -58,6 +58,23 @@ void select_word_at(int window, Point p) {
   if (edits_text(c)) select_word(c, text_byte_at(c, p));
 }
 
+// A press while a combo box's list is open goes to the list: an item is picked, a part of its scroll
+// bar scrolls or its thumb is held; anywhere else the list closes and the press goes no further.
+void press_on_open_list(ControlRef combo, int window, Point p) {
+  Model& m = model();
+  m.press_was_click = true;
+  std::optional<ScrollBar> bar = combo.window == window ? scroll_bar(combo) : std::nullopt;
+  if (ScrollPart part = bar ? scroll_part_at(*bar, p) : ScrollPart::none; part == ScrollPart::thumb) {
+    m.thumb_held = Model::ThumbHold{combo, Orientation::vertical, p.y - bar->thumb.top};
+  } else if (part != ScrollPart::none) {
+    press_scroll_bar(combo, Orientation::vertical, part);
+  } else if (std::optional<int> item = combo.window == window ? dropdown_item_at(combo, p) : std::nullopt) {
+    pick(combo, *item);
+  } else {
+    close_dropdown(combo);
+  }
+}
+
 // The right button: an edit box, or the cell a grid is editing, takes the focus and opens its menu; on
 // another cell of a grid the menu acts on the selected cells. Elsewhere in a grid, as over any control
 // without a menu, the window only comes forward.
@@ -111,7 +128,7 @@ void wheel(ControlRef under_pointer, int steps) {
     if (!reachable(under_pointer)) return;
     for (ControlRef c = under_pointer; c.control >= 0; c = {c.window, control_state(c)->parent}) {
       Kind k = kind_of(c);
-      if (k == Kind::ListBox || k == Kind::Grid || k == Kind::RichText)
+      if (k == Kind::ListBox || k == Kind::Grid || k == Kind::RichText || is_dropped(c))
         return scroll_by(c, Orientation::vertical, steps);
     }
   });
@@ -196,6 +213,7 @@ void press_at(int window, Point p, const TextPlaces& text, Button button, int mo
   const bool open = program_running() && window >= 0 && window < window_count && window_state(window).loaded;
   if (button != Button::left) {
     if (!open) return;
+    if (std::optional<ControlRef> combo = dropped_combo()) return close_dropdown(*combo);
     return button == Button::middle ? middle_press_at(window, p) : right_press_at(window, p);
   }
   Model& m = model();
@@ -205,6 +223,7 @@ void press_at(int window, Point p, const TextPlaces& text, Button button, int mo
   m.selecting_cells.reset();
   m.press_was_click = false;
   if (!open) return;
+  if (std::optional<ControlRef> combo = dropped_combo()) return press_on_open_list(*combo, window, p);
   const PointerTarget t = pointer_target(window, p);
   const ControlRef c = t.control;
   if (c.is_window()) return activate(c);
@@ -232,9 +251,13 @@ void press_at(int window, Point p, const TextPlaces& text, Button button, int mo
       return;
     }
     case Kind::ComboBox:
+      // A press opens the list; one while it is open closed it above.
       press(c);
       release(c);
       m.press_was_click = true;
+      act([&] {
+        if (reachable(c) && model().focus == c) detail::open_dropdown(c);
+      });
       return;
     case Kind::ListBox:
       press(c);

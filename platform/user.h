@@ -51,7 +51,7 @@ void dismiss_edit_menu();
 void activate(WindowRef w);
 
 // The wheel turned by `steps` rows (negative: up) over c: the first list, grid or rich text box from
-// c up through its parents scrolls, as far as it goes.
+// c up through its parents scrolls, as far as it goes; over an open combo box list, the list.
 void wheel(ControlRef under_pointer, int steps);
 // A press on a part of a list's, grid's or rich text box's scroll bar: an arrow scrolls a row (line,
 // column), the track a page towards the press; the thumb waits to be dragged.
@@ -84,8 +84,11 @@ struct TextPlaces {
 };
 enum class Button { left, middle, right };
 // A button down. The left one: a tab is chosen, a scroll bar scrolls or its thumb is held, a grid
-// column's header divider is held, a list item picked, a grid cell clicked (with Shift held: the range
-// stretched to it), a caret placed where the text takes one; any other control is pressed.
+// column's header divider is held, a list item picked, a combo box's list opened, a grid cell clicked
+// (with Shift held: the range stretched to it), a caret placed where the text takes one; any other
+// control is pressed. While a combo box's list is open (geometry.h: dropdown_rect) a press goes to it:
+// on an item it picks it, on its scroll bar it scrolls; anywhere else, with any button, the list
+// closes and the press goes no further.
 // The middle one over an edit box, or over a grid's cell being edited: the box takes the focus and the
 // primary selection is pasted where the point falls in its text; over another cell of a grid it is
 // pasted into the cells from there. The right one over either: it takes the focus and opens its edit

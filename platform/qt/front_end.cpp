@@ -5,7 +5,6 @@
 #include <QCoreApplication>
 #include <QCursor>
 #include <QKeyEvent>
-#include <QListWidget>
 #include <QMenu>
 #include <QMenuBar>
 #include <QMouseEvent>
@@ -22,29 +21,6 @@
 #include "platform/user.h"
 
 namespace kv::qt {
-
-// A combo box's drop-down list. A list view ignores presses outside itself
-// and Esc, which close any other pop-up: here they close it too, choosing nothing.
-class DropDown : public QListWidget {
- public:
-  std::function<void()> closed;
-
- protected:
-  void hideEvent(QHideEvent* e) override {
-    QListWidget::hideEvent(e);
-    if (closed) closed();
-  }
-  bool event(QEvent* e) override {
-    bool outside =
-        e->type() == QEvent::MouseButtonPress && !rect().contains(static_cast<QMouseEvent*>(e)->position().toPoint());
-    bool escape = e->type() == QEvent::KeyPress && static_cast<QKeyEvent*>(e)->key() == Qt::Key_Escape;
-    if (outside || escape) {
-      hide();
-      return true;
-    }
-    return QListWidget::event(e);
-  }
-};
 
 namespace {
 
@@ -268,7 +244,6 @@ void FrontEnd::Impl::sync() {
     pressed = model().pressed;
   }
   active = model().active_window;
-  if (dropdown && dropdown->isVisible() && !is_shown(dropdown_for)) dropdown->hide();
   sync_dropdown();
   sync_input_method();
 
@@ -338,46 +313,6 @@ void FrontEnd::Impl::show_edit_menu() {
   menu->popup(QPoint(model().cursor_x, model().cursor_y));
 }
 
-void FrontEnd::Impl::open_dropdown(ControlRef combo) {
-  Shown& s = shown[static_cast<size_t>(combo.window)];
-  if (!s.widget) return;
-  const ControlState* st = control_state(combo);
-  if (!st || st->items.empty()) return;
-  if (!dropdown) {
-    dropdown = new DropDown();
-    dropdown->setWindowFlags(Qt::Popup);
-    dropdown->setUniformItemSizes(true);
-    dropdown->setFont(font_of(ElementSpec{}));
-    auto chosen = [this](QListWidgetItem* item) {
-      if (!dropdown->isVisible()) return;
-      int row = dropdown->row(item);
-      dropdown->hide();
-      user::pick(dropdown_for, row);
-      sync();
-    };
-    dropdown->closed = [this] {
-      if (dropdown_for.window >= 0 && is_loaded(dropdown_for) && control_state(dropdown_for)->dropped) {
-        user::close_dropdown(dropdown_for);
-        sync_soon();
-      }
-    };
-    QObject::connect(dropdown, &QListWidget::itemClicked, dropdown, chosen);
-    QObject::connect(dropdown, &QListWidget::itemActivated, dropdown, chosen);
-  }
-  dropdown_for = combo;
-  dropdown->clear();
-  for (const Text& t : st->items) dropdown->addItem(shown_text(t));
-  if (st->current >= 0) dropdown->setCurrentRow(st->current);
-  if (st->dropped && st->highlight >= 0) dropdown->setCurrentRow(st->highlight);
-  QRect r = rect_of(combo);
-  int rows = std::min(static_cast<int>(st->items.size()), 12);
-  QPoint at = s.widget->canvas()->mapToGlobal(r.bottomLeft() + QPoint(0, 1));
-  const int row_height = dropdown->count() > 0 ? dropdown->sizeHintForRow(0) : 18;
-  dropdown->setGeometry(at.x(), at.y(), r.width(), rows * row_height + 2 * dropdown->frameWidth());
-  dropdown->show();
-  dropdown->setFocus();
-}
-
 // Once the event being handled is done: Qt may not yet show what the model asked of it.
 void FrontEnd::Impl::sync_soon() {
   QTimer::singleShot(0, &alive, [this] { sync(); });
@@ -389,15 +324,21 @@ void FrontEnd::Impl::show_tray_soon() {
   sync_soon();
 }
 
-// The model opens a combo box's list by key; the list shows it.
+// A combo box's open list is the model's: the pop-up shows it where the model puts it, or hides.
 void FrontEnd::Impl::sync_dropdown() {
-  ControlRef f = model().focus;
-  if (f.window < 0 || f.is_window() || !is_loaded(f) || kind_of(f) != Kind::ComboBox) return;
-  bool open = dropdown && dropdown->isVisible() && dropdown_for == f;
-  if (control_state(f)->dropped && !open && is_shown(f))
-    QTimer::singleShot(0, &alive, [this, f] {
-      if (is_loaded(f) && control_state(f)->dropped) open_dropdown(f);
-    });
+  std::optional<ControlRef> combo = dropped_combo();
+  TopWindow* top = combo ? shown[static_cast<size_t>(combo->window)].widget.data() : nullptr;
+  Guard g(guard);
+  if (!top || !top->isVisible() || !is_shown(*combo)) {
+    if (dropdown) dropdown->hide();
+    return;
+  }
+  if (!dropdown) dropdown = new DropList(*this);
+  dropdown->combo = *combo;
+  const Rect r = dropdown_rect(*combo);
+  dropdown->setGeometry(QRect(top->canvas()->mapToGlobal(QPoint(r.left, r.top)), QSize(r.width, r.height)));
+  if (!dropdown->isVisible()) dropdown->show();
+  dropdown->update();
 }
 
 FrontEnd::FrontEnd() : impl_(std::make_unique<Impl>()) {

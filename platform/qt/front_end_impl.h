@@ -31,7 +31,7 @@
 namespace kv::qt {
 
 class TopWindow;
-class DropDown;
+class DropList;
 
 // What Qt holds for one model window.
 struct Shown {
@@ -61,8 +61,7 @@ struct FrontEnd::Impl {
   bool tray_waits = true;  // the notification icon's D-Bus set-up is slow: it waits for the first paint
   int active = -1;
   std::optional<ControlRef> pressed;  // the button drawn pressed
-  DropDown* dropdown = nullptr;
-  ControlRef dropdown_for;
+  DropList* dropdown = nullptr;
   QObject alive;  // context of the calls queued for later: they are dropped with the front end
 
   ~Impl();
@@ -78,7 +77,6 @@ struct FrontEnd::Impl {
   void show_tray_soon();
   void show_popup();
   void show_edit_menu();
-  void open_dropdown(ControlRef combo);
   void sync_dropdown();
 
   // A person's actions (input.cpp).
@@ -87,6 +85,8 @@ struct FrontEnd::Impl {
   void drag(int w, QPoint point);
   void double_click(int w, QPoint point, QPoint global);
   void wheel(int w, QPoint point, int steps);
+  void wheel_dropdown(int steps);
+  void dropdown_closed_by_qt();
   void key(int vk, const QString& text, int modifiers = 0);
   void type(const QString& text);
 
@@ -112,6 +112,30 @@ struct FrontEnd::Impl {
 
 // The canvas of a model window, which paints it and takes a person's input (input.cpp).
 QWidget* make_canvas(FrontEnd::Impl& fe, int w);
+
+// A combo box's open list, the model's, in a pop-up window of its own so that it may reach past its
+// window's edge. It paints the list and reports the pointer, in the combo box's window's client
+// coordinates, and the keys as the canvas does (input.cpp).
+class DropList : public QWidget {
+ public:
+  explicit DropList(FrontEnd::Impl& fe);
+  ControlRef combo;
+
+ protected:
+  void paintEvent(QPaintEvent*) override;
+  void mousePressEvent(QMouseEvent* e) override;
+  void mouseDoubleClickEvent(QMouseEvent* e) override;
+  void mouseMoveEvent(QMouseEvent* e) override;
+  void mouseReleaseEvent(QMouseEvent* e) override;
+  void wheelEvent(QWheelEvent* e) override;
+  void keyPressEvent(QKeyEvent* e) override;
+  void hideEvent(QHideEvent* e) override;
+
+ private:
+  QPoint in_window(const QPointF& global) const;
+  FrontEnd::Impl& fe_;
+  int wheel_rest_ = 0;
+};
 
 class TopWindow : public QWidget {
  public:

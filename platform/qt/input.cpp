@@ -26,6 +26,14 @@ int held_keys(Qt::KeyboardModifiers m) {
          (m & Qt::AltModifier ? user::alt_held : 0);
 }
 
+// Three rows a notch; fine-step wheels and touchpads add up to whole rows in `rest`.
+int wheel_steps(int& rest, QWheelEvent* e) {
+  rest += -e->angleDelta().y() * 3;
+  int steps = rest / 120;
+  rest -= steps * 120;
+  return steps;
+}
+
 std::optional<user::Button> button_of(Qt::MouseButton b) {
   switch (b) {
     case Qt::LeftButton: return user::Button::left;
@@ -74,11 +82,7 @@ class Canvas : public QWidget {
     show_pointer_shape(e->position().toPoint());
   }
   void wheelEvent(QWheelEvent* e) override {
-    // Three rows a notch; fine-step wheels and touchpads add up to whole rows.
-    wheel_rest_ += -e->angleDelta().y() * 3;
-    int steps = wheel_rest_ / 120;
-    wheel_rest_ -= steps * 120;
-    if (steps) fe_.wheel(w_, e->position().toPoint(), steps);
+    if (int steps = wheel_steps(wheel_rest_, e)) fe_.wheel(w_, e->position().toPoint(), steps);
   }
   void keyPressEvent(QKeyEvent* e) override {
     fe_.key(virtual_key(e->key(), (e->modifiers() & Qt::KeypadModifier) != 0), e->text(), held_keys(e->modifiers()));
@@ -115,16 +119,58 @@ class Canvas : public QWidget {
 
 QWidget* make_canvas(FrontEnd::Impl& fe, int w) { return new Canvas(fe, w); }
 
-// The model decides what a press reaches; a combo box's list is Qt's to open.
+// Every press goes to the list while it is open, as Qt's pop-ups take them; replayed to the window
+// under the pointer, the one that closes it would act twice.
+DropList::DropList(FrontEnd::Impl& fe) : QWidget(nullptr, Qt::Popup), fe_(fe) {
+  setAttribute(Qt::WA_NoMouseReplay);
+  setAttribute(Qt::WA_OpaquePaintEvent);
+}
+
+void DropList::paintEvent(QPaintEvent*) {
+  QPainter p(this);
+  const Rect r = dropdown_rect(combo);
+  p.translate(-r.left, -r.top);
+  paint_dropdown(p, combo);
+}
+
+QPoint DropList::in_window(const QPointF& global) const {
+  TopWindow* top = fe_.shown[static_cast<size_t>(combo.window)].widget;
+  return top ? top->canvas()->mapFromGlobal(global.toPoint()) : QPoint(-1, -1);
+}
+
+void DropList::mousePressEvent(QMouseEvent* e) {
+  if (std::optional<user::Button> b = button_of(e->button()))
+    fe_.press(combo.window, in_window(e->globalPosition()), e->globalPosition().toPoint(), *b,
+              held_keys(e->modifiers()));
+}
+
+void DropList::mouseDoubleClickEvent(QMouseEvent* e) { mousePressEvent(e); }
+
+void DropList::mouseMoveEvent(QMouseEvent* e) {
+  if (e->buttons() & Qt::LeftButton) fe_.drag(combo.window, in_window(e->globalPosition()));
+}
+
+void DropList::mouseReleaseEvent(QMouseEvent* e) {
+  if (std::optional<user::Button> b = button_of(e->button()))
+    fe_.release(combo.window, in_window(e->globalPosition()), e->globalPosition().toPoint(), *b);
+}
+
+void DropList::wheelEvent(QWheelEvent* e) {
+  if (int steps = wheel_steps(wheel_rest_, e)) fe_.wheel_dropdown(steps);
+}
+
+void DropList::keyPressEvent(QKeyEvent* e) {
+  fe_.key(virtual_key(e->key(), (e->modifiers() & Qt::KeypadModifier) != 0), e->text(), held_keys(e->modifiers()));
+}
+
+void DropList::hideEvent(QHideEvent*) {
+  if (!fe_.guard) fe_.dropdown_closed_by_qt();
+}
+
+// The model decides what a press reaches, an open list's too.
 void FrontEnd::Impl::press(int w, QPoint point, QPoint global, user::Button button, int modifiers) {
   user::cursor(global.x(), global.y());
-  ControlRef c = control_at(w, point);
-  bool combo = button == user::Button::left && !c.is_window() && kind_of(c) == Kind::ComboBox;
   user::press_at(w, to_point(point), text_places(), button, modifiers);
-  if (combo) {
-    sync();
-    if (is_loaded(c) && is_shown(c)) open_dropdown(c);
-  }
   sync();
 }
 
@@ -163,6 +209,19 @@ void FrontEnd::Impl::double_click(int w, QPoint point, QPoint global) {
 void FrontEnd::Impl::wheel(int w, QPoint point, int steps) {
   user::wheel(control_at(w, point), steps);
   sync();
+}
+
+void FrontEnd::Impl::wheel_dropdown(int steps) {
+  if (dropdown) user::wheel(dropdown->combo, steps);
+  sync();
+}
+
+// Qt closed the pop-up itself (the desktop took the pointer away): the list is closed, nothing picked.
+void FrontEnd::Impl::dropdown_closed_by_qt() {
+  if (dropdown && is_dropped(dropdown->combo)) {
+    user::close_dropdown(dropdown->combo);
+    sync_soon();
+  }
 }
 
 void FrontEnd::Impl::key(int vk, const QString& text, int modifiers) {

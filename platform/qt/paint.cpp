@@ -331,22 +331,26 @@ void combo_box(QPainter& p, ControlRef c, QRect r, const Composition* composing)
   }
 }
 
+// A list's items from `first` down through `inner`, the `marked` one highlighted.
+void list_items(QPainter& p, ControlRef c, QRect inner, int first, int marked) {
+  const ControlState& s = st(c);
+  int total = static_cast<int>(s.items.size());
+  p.save();
+  p.setClipRect(inner, Qt::IntersectClip);
+  for (int i = first, y = inner.top(); i < total && y < inner.bottom(); ++i, y += list_item_height) {
+    QRect row(inner.left(), y, inner.width(), list_item_height);
+    if (i == marked) p.fillRect(row, selection_back);
+    p.setPen(i == marked ? QColor(Qt::white) : text_color(c));
+    p.drawText(row.adjusted(2, 0, 0, 0), Qt::AlignLeft | Qt::AlignVCenter, shown_text(s.items[static_cast<size_t>(i)]));
+  }
+  p.restore();
+}
+
 void list_box(QPainter& p, ControlRef c, QRect r) {
   const ControlState& s = st(c);
   p.fillRect(r, s.back != no_color ? color_of(s.back) : QColor(Qt::white));
   boxed(p, r.adjusted(0, 0, -1, -1));
-  int total = static_cast<int>(s.items.size());
-  QRect inner = to_qrect(list_items_rect(c));
-  p.save();
-  p.setClipRect(inner, Qt::IntersectClip);
-  for (int i = s.first_visible_item, y = inner.top(); i < total && y < inner.bottom(); ++i, y += list_item_height) {
-    QRect row(inner.left(), y, inner.width(), list_item_height);
-    bool current = i == s.current;
-    if (current) p.fillRect(row, selection_back);
-    p.setPen(current ? QColor(Qt::white) : text_color(c));
-    p.drawText(row.adjusted(2, 0, 0, 0), Qt::AlignLeft | Qt::AlignVCenter, shown_text(s.items[static_cast<size_t>(i)]));
-  }
-  p.restore();
+  list_items(p, c, to_qrect(list_items_rect(c)), s.first_visible_item, s.current);
   draw_scroll_bar(p, c);
 }
 
@@ -625,6 +629,20 @@ void paint_window(QPainter& p, int window, const Composition& composing) {
     control(p, c, composed_in(c, composing));
     p.restore();
   }
+}
+
+void paint_dropdown(QPainter& p, ControlRef combo) {
+  if (!is_dropped(combo)) return;
+  const QRect r = to_qrect(dropdown_rect(combo));
+  p.save();
+  p.setFont(font_of(spec(combo)));
+  p.fillRect(r, Qt::white);
+  p.setPen(Qt::black);
+  p.drawRect(r.adjusted(0, 0, -1, -1));
+  list_items(p, combo, to_qrect(dropdown_items_rect(combo)), scroll_range(combo, Orientation::vertical)->first,
+             st(combo).highlight);
+  draw_scroll_bar(p, combo);
+  p.restore();
 }
 
 std::vector<ControlRef> menu_bar_menus(int window) {

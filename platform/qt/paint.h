@@ -53,6 +53,8 @@ void paint_window(QPainter& p, int window, const Composition& composing = {});
 std::optional<QRect> caret_rect(const Composition& at);
 // The font that text typed at the box's caret is drawn in.
 QFont font_at_caret(ControlRef box);
+// A combo box's open list where platform/geometry.h puts it, in its window's client coordinates.
+void paint_dropdown(QPainter& p, ControlRef combo);
 // Decodes the pictures the shown windows' first paint will ask for, on a thread of its own while
 // the windows are mapped; painting waits for it.
 void decode_shown_pictures();

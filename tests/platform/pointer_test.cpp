@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <ostream>
@@ -513,6 +514,95 @@ TEST_F(PointerTest, ADoubleClickOnADividerFitsTheColumnToItsWidestText) {
   EXPECT_EQ(width(0), 7 * 12 + fitted_column_margin);
   EXPECT_EQ(width(1), 7 * 16 + fitted_column_margin);
   EXPECT_EQ(control_state(高级表格_表)->grid.current_row, -1);
+}
+
+void on_combo_pick() { log.emplace_back("pick"); }
+void on_button_click() { log.emplace_back("click"); }
+KV_CONTROL(main_window, 组合框_选);
+KV_CONTROL(main_window, 按钮_外);
+
+// A combo box's list opened by a press is the model's: the keys mark an item in it and Enter picks,
+// a press on an item picks it, its scroll bar and the wheel scroll it, and any other press closes it
+// without reaching what lies under it.
+TEST(ComboBoxList, OpensByAPressAndTakesTheKeysAndPressesUntilItCloses) {
+  std::vector<const char*> items;
+  for (const char* i : {"0", "1", "2", "3", "4", "5", "6", "7", "8", "9"}) items.push_back(i), items.push_back(i);
+  // clang-format off
+  define_window(WindowId::main_window, {.width = 300, .height = 400, .elements = {
+      {.kind = Kind::ComboBox, .name = "组合框_选", .left = 10, .top = 10, .width = 100, .height = 20,
+       .items = items, .on = {.selection_changed = handler<on_combo_pick>}},
+      {.kind = Kind::Button, .name = "按钮_外", .left = 10, .top = 300, .width = 60, .height = 20,
+       .on = {.click = handler<on_button_click>}},
+  }});
+  // clang-format on
+  // The list: 12 rows of 16 from y = 32 beside a scroll bar; item rows start 2 inside its frame.
+  const Point box{50, 20}, outside{30, 310};
+  auto row = [](int r) { return Point{40, 32 + r * list_item_height + 8}; };
+  auto click = [](Point p, user::Button b = user::Button::left) {
+    user::press_at(0, p, {}, b);
+    user::release_over(control_at(0, p), b);
+  };
+  const struct Case {
+    const char* what;
+    std::function<void()> act;  // after a press on the box
+    bool dropped;
+    int current, highlight, first;  // first: the first item in view
+    std::vector<std::string> heard;
+  } cases[] = {
+      {"the press opens it, the current item marked", [] {}, true, 3, 3, 0, {}},
+      {"keys mark an item, in view",
+       [] {
+         for (int i = 0; i < 12; ++i) user::key(vk::down);
+       },
+       true,
+       3,
+       15,
+       4,
+       {}},
+      {"Enter picks it",
+       [] { user::key(vk::down), user::key(vk::down), user::key(vk::enter); },
+       false,
+       5,
+       -1,
+       0,
+       {"pick"}},
+      {"Esc picks nothing", [] { user::key(vk::down), user::key(vk::escape); }, false, 3, -1, 0, {}},
+      {"a press on an item picks it", [&] { click(row(6)); }, false, 6, -1, 0, {"pick"}},
+      {"a press outside closes it", [&] { click(outside); }, false, 3, -1, 0, {}},
+      {"so does the right button", [&] { click(outside, user::Button::right); }, false, 3, -1, 0, {}},
+      {"so does a press on the box", [&] { click(box); }, false, 3, -1, 0, {}},
+      {"the wheel scrolls it", [] { user::wheel(组合框_选, 100); }, true, 3, 3, 8, {}},
+      {"its scroll bar too",
+       [] { user::press_scroll_bar(组合框_选, Orientation::vertical, ScrollPart::forward_page); },
+       true,
+       3,
+       3,
+       8,
+       {}},
+      {"a press on a row scrolled into view",
+       [&] { user::wheel(组合框_选, 5), click(row(0)); },
+       false,
+       5,
+       -1,
+       5,
+       {"pick"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    reset_model();
+    user::start([] { open_window(WindowId::main_window); });
+    user::pick(组合框_选, 3);
+    click(box);
+    log.clear();
+    c.act();
+    const ControlState& s = *control_state(组合框_选);
+    EXPECT_EQ(s.dropped, c.dropped);
+    EXPECT_EQ(s.current, c.current);
+    EXPECT_EQ(s.highlight, c.highlight);
+    EXPECT_EQ(s.first_visible_item, c.first);
+    EXPECT_EQ(model().focus, ControlRef(组合框_选));
+    EXPECT_EQ(log, c.heard);
+  }
 }
 
 }  // namespace

@@ -141,7 +141,7 @@ fi
 click "$TAB_1_X" "$TAB_1_Y"
 shot catalogue
 click "$MODEL_COMBO_X" "$MODEL_COMBO_Y"
-click "$MODEL_COMBO_X" $((MODEL_COMBO_BOTTOM + 2 + 18 * 2 + 9))
+click "$MODEL_COMBO_X" $((MODEL_COMBO_BOTTOM + 2 + 16 * 2 + 8))
 shot picked
 check "picking from the drop-down shows the model in the combo box" \
   more_than "$(changed catalogue picked "$MODEL_COMBO_LEFT" "$MODEL_COMBO_TOP" "$MODEL_COMBO_RIGHT" "$MODEL_COMBO_BOTTOM")" 0.02
