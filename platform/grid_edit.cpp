@@ -31,7 +31,7 @@ void show_cell(ControlRef c, const GridState& g, int r, int col) {
 void make_current(ControlRef c, GridState& g, int r, int col) {
   g.current_row = r;
   g.current_column = col;
-  g.anchor_row = g.anchor_column = g.far_row = g.far_column = -1;
+  g.drop_range();
   show_cell(c, g, r, col);
 }
 
@@ -40,7 +40,8 @@ void extend_range(ControlRef c, GridState& g, int r, int col) {
   if (!g.has(g.current_row, g.current_column)) return;
   r = std::clamp(r, g.fixed_rows, g.rows - 1);
   col = std::clamp(col, g.fixed_columns, g.columns - 1);
-  if (!g.has(g.anchor_row, g.anchor_column)) g.anchor_row = g.current_row, g.anchor_column = g.current_column;
+  g.anchor_row = g.current_row;
+  g.anchor_column = g.current_column;
   g.far_row = r;
   g.far_column = col;
   show_cell(c, g, r, col);

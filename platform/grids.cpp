@@ -35,7 +35,7 @@ void GridState::resize(int new_rows, int new_columns) {
   columns = new_columns;
   // Changes and a range of cells that may be gone mean nothing now.
   undo.clear();
-  anchor_row = anchor_column = far_row = far_column = -1;
+  drop_range();
 }
 
 CellRange GridState::selected() const {
@@ -132,6 +132,7 @@ void set_column_width(ControlRef c, int column, int pixels) {
 void set_fixed_row_count(ControlRef c, int n) {
   if (GridState* g = grid_of(c)) {
     g->fixed_rows = std::max(0, n);
+    g->drop_range();  // it may hold header cells now
     if (g->rows < n) g->resize(n, g->columns);
     mark_changed(c.window);
   }
@@ -139,6 +140,7 @@ void set_fixed_row_count(ControlRef c, int n) {
 void set_fixed_column_count(ControlRef c, int n) {
   if (GridState* g = grid_of(c)) {
     g->fixed_columns = std::max(0, n);
+    g->drop_range();
     if (g->columns < n) g->resize(g->rows, n);
     mark_changed(c.window);
   }

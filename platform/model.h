@@ -98,6 +98,7 @@ struct GridState {
   void resize(int new_rows, int new_columns);
   // The selected cells: the range, or the current cell alone; empty while no cell is current.
   CellRange selected() const;
+  void drop_range() { anchor_row = anchor_column = far_row = far_column = -1; }
 };
 
 struct ControlState : EditableText {
