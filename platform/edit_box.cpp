@@ -61,7 +61,9 @@ bool can_run(ControlRef c, EditCommand command) {
     case EditCommand::cut: return writable(c) && s.selection > 0 && gives_text(c);
     case EditCommand::clear: return writable(c) && s.selection > 0;
     case EditCommand::copy: return s.selection > 0 && gives_text(c);
-    case EditCommand::paste: return writable(c) && clipboard() && !clipboard()->text().empty();
+    // Reading the clipboard may wait on another program: the menu opens without it, and an empty
+    // paste does nothing.
+    case EditCommand::paste: return writable(c) && clipboard();
     case EditCommand::select_all: return !s.text.empty() && s.selection < static_cast<int>(s.text.size());
   }
   return false;
@@ -220,8 +222,9 @@ void place_caret(ControlRef c, int position, int selection) {
 
 bool paste_primary(ControlRef c, int position) {
   if (!edits_text(c) || !is_enabled(c) || !writable(c) || !clipboard()) return false;
-  if (detail::grid_paste_block(c, clipboard_to_gbk(clipboard()->primary()))) return true;
-  Text text = pastable(c, clipboard_to_gbk(clipboard()->primary()));
+  const Text arriving = clipboard_to_gbk(clipboard()->primary());
+  if (detail::grid_paste_block(c, arriving)) return true;
+  Text text = pastable(c, arriving);
   if (text.empty()) return false;
   place_caret(c, position, 0);
   replace_selection(c, text);
@@ -271,8 +274,9 @@ bool run_edit_command(ControlRef c, EditCommand command) {
       break;
     case EditCommand::copy: clipboard()->set_text(gbk_to_clipboard(selected_text(s))); break;
     case EditCommand::paste: {
-      if (detail::grid_paste_block(c, clipboard_to_gbk(clipboard()->text()))) break;
-      Text text = pastable(c, clipboard_to_gbk(clipboard()->text()));
+      const Text arriving = clipboard_to_gbk(clipboard()->text());
+      if (detail::grid_paste_block(c, arriving)) break;
+      Text text = pastable(c, arriving);
       if (text.empty()) return false;
       replace_selection(c, text);
       break;

@@ -248,7 +248,8 @@ void grid_paste_primary_at(ControlRef c, int r, int col) {
   if (!g) return;
   grid_choose_cell(c, r, col, false);
   if (g->editing || !g->has(g->current_row, g->current_column) || !clipboard()) return;
-  if (may_edit(*g, g->current_row, g->current_column)) paste_cells(c, *g, clipboard_to_gbk(clipboard()->primary()));
+  if (!may_edit(*g, g->current_row, g->current_column)) return;
+  if (const Text arriving = clipboard_to_gbk(clipboard()->primary()); !arriving.empty()) paste_cells(c, *g, arriving);
 }
 
 bool grid_paste_block(ControlRef c, std::string_view gbk) {
@@ -266,7 +267,7 @@ bool cells_command_enabled(ControlRef c, EditCommand command) {
     case EditCommand::undo: return editable && !g->undo.empty();
     case EditCommand::cut: return editable && clipboard();
     case EditCommand::copy: return clipboard() != nullptr;
-    case EditCommand::paste: return editable && clipboard() && !clipboard()->text().empty();
+    case EditCommand::paste: return editable && clipboard();  // read once, when it pastes
     case EditCommand::clear: return editable;
     case EditCommand::select_all:
       return !g->selected().contains(g->fixed_rows, g->fixed_columns) ||
@@ -285,7 +286,12 @@ bool run_cells_command(ControlRef c, EditCommand command) {
       clipboard()->set_text(gbk_to_clipboard(range_text(g, g.selected())));
       if (command == EditCommand::cut) clear_range(c, g);
       return true;
-    case EditCommand::paste: paste_cells(c, g, clipboard_to_gbk(clipboard()->text())); return true;
+    case EditCommand::paste: {
+      const Text arriving = clipboard_to_gbk(clipboard()->text());
+      if (arriving.empty()) return false;
+      paste_cells(c, g, arriving);
+      return true;
+    }
     case EditCommand::clear: clear_range(c, g); return true;
     case EditCommand::select_all: {
       // Every cell under the headers; the current cell stays where it is.

@@ -216,9 +216,16 @@ struct RecordingClipboard : ClipboardService {
     content = utf8;
     ++writes;
   }
-  std::string text() override { return content; }
+  int reads = 0;  // of either
+  std::string text() override {
+    ++reads;
+    return content;
+  }
   void set_primary(const std::string& utf8) override { selected = utf8; }
-  std::string primary() override { return selected; }
+  std::string primary() override {
+    ++reads;
+    return selected;
+  }
 };
 
 // Real ones.

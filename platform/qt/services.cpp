@@ -4,10 +4,14 @@
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QMessageBox>
+#include <QMimeData>
+#include <algorithm>
 
 #include "platform/qt/paint.h"
 
 namespace kv::qt {
+
+using namespace Qt::StringLiterals;
 
 namespace {
 
@@ -33,12 +37,24 @@ class DesktopClipboard : public ClipboardService {
   void set_text(const std::string& utf8) override {
     QGuiApplication::clipboard()->setText(QString::fromStdString(utf8));
   }
-  std::string text() override { return QGuiApplication::clipboard()->text().toStdString(); }
+  std::string text() override { return read(QClipboard::Clipboard); }
   void set_primary(const std::string& utf8) override {
     if (QGuiApplication::clipboard()->supportsSelection())
       QGuiApplication::clipboard()->setText(QString::fromStdString(utf8), QClipboard::Selection);
   }
-  std::string primary() override { return QGuiApplication::clipboard()->text(QClipboard::Selection).toStdString(); }
+  std::string primary() override { return read(QClipboard::Selection); }
+
+ private:
+  // Qt waits up to 5 s for each answer of the owner, and asks it again for every format it looks
+  // for while it knows none: the owner is asked once what it holds, and for the text only when it
+  // told, so an owner that never answers costs one wait.
+  static std::string read(QClipboard::Mode mode) {
+    const QMimeData* data = QGuiApplication::clipboard()->mimeData(mode);
+    const QStringList formats = data ? data->formats() : QStringList();
+    if (!std::any_of(formats.begin(), formats.end(), [](const QString& f) { return f.startsWith("text/plain"_L1); }))
+      return {};
+    return data->text().toStdString();
+  }
 };
 
 }  // namespace

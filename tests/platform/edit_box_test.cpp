@@ -1,11 +1,14 @@
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <utility>
 
 #include "platform/controls.h"
 #include "platform/edit_box.h"
+#include "platform/geometry.h"
 #include "platform/keys.h"
 #include "platform/model.h"
 #include "platform/user.h"
@@ -204,10 +207,16 @@ TEST_F(EditBoxTest, MenuDisablesWhatCannotAct) {
   user::choose_edit_command(EditCommand::select_all);
   EXPECT_EQ(enabled(编辑框_读), "001000");
 
+  // 粘贴 is offered without a look into the clipboard, whose owner may never answer; an empty
+  // clipboard pastes nothing.
   right_click(编辑框_文);
-  EXPECT_EQ(enabled(编辑框_文), "000000");
-  clipboard->content = "3";
   EXPECT_EQ(enabled(编辑框_文), "000100");
+  EXPECT_EQ(clipboard->reads, 0);
+  user::choose_edit_command(EditCommand::paste);
+  EXPECT_EQ(get_control_text(编辑框_文), "");
+  EXPECT_EQ(changes, 0);
+  clipboard->content = "3";
+  right_click(编辑框_文);
   user::choose_edit_command(EditCommand::paste);
   EXPECT_EQ(get_control_text(编辑框_文), "3");
   EXPECT_FALSE(model().edit_menu);
@@ -274,6 +283,69 @@ TEST_F(EditBoxTest, WhatIsSelectedBecomesThePrimarySelection) {
   user::key(vk::a, user::ctrl_held);
   EXPECT_EQ(clipboard->selected, utf8(u8"钢材Q235"));
   EXPECT_EQ(clipboard->writes, 0);
+}
+
+// A clipboard whose owner never answers costs a wait at each read: each way to paste reads it once,
+// into an edit box or a grid's cells, whatever the text.
+TEST(ClipboardReads, EachPasteReadsTheClipboardOnce) {
+  // clang-format off
+  define_window(WindowId::main_window, {.width = 300, .height = 200, .elements = {
+      {.kind = Kind::EditBox, .name = "编辑框_文", .left = 10, .top = 10, .width = 200, .height = 20},
+      {.kind = Kind::Grid, .name = "高级表格_表", .left = 10, .top = 50, .width = 202, .height = 62,
+       .grid = {.rows = 3, .columns = 2, .fixed_rows = 1, .row_height = 20, .column_width = 100, .editable = true}},
+  }});
+  // clang-format on
+  const ControlRef box = find_control(WindowId::main_window, "编辑框_文");
+  const ControlRef grid = find_control(WindowId::main_window, "高级表格_表");
+  auto press = [](ControlRef c, user::Button button) {  // on the box, or on cell (1, 0)
+    Rect r = client_rect(c);
+    if (std::optional<Rect> cell = kind_of(c) == Kind::Grid ? cell_rect(c, 1, 0) : std::nullopt) r = *cell;
+    user::press_at(c.window, {r.left + r.width / 2, r.top + r.height / 2}, {}, button);
+    user::release_over(c, button);
+  };
+  auto middle = [&](ControlRef c) { press(c, user::Button::middle); };
+  auto menu_paste = [&](ControlRef c) {
+    press(c, user::Button::right);
+    user::choose_edit_command(EditCommand::paste);
+  };
+  struct Case {
+    const char* what;
+    ControlRef c;
+    bool cell_edited;
+    const char8_t* arriving;  // on the clipboard and as the primary selection
+    std::function<void(ControlRef)> paste;
+  } cases[] = {
+      {"Ctrl+V", box, false, u8"钢材", [](ControlRef) { user::key(vk::v, user::ctrl_held); }},
+      {"Shift+Insert", box, false, u8"钢材", [](ControlRef) { user::key(vk::insert, user::shift_held); }},
+      {"the menu", box, false, u8"钢材", menu_paste},
+      {"the middle button", box, false, u8"钢材", middle},
+      {"Ctrl+V on a cell", grid, false, u8"钢材", [](ControlRef) { user::key(vk::v, user::ctrl_held); }},
+      {"a block on a cell", grid, false, u8"1\t2\n3\t4", [](ControlRef) { user::key(vk::v, user::ctrl_held); }},
+      {"the cells' menu", grid, false, u8"钢材", menu_paste},
+      {"the middle button on a cell", grid, false, u8"钢材", middle},
+      {"Ctrl+V in a cell edit", grid, true, u8"钢材", [](ControlRef) { user::key(vk::v, user::ctrl_held); }},
+      {"a block in a cell edit", grid, true, u8"1\t2\n3\t4", [](ControlRef) { user::key(vk::v, user::ctrl_held); }},
+      {"the middle button in a cell edit", grid, true, u8"钢材", middle},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    for (bool empty : {false, true}) {
+      auto clipboard = std::make_shared<RecordingClipboard>();
+      clipboard->content = clipboard->selected = empty ? "" : utf8(c.arriving);
+      Services services;
+      services.clipboard = clipboard;
+      reset_model(services);
+      user::start([] { open_window(WindowId::main_window); });
+      user::click(box);
+      if (c.c == grid) user::click_cell(grid, 1, 0, c.cell_edited);
+      c.paste(c.c);
+      EXPECT_EQ(clipboard->reads, 1) << (empty ? "empty" : "");
+      if (c.cell_edited) user::key(vk::enter);
+      const Text now = c.c == box ? get_control_text(box) : get_cell_text(grid, 1, 0);
+      // An empty clipboard pastes nothing.
+      EXPECT_EQ(now.empty(), empty) << (empty ? "empty" : "");
+    }
+  }
 }
 
 TEST(ClipboardText, LeavesWithLfAndArrivesWithCrLfOrLfAlike) {
