@@ -7,6 +7,7 @@
 #include <cmath>
 #include <memory>
 #include <unordered_map>
+#include <utility>
 
 #include "platform/qt/paint.h"
 
@@ -48,10 +49,19 @@ class Measures {
       return k;
     }
     if (!char_of(first_code).kerns || !char_of(second_code).kerns) return 0;
-    auto [pair, added] = kerning_.try_emplace(first_code << 16 | second_code, 0);
-    if (added) pair->second = measure_kerning(first, first_code, second, second_code);
-    return pair->second;
+    const unsigned key = first_code << 16 | second_code;
+    if (auto pair = recent_pairs_.find(key); pair != recent_pairs_.end()) return pair->second;
+    std::int32_t k = 0;
+    if (auto pair = older_pairs_.find(key); pair != older_pairs_.end())
+      k = pair->second;
+    else
+      k = measure_kerning(first, first_code, second, second_code);
+    if (recent_pairs_.size() >= kept_pairs) older_pairs_ = std::exchange(recent_pairs_, {});
+    recent_pairs_.emplace(key, k);
+    return k;
   }
+
+  std::size_t pairs_kept() const { return recent_pairs_.size() + older_pairs_.size(); }
 
  private:
   static constexpr std::int32_t unmeasured = INT32_MIN;
@@ -77,20 +87,34 @@ class Measures {
   QFontMetricsF metrics_;
   std::array<std::unique_ptr<std::array<Char, 256>>, 256> chars_;
   std::unique_ptr<std::array<std::int16_t, 128 * 128>> ascii_kerning_;
-  std::unordered_map<unsigned, std::int32_t> kerning_;  // other pairs
+  // Other pairs, by the two generations of their last use: once the newer holds kept_pairs, the
+  // older is let go and the newer takes its place, so the pairs of the texts in use stay and a paste
+  // of every pair there is leaves at most twice kept_pairs (about 3 MB) behind.
+  static constexpr std::size_t kept_pairs = 32768;
+  std::unordered_map<unsigned, std::int32_t> recent_pairs_, older_pairs_;
 };
 
 Measures& measures_in(const QFont& font) {
-  // The few fonts of the edit and rich text boxes; kept to the end, as Qt's fonts go with the application.
+  // The fonts of the edit and rich text boxes and the cells, the most recently used first; those
+  // unused the longest go. Kept to the end, as Qt's fonts go with the application.
   static auto& fonts = *new std::vector<std::unique_ptr<Measures>>;
-  for (const std::unique_ptr<Measures>& m : fonts)
-    if (m->font == font) return *m;
-  return *fonts.emplace_back(std::make_unique<Measures>(font));
+  constexpr std::size_t kept_fonts = 16;
+  auto m =
+      std::find_if(fonts.begin(), fonts.end(), [&](const std::unique_ptr<Measures>& f) { return f->font == font; });
+  if (m == fonts.end()) {
+    if (fonts.size() >= kept_fonts) fonts.pop_back();
+    fonts.push_back(std::make_unique<Measures>(font));
+    m = fonts.end() - 1;
+  }
+  std::rotate(fonts.begin(), m, m + 1);
+  return *fonts.front();
 }
 
 int rounded(std::int64_t x64) { return static_cast<int>((x64 + 32) >> 6); }
 
 }  // namespace
+
+std::size_t kerning_pairs_kept(const QFont& font) { return measures_in(font).pairs_kept(); }
 
 std::size_t bytes_wider_than(const Text& t, const QFont& font, int width) {
   Measures& m = measures_in(font);

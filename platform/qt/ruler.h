@@ -18,6 +18,10 @@ namespace kv::qt {
 // pixels to spare: all that a line cut off at that width can show. The whole text when it is narrower.
 std::size_t bytes_wider_than(const Text& gbk, const QFont& font, int width);
 
+// How many pairs of characters' kerning the font keeps measured, ASCII pairs aside: within a ceiling
+// whatever texts it measured, the pairs used the longest ago let go.
+std::size_t kerning_pairs_kept(const QFont& font);
+
 class Ruler {
  public:
   Ruler() = default;

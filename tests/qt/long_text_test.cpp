@@ -16,6 +16,7 @@
 #include "platform/model.h"
 #include "platform/qt/front_end.h"
 #include "platform/qt/paint.h"
+#include "platform/qt/ruler.h"
 #include "platform/user.h"
 #include "tests/qt/offscreen_app.h"
 #include "tests/qt/pointer_events.h"
@@ -204,6 +205,25 @@ TEST_F(LongTextTest, ALongCellShowsWhatTheWholeTextWouldShow) {
     set_cell_text(grid, 1, 0, text);
     EXPECT_EQ(difference(expected, painted(), cell), QRect()) << gbk_to_utf8(text.substr(0, 20));
   }
+}
+
+// A text of more pairs of symbols than a font keeps the kerning of (pasted tables of every character
+// there is): the font keeps no more than its ceiling, and measures as Qt does all the same.
+TEST_F(LongTextTest, AFontKeepsTheKerningOfSoManyPairsAtMost) {
+  const QFont font = qt::font_of(element_spec(box));
+  std::vector<Text> symbols;  // of GBK's rows of signs, Greek, Cyrillic and kana, which may kern
+  for (int lead = 0xA1; lead <= 0xA8; ++lead)
+    for (int trail = 0xA1; trail <= 0xFE; ++trail)
+      if (Text c{static_cast<char>(lead), static_cast<char>(trail)}; !gbk_to_utf8(c).empty()) symbols.push_back(c);
+  Text pairs;
+  for (std::size_t a = 0; a < symbols.size() && a < 280; ++a)
+    for (std::size_t b = 0; b < 280 && b < symbols.size(); ++b) pairs += symbols[a] + symbols[b];
+  const std::size_t ceiling = 65536;
+  ASSERT_GT(pairs.size() / 4, ceiling);
+  qt::Ruler(pairs, font);
+  EXPECT_LE(qt::kerning_pairs_kept(font), ceiling);
+  const Text some = pairs.substr(0, 400);
+  EXPECT_EQ(qt::Ruler(some, font).width(), QFontMetrics(font).horizontalAdvance(qt::shown_text(some)));
 }
 
 // The least of three runs: a busy machine slows some runs, a cost that grows with the text all of them.
