@@ -85,7 +85,12 @@ void FrontEnd::Impl::ensure_widget(int w) {
   }
 }
 
-void FrontEnd::Impl::apply_geometry(int w) {
+// Positions include the frame: move() places the frame, also once the window manager has framed
+// the window (setGeometry would place the client there). A window shown again, though, may be mapped
+// where it stood before it was hidden, or with our frame position read as its client's: the manager
+// reads the gravity Qt gave last, which showing and moving change back and forth. Once it is mapped,
+// `by_client` puts the client by its own corner, which every manager reads alike.
+void FrontEnd::Impl::apply_geometry(int w, bool by_client) {
   Shown& s = shown[static_cast<size_t>(w)];
   const WindowState& ws = window_state(w);
   Guard g(guard);
@@ -103,10 +108,12 @@ void FrontEnd::Impl::apply_geometry(int w) {
   } else {
     s.widget->setFixedSize(client);
   }
-  // Positions include the frame: move() places the frame, also once the
-  // window manager has framed the window (setGeometry would place the client there).
   s.widget->resize(client);
-  s.widget->move(ws.left, ws.top);
+  if (QWindow* handle = s.widget->windowHandle(); by_client && handle) {
+    handle->setGeometry(QRect(QPoint(ws.left + m.left(), ws.top + m.top()), client));
+  } else {
+    s.widget->move(ws.left, ws.top);
+  }
   s.outer = QRect(ws.left, ws.top, ws.width, ws.height);
   s.margins = m;
 }
@@ -220,6 +227,7 @@ void FrontEnd::Impl::sync_window(int w) {
   } else if (!top->isVisible() || (top->isMinimized() && !owner_away(w))) {
     top->showNormal();
     s.shown_at = std::chrono::steady_clock::now();
+    s.placing = true;
     apply_geometry(w);
   }
   if (ws.z > s.z) {

@@ -46,6 +46,7 @@ struct Shown {
   ByteBlock tray_icon;
   std::optional<Text> tray_tip;
   std::chrono::steady_clock::time_point shown_at;  // when we last showed it
+  bool placing = false;                            // shown by us and not yet painted: placed again once mapped
 };
 
 inline QMargins frame_margins(QWidget* top) {
@@ -71,7 +72,7 @@ struct FrontEnd::Impl {
   void sync_soon();
   void sync_window(int w);
   void ensure_widget(int w);
-  void apply_geometry(int w);
+  void apply_geometry(int w, bool by_client = false);
   void sync_menus(int w);
   void sync_tray(int w);
   void show_tray_soon();

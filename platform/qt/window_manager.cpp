@@ -34,10 +34,14 @@ void FrontEnd::Impl::moved(int w) {
   sync();
 }
 
-// Shown at last: the window manager's frame is known now.
+// Shown at last: the window manager has mapped the window and its frame is known now.
 void FrontEnd::Impl::painted(int w) {
   show_tray_soon();
   Shown& s = shown[static_cast<size_t>(w)];
+  if (s.placing && s.widget) {
+    s.placing = false;
+    if (!s.widget->isMaximized() && !s.widget->isMinimized()) apply_geometry(w, true);
+  }
   if (!guard && s.widget && frame_changed(s)) sync_soon();
 }
 
