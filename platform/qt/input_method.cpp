@@ -42,11 +42,13 @@ void FrontEnd::Impl::repaint_composition() {
 void FrontEnd::Impl::compose(int w, const QInputMethodEvent& e) {
   if (resetting) return;
   Composition at = place_of_focus();
-  if (at.box.window != w || !takes_free_text(at.box)) return;
-  at.text = e.preeditString();
-  at.cursor = static_cast<int>(at.text.size());
-  for (const QInputMethodEvent::Attribute& a : e.attributes())
-    if (a.type == QInputMethodEvent::Cursor) at.cursor = std::clamp(a.start, 0, static_cast<int>(at.text.size()));
+  // A box that takes no free text shows no composition; what is committed is typed wherever the keys go.
+  if (at.box.window == w && takes_free_text(at.box)) {
+    at.text = e.preeditString();
+    at.cursor = static_cast<int>(at.text.size());
+    for (const QInputMethodEvent::Attribute& a : e.attributes())
+      if (a.type == QInputMethodEvent::Cursor) at.cursor = std::clamp(a.start, 0, static_cast<int>(at.text.size()));
+  }
   repaint_composition();
   composing = at;
   repaint_composition();
