@@ -34,6 +34,13 @@ static int drawn_within(Display* d, int damage_event, long ms) {
   }
 }
 
+/* A window that goes while the tree is searched (a closing list, a tooltip) is no fault of the click's. */
+static int ignore_error(Display* d, XErrorEvent* e) {
+  (void)d;
+  (void)e;
+  return 0;
+}
+
 int main(int argc, char** argv) {
   if (argc != 4) {
     fprintf(stderr, "usage: click_to_paint TITLE X Y\n");
@@ -44,6 +51,7 @@ int main(int argc, char** argv) {
   if (!d || !XDamageQueryExtension(d, &damage_event, &damage_error) ||
       !XTestQueryExtension(d, &xtest_event, &xtest_error, &major, &minor))
     return 2;
+  XSetErrorHandler(ignore_error);
   Window w = find(d, DefaultRootWindow(d), argv[1], 1);
   if (!w) {
     fprintf(stderr, "no window named %s\n", argv[1]);

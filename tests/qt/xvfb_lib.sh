@@ -2,15 +2,19 @@
 # display of their own. The script then runs in a process group of its own, and everything it started, the
 # group and what left it (a bus daemon that made a session of its own), ends with it.
 #
-#   xvfb_start [SCREEN]          Xvfb on a free display (it picks it), DISPLAY set; 1 when it could not start
+#   xvfb_start [SCREEN]          Xvfb on a free display (it picks it), black, DISPLAY set; 1 when it could not start
+#   session_bus                  a D-Bus session bus of this run's own, DBUS_SESSION_BUS_ADDRESS set
 #   private_home DIR             HOME and the XDG folders inside DIR (made, 0700)
 #   start_openbox [LOG]          openbox, once it manages the screen; its process id in openbox_pid
 #   stop PID...                  ends these processes and waits for them
 #   on_exit COMMAND              run when the script ends, before its processes are ended (never trap EXIT)
 #   wait_until SECONDS COMMAND...  runs COMMAND until it succeeds; 1 when it never did in time
 #   await_window PATTERN [SECONDS] [--framed]  the id of the first shown window whose name matches, or nothing
+#   await_painted WINDOW [SECONDS]  until the window shows something other than black, the same twice running
+#   focused WINDOW               whether the window has the keyboard's focus
 #   titled WINDOW TEXT           whether the window's name is TEXT
-#   selection_is SELECTION TEXT  whether the clipboard or primary selection holds TEXT
+#   selection_is SELECTION TEXT  whether the clipboard or primary selection holds TEXT (trailing line ends aside)
+#   set_selection SELECTION TEXT  another program's TEXT in the clipboard or primary selection, once it is there
 #   shot NAME                    the screen into $shots/NAME.xwd
 #   share_changed A B LEFT TOP RIGHT BOTTOM  share of the pixels of a screen rectangle that differ in two shots
 #   await_change SECONDS NAME BEFORE LEFT TOP RIGHT BOTTOM [MORE_THAN]  shots NAME until it differs from
@@ -86,7 +90,8 @@ wait_until() {
 xvfb_start() {
   local n=""
   rm -f "$kv_tmp/display"
-  Xvfb -displayfd 3 -screen 0 "${1:-1280x1024x24}" -nolisten tcp 3>"$kv_tmp/display" >"$kv_tmp/xvfb.log" 2>&1 &
+  # Black, so that a window not yet drawn into is told from one drawn.
+  Xvfb -displayfd 3 -screen 0 "${1:-1280x1024x24}" -br -noreset -nolisten tcp 3>"$kv_tmp/display" >"$kv_tmp/xvfb.log" 2>&1 &
   kv_xvfb_pid=$!
   # The display's number and a line end once it takes clients.
   kv_display_told() { [ "$(wc -l <"$kv_tmp/display")" -ge 1 ] || ! kill -0 $kv_xvfb_pid 2>/dev/null; }
@@ -98,6 +103,14 @@ xvfb_start() {
   fi
   export DISPLAY=":$n"
   unset XAUTHORITY
+  wait_until 30 xprop -root -len 0 >/dev/null 2>&1
+}
+
+session_bus() {
+  rm -f "$kv_tmp/bus"
+  dbus-daemon --session --nofork --nopidfile --address="unix:path=$kv_tmp/bus" >"$kv_tmp/bus.log" 2>&1 &
+  export DBUS_SESSION_BUS_ADDRESS="unix:path=$kv_tmp/bus"
+  wait_until 30 test -S "$kv_tmp/bus"
 }
 
 private_home() {
@@ -110,6 +123,8 @@ private_home() {
 
 kv_managed() { xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id'; }
 start_openbox() {
+  # One that ran before may have left its mark on the root window.
+  xprop -root -remove _NET_SUPPORTING_WM_CHECK 2>/dev/null
   openbox --sm-disable >"${1:-$kv_tmp/openbox.log}" 2>&1 &
   openbox_pid=$!
   wait_until 30 kv_managed
@@ -141,9 +156,28 @@ await_window() {
   echo "$kv_window"
 }
 
+kv_steady() {
+  xwd -id "$1" -silent >"$kv_tmp/steady_next.xwd" 2>/dev/null || return 1
+  [ -e "$kv_tmp/steady.xwd" ] && kv_python "$kv_lib_dir/xwd.py" steady "$kv_tmp/steady.xwd" "$kv_tmp/steady_next.xwd" &&
+    return 0
+  mv "$kv_tmp/steady_next.xwd" "$kv_tmp/steady.xwd"
+  return 1
+}
+await_painted() {
+  rm -f "$kv_tmp/steady.xwd"
+  wait_until "${2:-30}" kv_steady "$1"
+}
+
+focused() { [ "$(xdotool getwindowfocus -f 2>/dev/null)" = "$(($1))" ]; }
+
 titled() { [ "$(xdotool getwindowname "$1" 2>/dev/null)" = "$2" ]; }
 
-selection_is() { [ "$(timeout 5 xclip -o -selection "$1" 2>/dev/null)" = "$2" ]; }
+selection_is() { [ "$(timeout 5 xclip -o -selection "$1" 2>/dev/null)" = "$(printf '%s' "$2")" ]; }
+# xclip takes the selection only after it has gone to the background.
+set_selection() {
+  printf '%s' "$2" | xclip -selection "$1"
+  wait_until 30 selection_is "$1" "$2"
+}
 
 # The system's Python where there is one: a version manager's shim before it costs a second a call.
 kv_python() { if [ -x /usr/bin/python3 ]; then /usr/bin/python3 "$@"; else command python3 "$@"; fi; }

@@ -1,6 +1,7 @@
 """Reads an X window dump (xwd) of a 24- or 32-bit screen: pixels and PNG.
    xwd.py DUMP PNG                               the dump as a PNG
-   xwd.py changed A B LEFT TOP RIGHT BOTTOM      share of the rectangle's pixels that differ in two dumps"""
+   xwd.py changed A B LEFT TOP RIGHT BOTTOM      share of the rectangle's pixels that differ in two dumps
+   xwd.py steady A B                             exit 0 when two dumps are the same and not all black"""
 import struct
 import sys
 import zlib
@@ -59,6 +60,9 @@ class Dump:
 
 
 if __name__ == "__main__":
+    if sys.argv[1] == "steady":
+        a, b = Dump(sys.argv[2]), Dump(sys.argv[3])
+        sys.exit(0 if (a.width, a.height, a.pixels) == (b.width, b.height, b.pixels) and any(a.pixels) else 1)
     if sys.argv[1] == "changed":
         print("%.3f" % Dump(sys.argv[2]).changed_share(Dump(sys.argv[3]), *map(int, sys.argv[4:8])))
     else:
