@@ -1122,12 +1122,15 @@ using Launch = Folder;
 TEST_F(Launch, StartsAWrittenProgramWithoutWaitingOrZombies) {
   // A name with a space and a quote: one argument, no shell.
   const Text script = program_directory() + "\\Tools\\run me's.sh";
-  const std::string text = "#!/bin/sh\nsleep 0.2\necho ran > \"$0.out\"\n";
+  // It runs on only once told to, after the launch returned: a launch that waited for it would not return.
+  const std::string text = "#!/bin/sh\nwhile [ ! -e \"$0.go\" ]; do sleep 0.02; done\necho ran > \"$0.out\"\n";
   ASSERT_TRUE(write_file_bytes(script, Bytes(text.begin(), text.end())));
   auto processes = make_process_service();
-  const auto start = std::chrono::steady_clock::now();
-  EXPECT_TRUE(processes->launch(native_path(script)));
-  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(150));
+  auto launched = std::async(std::launch::async, [&] { return processes->launch(native_path(script)); });
+  const bool returned = launched.wait_for(std::chrono::seconds(30)) == std::future_status::ready;
+  put(native_path(script) + ".go", "");
+  EXPECT_TRUE(returned) << "the launch waited for the program";
+  EXPECT_TRUE(launched.get());
   const std::string out = native_path(script) + ".out";
   EXPECT_TRUE(within_seconds(10, [&] { return get(out) == "ran\n"; }));
   EXPECT_TRUE(within_seconds(10, [] { return !has_zombie_children(); }));

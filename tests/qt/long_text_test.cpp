@@ -264,20 +264,23 @@ TEST_F(LongTextTest, PointerKeysAndPaintCostAtMostTheTextsLength) {
        }},
   };
   QImage window(330, 330, QImage::Format_RGB32);
+  const QFont font = qt::font_of(element_spec(box));
+  const Text short_text = long_text(20);
   for (std::size_t chars : {1000u, 32000u, 1048576u}) {
     const Text text = long_text(chars);
-    // A pass over a MiB of text takes a few milliseconds here: room for a busy machine, and far
-    // below what a cost with the square of the length reaches, already at 1,000 characters.
-    const double bound_ms = 20 + 100 * static_cast<double>(chars) / 1048576;
+    // Each action is timed against the same action on a short text and a pass measuring the whole
+    // text, both in this run, so that a busy machine slows the bound as it slows the action; 5 ms
+    // more for a machine busy during one of them. A cost with the square of the length passes it
+    // many times over from 32,000 characters on.
+    const double pass_ms = least_ms([] {}, [&] { qt::Ruler(text, font); });
     for (const Control& c : controls) {
-      c.set(text);
-      left_press(canvas, c.at), left_release(canvas, c.at);
+      Text shown;
       int change = 0;
       struct Case {
         const char* what;
         std::function<void()> prepare, action;
       } cases[] = {
-          {"paint after a change", [&] { c.set(text + (++change % 2 ? "1" : "2")); },
+          {"paint after a change", [&] { c.set(shown + (++change % 2 ? "1" : "2")); },
            [&] {
              QPainter p(&window);
              qt::paint_window(p, 0);
@@ -288,9 +291,18 @@ TEST_F(LongTextTest, PointerKeysAndPaintCostAtMostTheTextsLength) {
           {"double click", [] {}, [&] { left_double_click(canvas, c.at); }},
       };
       for (const Case& k : cases) {
-        double ms = least_ms(k.prepare, k.action);
-        left_release(canvas, c.at);
-        EXPECT_LT(ms, bound_ms) << c.name << ", " << k.what << ", " << chars << " characters";
+        const auto cost = [&](const Text& t) {
+          shown = t;
+          c.set(t);
+          left_press(canvas, c.at), left_release(canvas, c.at);
+          const double ms = least_ms(k.prepare, k.action);
+          left_release(canvas, c.at);
+          return ms;
+        };
+        const double reference_ms = cost(short_text), ms = cost(text);
+        EXPECT_LT(ms, 10 * (reference_ms + pass_ms) + 5)
+            << c.name << ", " << k.what << ", " << chars << " characters: " << ms << " ms, against " << reference_ms
+            << " ms for " << short_text.size() << " characters and " << pass_ms << " ms for measuring them all";
       }
     }
     if (HasFailure()) return;  // a cost that grows faster than the text would take hours at the next size

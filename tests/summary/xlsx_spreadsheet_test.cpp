@@ -848,7 +848,7 @@ TEST_F(FakeDesktop, LaunchPassesThePathAsOneArgumentWithoutAShell) {
   program("fakecalc", "for a in \"$@\"; do echo \"[$a]\"; done > '" + out.string() + ".tmp' && /bin/mv '" +
                           out.string() + ".tmp' '" + out.string() + "'");
   ASSERT_TRUE(launch_detached({"fakecalc", "/a b/$HOME;rm -rf x.xlsx"}));
-  for (int i = 0; i < 500 && !fs::exists(out); ++i) ::usleep(10000);
+  for (int i = 0; i < 3000 && !fs::exists(out); ++i) ::usleep(10000);  // up to 30 s on a busy machine
   std::ifstream in(out);
   std::stringstream text;
   text << in.rdbuf();
