@@ -3,20 +3,24 @@ PACKAGES := build-essential cmake ninja-build pkg-config python3 \
             libpng-dev libjpeg-dev zlib1g-dev libxlsxwriter-dev libgtest-dev libgmock-dev \
             qt6-base-dev libfontconfig-dev libasound2-dev fonts-wqy-microhei \
             xvfb xauth xdotool x11-apps x11-utils libx11-dev libxdamage-dev libxtst-dev openbox trayer xclip python3-openpyxl \
-            libreoffice-calc fcitx5 fcitx5-frontend-qt6 fcitx5-chinese-addons desktop-file-utils clang-format clang-tidy dbus
+            libreoffice-calc fcitx5 fcitx5-frontend-qt6 fcitx5-chinese-addons desktop-file-utils clang-format clang-tidy dbus locales
 BUILD := build
 SUDO := $(shell [ "$$(id -u)" = 0 ] || echo sudo)
 PREFIX ?= $(HOME)/.local
 # sudo only for a place the user cannot write (a system-wide prefix): the nearest existing folder decides.
 sudo_for = $$(d="$(1)"; while [ ! -e "$$d" ]; do d=$$(dirname "$$d"); done; [ -w "$$d" ] || echo $(SUDO))
 
-.PHONY: run test tidy setup build install uninstall
+.PHONY: run test tidy setup locale build install uninstall
 
 run: build
 	./$(BUILD)/kelvorin
 
-test: build
+test: build locale
 	cd $(BUILD) && ctest --output-on-failure -j$$(nproc)
+
+# Numbers must read the same whatever the locale: the tests that show it want one with a decimal comma.
+locale: setup
+	@locale -a 2>/dev/null | grep -qix 'de_DE\.utf-\?8' || $(SUDO) localedef -i de_DE -f UTF-8 de_DE.UTF-8
 
 # Too slow for every test run. clang knows no GBK execution charset, so it
 # reads a copy of the build commands without that option.
@@ -29,7 +33,8 @@ setup:
 	@missing=$$(for p in $(PACKAGES); do dpkg-query -W -f='$${Status}' $$p 2>/dev/null | grep -q 'ok installed' || echo $$p; done); \
 	if [ -n "$$missing" ]; then \
 	  echo "installing: $$missing"; \
-	  $(SUDO) apt-get update -qq && DEBIAN_FRONTEND=noninteractive $(SUDO) apt-get install -y -qq $$missing; \
+	  $(SUDO) apt-get -o DPkg::Lock::Timeout=600 update -qq && \
+	    DEBIAN_FRONTEND=noninteractive $(SUDO) apt-get -o DPkg::Lock::Timeout=600 install -y -qq $$missing; \
 	fi
 
 build: setup
