@@ -30,6 +30,10 @@ int tab_at(ControlRef pages, Point p, const CaptionWidth& caption_width);
 
 // The control's rectangle cut by its parents'.
 Rect clip_rect(ControlRef c);
+// The window's controls from the bottom up, as they are drawn: in layout order (copies after), but
+// a group box's frame lies beneath every other control on its parent, and a transparent label is
+// drawn on its parent's surface, beneath the boxes (edit boxes, lists, grids) that cover it.
+std::vector<int> drawing_order(int window);
 // The control that takes a press at the point: the topmost shown, enabled one (frames and group
 // boxes only decorate, a press goes through them); the window itself where there is none.
 ControlRef control_at(int window, Point p);

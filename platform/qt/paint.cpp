@@ -216,9 +216,18 @@ void edit_box(QPainter& p, ControlRef c, QRect r, const Composition* composing) 
     draw_edited_text(p, s, *line, text_color(c), model().focus == c, composing);
 }
 
+// What a control without a colour of its own shows behind it: the colour of the nearest parent that
+// has one, else the window's.
+QColor surface_of(ControlRef c) {
+  for (int parent = st(c).parent; parent >= 0; parent = st({c.window, parent}).parent)
+    if (const ControlState& s = st({c.window, parent}); s.back != no_color) return color_of(s.back);
+  return color_of(window_spec(c.window).back);
+}
+
+// A label is opaque, unlike a transparent one: what lies under it (a group box's frame) never crosses its text.
 void label(QPainter& p, ControlRef c, QRect r) {
   const ControlState& s = st(c);
-  if (s.back != no_color) p.fillRect(r, color_of(s.back));
+  p.fillRect(r, s.back != no_color ? color_of(s.back) : surface_of(c));
   if (!s.back_picture.empty()) draw_picture(p, r, s.back_picture, picture_mode::top_left);
   caption(p, c, r, s.text, text_color(c));
   focus_frame(p, c, r.adjusted(-2, -2, 2, 2));  // a side tab is only as wide as its characters
@@ -604,6 +613,13 @@ const Composition* composed_in(ControlRef c, const Composition& composing) {
 
 bool drawn(Kind k) { return k != Kind::Menu && k != Kind::MenuItem && k != Kind::Invisible; }
 
+void in_place(QPainter& p, ControlRef c, const Composition* composing) {
+  p.save();
+  p.setClipRect(to_qrect(clip_rect(c)));  // children inside their parents
+  control(p, c, composing);
+  p.restore();
+}
+
 }  // namespace
 
 bool drawn(ControlRef c) { return drawn(kind_of(c)) && is_shown(c); }
@@ -621,14 +637,13 @@ void paint_window(QPainter& p, int window, const Composition& composing) {
   if (!ws.loaded) return;
   p.setFont(font_of(ElementSpec{}));
   const PicturesDrawn pictures(window);
-  for (int i = 0; i < control_count(window); ++i) {
-    ControlRef c{window, i};
-    if (!drawn(c)) continue;
-    p.save();
-    p.setClipRect(to_qrect(clip_rect(c)));  // children inside their parents
-    control(p, c, composed_in(c, composing));
-    p.restore();
-  }
+  for (int i : drawing_order(window))
+    if (ControlRef c{window, i}; drawn(c)) in_place(p, c, composed_in(c, composing));
+}
+
+void paint_control(QPainter& p, ControlRef c) {
+  p.setFont(font_of(ElementSpec{}));
+  in_place(p, c, nullptr);
 }
 
 void paint_dropdown(QPainter& p, ControlRef combo) {

@@ -48,6 +48,8 @@ struct Composition {
 };
 // Draws the window; a composition is drawn at the caret of its box while that box is the focus.
 void paint_window(QPainter& p, int window, const Composition& composing = {});
+// One control alone, as paint_window draws it in its place (inside its parents).
+void paint_control(QPainter& p, ControlRef c);
 // The caret of a box that takes free text, after what is composed at it, in its window's client
 // area; none where no caret shows (a grid's current cell scrolled out of view).
 std::optional<QRect> caret_rect(const Composition& at);

@@ -27,6 +27,8 @@ KV_CONTROL(main_window, button_top);
 KV_CONTROL(main_window, button_under);
 KV_CONTROL(main_window, edit_text);
 KV_CONTROL(main_window, edit_centred);
+KV_CONTROL(main_window, caption_on_edge);
+KV_CONTROL(main_window, hint_under_grid);
 
 // A solid picture of one colour, PNG-encoded as a layout would carry it.
 ByteBlock solid_png(QColor colour, QSize size = {10, 10}) {
@@ -46,11 +48,12 @@ const std::string edit_text_gbk = utf8_to_gbk("ab中");
 const std::string remark_gbk = utf8_to_gbk("备注");
 
 void define_layout() {
-  define_window(WindowId::main_window,
-                {.caption = "test",
-                 .width = 320,
-                 .height = 240,
-                 // clang-format off
+  define_window(
+      WindowId::main_window,
+      {.caption = "test",
+       .width = 320,
+       .height = 240,
+       // clang-format off
                  .elements = {
                      {.kind = Kind::Label, .name = "label_red", .left = 10, .top = 10, .width = 50, .height = 20, .back = 0x0000FF},
                      {.kind = Kind::PictureBox, .name = "picture_0", .left = 70, .top = 10, .width = 40, .height = 20, .display_mode = 0},
@@ -71,6 +74,9 @@ void define_layout() {
                       .text = remark_gbk.c_str(), .flags = centred | word_wrap | bold, .font_size = 15},
                      {.kind = Kind::GroupBox, .name = "group_over", .left = 215, .top = 35, .width = 100, .height = 80},
                      {.kind = Kind::Frame, .name = "frame_over", .left = 215, .top = 35, .width = 100, .height = 80},
+                     {.kind = Kind::Label, .name = "caption_on_edge", .left = 225, .top = 165, .width = 70, .height = 16, .text = "AB"},
+                     {.kind = Kind::GroupBox, .name = "group_under", .left = 215, .top = 165, .width = 100, .height = 60},
+                     {.kind = Kind::TransparentLabel, .name = "hint_under_grid", .left = 20, .top = 85, .width = 150, .height = 20, .text = "HHHHHHHHHH"},
                  }});
   define_window(WindowId::help_window, {.caption = "help", .width = 100, .height = 100});
   // clang-format on
@@ -304,6 +310,25 @@ TEST_F(QtPaintTest, PageChildrenAppearOnlyOnTheirPage) {
   EXPECT_FALSE(is(snap(), inside.x(), inside.y(), g));
   set_current_page(pages, 1);
   EXPECT_TRUE(is(snap(), inside.x(), inside.y(), g));
+}
+
+// A label is opaque over a group box's frame laid out after it; a transparent label lies on its
+// parent's surface, beneath a grid laid out before it, and a press there reaches the grid.
+TEST_F(QtPaintTest, GroupBoxesAndTransparentLabelsLieBeneath) {
+  const QRect caption(225, 165, 70, 16), hint(20, 85, 150, 20);
+  const QImage img = snap();
+  int frame_row = -1;  // the group box's top line, beside the label
+  for (int y = caption.top(); y <= caption.bottom() && frame_row < 0; ++y)
+    if (img.pixelColor(305, y) == QColor(160, 160, 160)) frame_row = y;
+  ASSERT_GE(frame_row, 0);
+  EXPECT_TRUE(is(img, caption.right() - 2, frame_row, Qt::white));
+  EXPECT_FALSE(ink(img, caption).isEmpty());
+  // The grid's rows there show no letter of the hint.
+  EXPECT_TRUE(ink(img, hint.adjusted(2, 0, -2, 0)).isEmpty());
+  EXPECT_EQ(qt::control_at(0, hint.center()), ControlRef(grid));
+  set_visible(grid, false);
+  EXPECT_FALSE(ink(snap(), hint).isEmpty());
+  EXPECT_EQ(qt::control_at(0, hint.center()), ControlRef(hint_under_grid));
 }
 
 TEST_F(QtPaintTest, PressGoesToTheTopmostShownEnabledControl) {
