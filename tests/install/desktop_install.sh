@@ -5,13 +5,12 @@
 # what was there before. Exit 77 means the part under X was skipped.
 # Usage: desktop_install.sh BUILD_DIR PATH/TO/kv_layout_probe WORK_DIR
 set -u
-under_x=""
-[ "${1:-}" = "--under-x" ] && { under_x=1; shift; }
+here=$(cd "$(dirname "$0")" && pwd)
+source_dir=$(cd "$here/../.." && pwd)
+. "$source_dir/tests/qt/xvfb_lib.sh"
 build=$1
 probe=$2
 work=$3
-here=$(cd "$(dirname "$0")" && pwd)
-source_dir=$(cd "$here/../.." && pwd)
 home="$work/a home"
 prefix="$home/.local"
 entry="$prefix/share/applications/kelvorin.desktop"
@@ -21,42 +20,46 @@ failures=0
 check() {  # check DESCRIPTION COMMAND...
   if "${@:2}"; then echo "ok: $1"; else echo "FAILED: $1"; failures=$((failures + 1)); fi
 }
-. "$source_dir/tests/qt/wait_for_window.sh"
 
-if [ -n "$under_x" ]; then
-  # Under Xvfb: start the menu entry's command as the desktop would, then press 其它 and 檩条用量计算.
-  # With several Xvfb starting at once, -a may hand out a display another one took: no answer, try again.
-  for _ in $(seq 1 20); do xdotool getdisplaygeometry >/dev/null 2>&1 && break; sleep 0.25; done
-  xdotool getdisplaygeometry >/dev/null 2>&1 || exit 3
-  touch "$work/started"
+# Under Xvfb, with a session bus of its own (without one, Qt would have D-Bus start one that writes into the
+# home and outlives the program): start the menu entry's command as the desktop would, then press 其它 and
+# 檩条用量计算. Run in a subshell, its environment its own; exits 1 on a failure.
+under_x() (
+  failures=0
   eval "$("$probe" 2>/dev/null)" || { echo "FAILED: the layout probe did not run"; exit 1; }
-  export HOME=$home XDG_CONFIG_HOME="$home/.config" XDG_DATA_HOME="$home/.local/share"
+  session_bus || { echo "FAILED: no session bus could start"; exit 1; }
+  private_home "$home"
   exec_line=$(sed -n 's/^Exec=//p' "$entry")
   eval "set -- $exec_line"
   (cd "$work" && exec "$@") >"$work/program.log" 2>&1 &
   pid=$!
-  purlin_pid=""
-  trap 'kill $pid $purlin_pid 2>/dev/null; wait $pid 2>/dev/null' EXIT
-  window=$(wait_for_window '^Tarnivo-Kelvorin')
+  window=$(await_window '^Tarnivo-Kelvorin' 60)
   check "the entry's Exec line opens the main window" test -n "$window"
   [ -n "$window" ] || { cat "$work/program.log"; exit 1; }
-  sleep 0.5
+  await_painted "$window" 60
   xdotool mousemove --window "$window" "$TOOLS_KEY_X" "$TOOLS_KEY_Y" click 1
-  tools=$(wait_for_window '^型材查询计算$')
+  tools=$(await_window '^型材查询计算$' 60)
   check "其它 opens the tools window" test -n "$tools"
   [ -n "$tools" ] || exit 1
-  sleep 0.5
+  await_painted "$tools" 60
   xdotool mousemove --window "$tools" "$PURLIN_KEY_X" "$PURLIN_KEY_Y" click 1
-  started=$(wait_for_window '^檩条用量计算$')
+  started=$(await_window '^檩条用量计算$' 60)
   check "檩条用量计算 writes the purlin program into the installed Tools folder" test -x "$purlin"
   check "and starts it" test -n "$started"
+  purlin_pid=""
   if [ -n "$started" ]; then
     purlin_pid=$(xdotool getwindowpid "$started")
     check "the purlin program runs from the installed Tools folder" \
       test "$(readlink "/proc/$purlin_pid/exe")" = "$(readlink -f "$purlin")"
   fi
+  python3 "$source_dir/tests/qt/close_window.py" "$window"
+  wait_until 60 eval '! kill -0 $pid 2>/dev/null'
+  check "closing the main window ends the program" eval '! kill -0 $pid 2>/dev/null'
+  stop $pid $purlin_pid
+  left=$(strays "$kv_xvfb_pid" "$bus_pid" "$BASHPID")
+  check "no process the program started is left once it has ended: ${left:-none}" test -z "$left"
   exit $((failures != 0))
-fi
+)
 
 rm -rf "$work" && mkdir -p "$work"
 # What a person's home may hold before: another program's menu entry, settings and an export.
@@ -76,7 +79,7 @@ restore() {
     [ -e "$work/kept-$f" ] && mv "$work/kept-$f" "$build/$f"
   done
 }
-trap restore EXIT
+on_exit restore
 
 # Twice, as after an update: the second install finds the folders the first one made.
 for run in 1 2; do
@@ -111,16 +114,9 @@ sys.exit(0 if found == {"%dx%d" % (n, n): True for n in sizes} else "%s for %s" 
 PY
 
 under_x=skipped
-if command -v xvfb-run >/dev/null && command -v xdotool >/dev/null; then
-  for _ in 1 2 3; do
-    xvfb-run -a -s "-screen 0 1280x1024x24" "$0" --under-x "$build" "$probe" "$work"
-    status=$?
-    [ -e "$work/started" ] && break
-  done
-  if [ -e "$work/started" ]; then
-    under_x=done
-    [ $status -eq 0 ] || failures=$((failures + 1))
-  fi
+if command -v Xvfb >/dev/null && command -v xdotool >/dev/null && command -v dbus-daemon >/dev/null && xvfb_start; then
+  under_x=done
+  under_x || failures=$((failures + 1))
 fi
 
 cmake -DMANIFEST="$build/install_manifest.txt" -DRECORD="$build/install_directories.txt" \

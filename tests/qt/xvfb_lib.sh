@@ -3,7 +3,8 @@
 # group and what left it (a bus daemon that made a session of its own), ends with it.
 #
 #   xvfb_start [SCREEN]          Xvfb on a free display (it picks it), black, DISPLAY set; 1 when it could not start
-#   session_bus                  a D-Bus session bus of this run's own, DBUS_SESSION_BUS_ADDRESS set
+#   session_bus                  a D-Bus session bus of this run's own, DBUS_SESSION_BUS_ADDRESS set, bus_pid
+#   strays PID...                the processes this run started that are still there, but for these: "PID NAME"
 #   private_home DIR             HOME and the XDG folders inside DIR (made, 0700)
 #   start_openbox [LOG]          openbox, once it manages the screen; its process id in openbox_pid
 #   stop PID...                  ends these processes and waits for them
@@ -58,6 +59,14 @@ kv_marked() {
   done
 }
 
+strays() {
+  local pid kept name
+  for pid in $(kv_marked); do
+    for kept in "$@"; do [ "$pid" = "$kept" ] && continue 2; done
+    read -r name 2>/dev/null <"/proc/$pid/comm" && echo "$pid $name"
+  done
+}
+
 kv_end() {
   local status=$? command left
   trap - EXIT
@@ -109,6 +118,7 @@ xvfb_start() {
 session_bus() {
   rm -f "$kv_tmp/bus"
   dbus-daemon --session --nofork --nopidfile --address="unix:path=$kv_tmp/bus" >"$kv_tmp/bus.log" 2>&1 &
+  bus_pid=$!
   export DBUS_SESSION_BUS_ADDRESS="unix:path=$kv_tmp/bus"
   wait_until 30 test -S "$kv_tmp/bus"
 }
