@@ -64,6 +64,7 @@ struct FrontEnd::Impl {
   std::optional<ControlRef> pressed;  // the button drawn pressed
   DropList* dropdown = nullptr;
   QObject alive;  // context of the calls queued for later: they are dropped with the front end
+  DecodingAhead decoding;
 
   ~Impl();
 

@@ -9,6 +9,7 @@
 #include <QPainter>
 #include <QRect>
 #include <QString>
+#include <memory>
 #include <optional>
 #include <utility>
 #include <vector>
@@ -58,7 +59,21 @@ QFont font_at_caret(ControlRef box);
 // A combo box's open list where platform/geometry.h puts it, in its window's client coordinates.
 void paint_dropdown(QPainter& p, ControlRef combo);
 // Decodes the pictures the shown windows' first paint will ask for, on a thread of its own while
-// the windows are mapped; painting waits for it.
+// the windows are mapped; painting waits for it. The front end holds the one there is, which waits
+// for its thread when it goes; where no thread can be made, the pictures are decoded at once.
+class DecodingAhead {
+ public:
+  DecodingAhead();
+  ~DecodingAhead();
+  DecodingAhead(const DecodingAhead&) = delete;
+  DecodingAhead& operator=(const DecodingAhead&) = delete;
+
+  struct State;
+
+ private:
+  std::unique_ptr<State> state_;
+};
+// Through the front end's DecodingAhead; without one, the first paint decodes its pictures itself.
 void decode_shown_pictures();
 void await_decoded_pictures();
 

@@ -9,6 +9,7 @@
 #include <atomic>
 #include <memory>
 #include <mutex>
+#include <system_error>
 #include <thread>
 
 namespace kv::qt {
@@ -40,9 +41,6 @@ QImage shared_image(std::shared_ptr<const Image> image) {
       [](void* p) { delete static_cast<std::shared_ptr<const Image>*>(p); }, share);
 }
 
-std::jthread decoding;
-std::atomic<bool> decoding_ahead = false;
-
 // The picture control() paints, and how, by the same rules.
 std::pair<const ByteBlock*, int> painted_picture(ControlRef c) {
   const ControlState& s = st(c);
@@ -54,10 +52,6 @@ std::pair<const ByteBlock*, int> painted_picture(ControlRef c) {
     default: return {nullptr, 0};
   }
 }
-
-// What the decoding ahead has decoded, held until the paint that asked for it has taken its share.
-std::mutex decoded_ahead_lock;
-std::vector<std::shared_ptr<const Image>> decoded_ahead;
 
 struct ShownPicture {
   ByteBlock bytes;
@@ -74,6 +68,34 @@ PictureView view_of(QRect r, int mode) {
 }
 
 }  // namespace
+
+struct DecodingAhead::State {
+  std::thread thread;
+  std::atomic<bool> busy = false;
+  // What it has decoded, held until the paint that asked for it has taken its share.
+  std::mutex lock;
+  std::vector<std::shared_ptr<const Image>> decoded;
+
+  void decode(const std::vector<ShownPicture>& pictures) {
+    for (const ShownPicture& shown : pictures) {
+      auto image = cached_picture(shown.bytes, shown.view);
+      std::lock_guard guard(lock);
+      decoded.push_back(std::move(image));
+    }
+    busy = false;
+  }
+};
+
+namespace {
+DecodingAhead::State* ahead = nullptr;  // the front end's, while it lasts
+}  // namespace
+
+DecodingAhead::DecodingAhead() : state_(std::make_unique<State>()) { ahead = state_.get(); }
+
+DecodingAhead::~DecodingAhead() {
+  if (state_->thread.joinable()) state_->thread.join();
+  if (ahead == state_.get()) ahead = nullptr;
+}
 
 void draw_picture(QPainter& p, QRect r, const ByteBlock& bytes, int mode) {
   if (bytes.empty()) return;
@@ -104,7 +126,8 @@ QImage image_of(const ByteBlock& bytes, PictureView view) {
 }
 
 void decode_shown_pictures() {
-  std::vector<ShownPicture> pictures;
+  if (!ahead) return;
+  auto pictures = std::make_shared<std::vector<ShownPicture>>();
   for (int w = 0; w < window_count; ++w) {
     const WindowState& ws = window_state(w);
     if (!ws.loaded || !ws.visible) continue;
@@ -112,27 +135,25 @@ void decode_shown_pictures() {
       ControlRef c{w, i};
       if (!drawn(c)) continue;
       auto [bytes, mode] = painted_picture(c);
-      if (bytes && !bytes->empty()) pictures.push_back({*bytes, view_of(rect_of(c), mode)});
+      if (bytes && !bytes->empty()) pictures->push_back({*bytes, view_of(rect_of(c), mode)});
     }
   }
-  if (pictures.empty()) return;
+  if (pictures->empty()) return;
   await_decoded_pictures();  // one batch at a time
-  decoding_ahead = true;
-  decoding = std::jthread([pictures = std::move(pictures)] {
-    for (const ShownPicture& shown : pictures) {
-      auto decoded = cached_picture(shown.bytes, shown.view);
-      std::lock_guard guard(decoded_ahead_lock);
-      decoded_ahead.push_back(std::move(decoded));
-    }
-    decoding_ahead = false;
-  });
+  DecodingAhead::State& state = *ahead;
+  state.busy = true;
+  try {
+    state.thread = std::thread([&state, pictures] { state.decode(*pictures); });
+  } catch (const std::system_error&) {
+    state.decode(*pictures);  // no thread to be had: here and now, as the first paint would
+  }
 }
 
 void await_decoded_pictures() {
-  if (decoding.joinable()) decoding.join();
+  if (ahead && ahead->thread.joinable()) ahead->thread.join();
 }
 
-bool decoding_pictures_ahead() { return decoding_ahead; }
+bool decoding_pictures_ahead() { return ahead && ahead->busy; }
 
 void let_go_of_hidden_windows() {
   std::size_t let_go = 0;
@@ -150,8 +171,9 @@ PicturesDrawn::PicturesDrawn(int window) : window_(window) { drawing = &drawn_; 
 PicturesDrawn::~PicturesDrawn() {
   drawing = nullptr;
   show_pictures(window_, std::move(drawn_));
-  std::lock_guard guard(decoded_ahead_lock);
-  decoded_ahead.clear();
+  if (!ahead) return;
+  std::lock_guard guard(ahead->lock);
+  ahead->decoded.clear();
 }
 
 }  // namespace kv::qt
