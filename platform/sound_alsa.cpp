@@ -1,11 +1,16 @@
-// Key sounds through ALSA on a worker thread. Without a device, or with a
-// WAV we do not understand, the program simply stays silent.
+// Key sounds through ALSA on a worker thread of their own: the window's thread hands a sound over
+// and never waits for the device. Without a device, or with a WAV we do not understand, the program
+// simply stays silent.
 #include <alsa/asoundlib.h>
 
 #include <algorithm>
 #include <atomic>
+#include <condition_variable>
 #include <cstring>
+#include <future>
 #include <mutex>
+#include <optional>
+#include <system_error>
 #include <thread>
 
 #include "platform/services.h"
@@ -24,8 +29,8 @@ bool is_id(const std::uint8_t* p, const char* id) { return std::memcmp(p, id, 4)
 using Clock = std::chrono::steady_clock;
 
 // One playback from open to close. It checks `stopping` at least every few
-// tens of milliseconds and gives up at `deadline`, so joining it never hangs.
-void play_samples(PcmSound sound, std::vector<std::uint8_t> samples, std::shared_ptr<std::atomic<bool>> stopping) {
+// tens of milliseconds and gives up at `deadline`.
+void play_samples(const PcmSound& sound, const std::vector<std::uint8_t>& samples, const std::atomic<bool>& stopping) {
   snd_pcm_t* pcm = nullptr;
   if (snd_pcm_open(&pcm, "default", SND_PCM_STREAM_PLAYBACK, SND_PCM_NONBLOCK) < 0) return;
   const auto format = sound.bits == 8 ? SND_PCM_FORMAT_U8 : SND_PCM_FORMAT_S16_LE;
@@ -35,7 +40,7 @@ void play_samples(PcmSound sound, std::vector<std::uint8_t> samples, std::shared
   }
   const auto deadline =
       Clock::now() + std::chrono::milliseconds(sound.frames * 1000 / sound.rate) + std::chrono::seconds(2);
-  auto go_on = [&] { return !stopping->load() && Clock::now() < deadline; };
+  auto go_on = [&] { return !stopping.load() && Clock::now() < deadline; };
 
   const std::size_t frame_bytes = static_cast<std::size_t>(sound.channels) * sound.bits / 8;
   std::size_t done = 0;
@@ -62,38 +67,91 @@ void play_samples(PcmSound sound, std::vector<std::uint8_t> samples, std::shared
 
 void quiet_alsa(const char*, int, const char*, int, const char*, ...) {}
 
+struct Playback {
+  PcmSound sound;
+  std::vector<std::uint8_t> samples;
+};
+
+// What the window's thread and the worker share: the sound to play next, and the word to stop the one
+// playing. The lock is never held across a call into ALSA.
+struct Player {
+  std::mutex lock;
+  std::condition_variable wake;
+  std::optional<Playback> next;
+  std::atomic<bool> stopping = false;
+  bool quit = false;
+
+  void run() {
+    std::unique_lock guard(lock);
+    for (;;) {
+      wake.wait(guard, [&] { return quit || next; });
+      if (quit) return;
+      const Playback now = std::move(*next);
+      next.reset();
+      stopping = false;
+      guard.unlock();
+      play_samples(now.sound, now.samples, stopping);
+      guard.lock();
+    }
+  }
+};
+
 class AlsaSound : public SoundService {
  public:
-  ~AlsaSound() override { stop(); }
+  ~AlsaSound() override {
+    {
+      std::lock_guard guard(player_->lock);
+      player_->quit = true;
+      player_->next.reset();
+      player_->stopping = true;
+    }
+    player_->wake.notify_one();
+    if (!worker_.joinable()) return;
+    // A playback stops within tens of milliseconds; a device that hangs keeps its worker, which holds
+    // what it uses, and the program goes all the same.
+    if (finished_.wait_for(std::chrono::seconds(2)) == std::future_status::ready)
+      worker_.join();
+    else
+      worker_.detach();
+  }
 
   void play(const ByteBlock& wav) override {
-    std::lock_guard guard(lock_);
-    finish();
     const auto sound = parse_wav(wav);
+    std::lock_guard guard(player_->lock);
+    player_->stopping = true;  // whatever plays stops; a sound not yet begun never begins
+    player_->next.reset();
     if (!sound || sound->frames == 0) return;
     const std::size_t bytes = sound->frames * sound->channels * (sound->bits / 8);
-    std::vector<std::uint8_t> samples(wav.begin() + sound->offset, wav.begin() + sound->offset + bytes);
-    stopping_ = std::make_shared<std::atomic<bool>>(false);
-    try {
-      worker_ = std::thread(play_samples, *sound, std::move(samples), stopping_);
-    } catch (...) {}
+    player_->next = Playback{*sound, {wav.begin() + sound->offset, wav.begin() + sound->offset + bytes}};
+    if (!worker_.joinable() && !start_worker()) {
+      player_->next.reset();  // no thread to be had: silence
+      return;
+    }
+    player_->wake.notify_one();
   }
 
   void stop() override {
-    std::lock_guard guard(lock_);
-    finish();
+    std::lock_guard guard(player_->lock);
+    player_->stopping = true;
+    player_->next.reset();
   }
 
  private:
-  void finish() {
-    if (!worker_.joinable()) return;
-    stopping_->store(true);
-    worker_.join();
+  bool start_worker() {
+    std::promise<void> done;
+    finished_ = done.get_future();
+    try {
+      worker_ = std::thread([player = player_, done = std::move(done)]() mutable {
+        player->run();
+        done.set_value();
+      });
+      return true;
+    } catch (const std::system_error&) { return false; }
   }
 
-  std::mutex lock_;
+  std::shared_ptr<Player> player_ = std::make_shared<Player>();
   std::thread worker_;
-  std::shared_ptr<std::atomic<bool>> stopping_;
+  std::future<void> finished_;
 };
 
 }  // namespace

@@ -1271,9 +1271,10 @@ TEST(AlsaSound, LibraryOpenedByTheFirstSound) {
   auto sound = make_alsa_sound();
   EXPECT_FALSE(mapped("libasound"));
   sound->play(wav(1, 1, 16000, 16, 2, 320, 320));
+  // By the sound's worker: the caller does not wait for it.
+  EXPECT_TRUE(within_seconds(30, [] { return mapped("libasound"); }));
   sound->stop();
   sound.reset();
-  EXPECT_TRUE(mapped("libasound"));
 }
 
 // ALSA writes its complaints (no sound card, a busy device) to stderr unless it has our handler,
@@ -1282,6 +1283,7 @@ TEST(AlsaSound, TheLibraryOpensWithTheHandlerSetBeforeIt) {
   if (mapped("libasound")) GTEST_SKIP() << "an earlier test in this process has played a sound";
   auto sound = make_alsa_sound();
   sound->play(wav(1, 1, 16000, 16, 2, 320, 320));
+  ASSERT_TRUE(within_seconds(30, [] { return mapped("libasound"); }));
   sound->stop();
   void* library = dlopen(ASOUND_SONAME, RTLD_LAZY | RTLD_NOLOAD);
   ASSERT_NE(library, nullptr);
