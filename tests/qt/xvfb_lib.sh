@@ -26,7 +26,7 @@ kv_lib_dir=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 # Not a group's leader: run again as one, and pass an interruption on to the whole group.
 if [ "$(sed 's/.*) //' /proc/$$/stat | cut -d' ' -f3)" != "$$" ]; then
   set -m
-  "$0" "$@" &
+  KV_TEST_WRAPPER=$$ "$0" "$@" &
   kv_group=$!
   set +m
   trap 'kill -TERM -- -$kv_group 2>/dev/null' INT TERM HUP
@@ -70,6 +70,7 @@ strays() {
 kv_end() {
   local status=$? command left
   trap - EXIT
+  KV_TEST_WRAPPER=""
   for command in "${kv_on_exit[@]}"; do eval "$command"; done
   trap '' TERM
   kill -TERM -- -$$ 2>/dev/null
@@ -92,6 +93,8 @@ wait_until() {
   shift
   until "$@"; do
     [ "$(kv_now_us)" -lt $end ] || return 1
+    # Run again as a group's leader, and what ran it killed outright (a test's time out): end too.
+    [ -z "${KV_TEST_WRAPPER:-}" ] || kill -0 "$KV_TEST_WRAPPER" 2>/dev/null || exit 137
     sleep 0.1
   done
 }
