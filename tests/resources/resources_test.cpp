@@ -253,8 +253,7 @@ TEST(Resources, EveryEmbeddedFileIsAReadablePictureSoundOrIcon) {
 
 // Read back from the program file, kept or afresh, each is its source file byte for byte.
 TEST(Resources, EveryEmbeddedFileIsItsSourceByteForByte) {
-  const std::filesystem::path folder =
-      std::filesystem::path(__FILE__).parent_path().parent_path().parent_path() / "resources" / "generated";
+  const std::filesystem::path folder = KV_GENERATED_FOLDER;
   for (const auto& name : kv::resource_names()) {
     SCOPED_TRACE(name);
     std::ifstream in(folder / name, std::ios::binary);
