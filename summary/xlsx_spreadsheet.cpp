@@ -1,7 +1,6 @@
 #include "summary/xlsx_spreadsheet.h"
 
 #include <fcntl.h>
-#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <xlsxwriter.h>
@@ -281,11 +280,7 @@ class ProgramLookup {
       answer->set_value(std::move(found));
     };
     try {
-      // Below the window's start in priority, and the helpers it runs with it.
-      std::thread([look_up] {
-        ::setpriority(PRIO_PROCESS, static_cast<id_t>(::gettid()), 10);
-        look_up();
-      }).detach();
+      std::thread(look_up).detach();
     } catch (...) { look_up(); }
   }
   // Waits for the answer the first time only.
