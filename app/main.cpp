@@ -12,6 +12,7 @@
 
 #include "app/main_window.h"
 #include "platform/c_locale.h"
+#include "platform/large_blocks.h"
 #include "platform/model.h"
 #include "platform/qt/front_end.h"
 #include "platform/qt/paint.h"
@@ -42,6 +43,7 @@ Prepared prepare(kv::Services services) {
 int main(int argc, char** argv) {
   // Divisions by zero and overflows give infinities and NaNs, never a trap.
   fedisableexcept(FE_ALL_EXCEPT);
+  kv::give_large_blocks_back();
   if (!std::getenv("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "xcb");
   kv::set_path_roots(kv::path_roots());
   kv::use_built_in_pictures();

@@ -4,7 +4,8 @@
 // way, and written as a scenario file the runner replays.
 //
 //   kelvorin-random-actions [--seed N] [--actions N] [--seconds S] [--bound-ms M]
-//                           [--shrink-seconds S] [--out FILE] [--every-window]
+//                           [--shrink-seconds S] [--out FILE] [--every-window] [--paint N]
+//                           [--most-memory RATIO]
 #include <sys/wait.h>
 #include <time.h>
 #include <unistd.h>
@@ -24,8 +25,12 @@
 #include "platform/edit_box.h"
 #include "platform/geometry.h"
 #include "platform/keys.h"
+#include "platform/large_blocks.h"
 #include "platform/model.h"
 #include "tests/scenarios/runner.h"
+#ifdef KV_PAINT
+#include "tests/random_actions/paint_windows.h"
+#endif
 
 namespace kv {
 namespace {
@@ -127,8 +132,43 @@ std::string quoted_utf8(const std::string& utf8) {
   return out + "\"";
 }
 
-// What another program left on the clipboard: mostly what it converts to, now and then broken bytes.
+// Every character GBK holds, in its order.
+const Text& every_gbk_character() {
+  static const Text all = [] {
+    Text t;
+    for (int lead = 0x81; lead <= 0xFE; ++lead)
+      for (int trail = 0x40; trail <= 0xFE; ++trail)
+        if (Text c{static_cast<char>(lead), static_cast<char>(trail)}; is_valid_gbk(c) && !gbk_to_utf8(c).empty())
+          t += c;
+    return t;
+  }();
+  return all;
+}
+
+// What a hostile desktop leaves on the clipboard: a text up to a MiB long, every character GBK holds
+// (and so every pair of neighbours a font may kern), or thousands of different characters.
+Text hostile_text(Random& r) {
+  const Text& all = every_gbk_character();
+  Text t;
+  switch (r.below(3)) {
+    case 0: {
+      const std::size_t size = static_cast<std::size_t>(r.between(1 << 16, 1 << 20));
+      const Text piece = random_text(r) + "12.5 kg 钢材 T.X0 ";
+      while (t.size() < size) t += piece;
+      return t;
+    }
+    case 1: return all;
+    default:
+      for (int n = r.between(1000, 20000); n > 0; --n)
+        t += all.substr(2 * static_cast<std::size_t>(r.below(static_cast<int>(all.size() / 2))), 2);
+      return t;
+  }
+}
+
+// What another program left on the clipboard: mostly what it converts to, now and then broken bytes,
+// and rarely something hostile.
 std::string clipboard_text(Random& r) {
+  if (r.one_in(60)) return quoted_utf8(gbk_to_utf8(hostile_text(r)));
   Text t = random_text(r);
   return r.one_in(8) ? quoted(t) : quoted_utf8(gbk_to_utf8(t));
 }
@@ -530,6 +570,8 @@ struct Options {
   double shrink_seconds = 120;
   std::string out;
   bool every_window = false;
+  int paint_every = 0;     // actions between paints of the shown windows; 0: none
+  double most_memory = 0;  // the resident memory at the end may be at most this many times that after the start
 };
 
 const scenario::Program program{define_layouts, start_program};
@@ -648,6 +690,29 @@ std::vector<std::string> shrink(std::vector<std::string> steps, const std::strin
   return steps;
 }
 
+// The process's resident memory in KiB.
+long resident_kib() {
+  long pages = 0, resident = 0;
+  if (FILE* f = std::fopen("/proc/self/statm", "r")) {
+    if (std::fscanf(f, "%ld %ld", &pages, &resident) != 2) resident = 0;
+    std::fclose(f);
+  }
+  return resident * (sysconf(_SC_PAGESIZE) / 1024);
+}
+
+// The ordinary build's driver paints the windows as it goes (--paint), the sanitized one has no Qt.
+#ifdef KV_PAINT
+constexpr bool painting = true;
+#else
+constexpr bool painting = false;
+#endif
+
+void paint([[maybe_unused]] const Options& o, [[maybe_unused]] long long done) {
+#ifdef KV_PAINT
+  if (o.paint_every > 0 && done % o.paint_every == 0) paint_shown_windows();
+#endif
+}
+
 // The random run itself, in a child: each step is written to `log_fd` before it is taken.
 int random_run(const Options& o, int log_fd) {
   Person person(o.seed);
@@ -661,9 +726,14 @@ int random_run(const Options& o, int log_fd) {
     return false;
   };
   if (!take("start")) return 3;
+  paint(o, 0);
+  const long start_kib = resident_kib();
+  long most_kib = start_kib;
   double end = now_seconds() + o.seconds;
   long long done = 0;
   for (; o.seconds > 0 ? now_seconds() < end : done < o.actions; ++done) {
+    paint(o, done);
+    if (done % 1000 == 0) most_kib = std::max(most_kib, resident_kib());
     for (int w = 0; w < window_count; ++w)
       if (window_state(w).loaded) person.coverage().windows_loaded.insert(w);
     std::vector<std::string> steps;
@@ -693,7 +763,12 @@ int random_run(const Options& o, int log_fd) {
             << " of " << kinds.size() << "\n"
             << "points pressed on:";
   for (const std::string& what : c.pointer_reached) std::cout << " " << what << ";";
-  std::cout << "\n";
+  std::cout << "\nresident memory: " << start_kib / 1024 << " MiB after the start, " << resident_kib() / 1024
+            << " MiB at the end, " << std::max(most_kib, resident_kib()) / 1024 << " MiB at most\n";
+  if (o.most_memory > 0 && static_cast<double>(resident_kib()) > o.most_memory * static_cast<double>(start_kib)) {
+    std::cerr << "resident memory grew more than " << o.most_memory << " times\n";
+    return 6;
+  }
   if (o.every_window && static_cast<int>(c.windows_loaded.size()) < window_count) {
     for (int w = 0; w < window_count; ++w)
       if (!c.windows_loaded.count(w)) std::cerr << "random actions never opened " << scenario::window_name(w) << "\n";
@@ -725,11 +800,17 @@ Options parse(int argc, char** argv) {
       o.shrink_seconds = std::stod(value());
     else if (a == "--out")
       o.out = value();
+    else if (a == "--paint" && painting)
+      o.paint_every = std::stoi(value());
+    else if (a == "--most-memory")
+      o.most_memory = std::stod(value());
     else if (a == "--every-window")
       o.every_window = true;
     else {
       std::cerr << "usage: kelvorin-random-actions [--seed N] [--actions N | --seconds S] [--bound-ms M]\n"
-                   "                              [--shrink-seconds S] [--out FILE] [--every-window]\n";
+                   "                              [--shrink-seconds S] [--out FILE] [--every-window]\n"
+                   "                              [--paint N]  (the ordinary build's: paints every N actions)\n"
+                   "                              [--most-memory RATIO]\n";
       std::exit(2);
     }
   }
@@ -738,6 +819,7 @@ Options parse(int argc, char** argv) {
 }
 
 int run(int argc, char** argv) {
+  give_large_blocks_back();  // as the program does
   Options o = parse(argc, argv);
   char log_path[] = "/tmp/kelvorin-random-steps-XXXXXX";
   int log_fd = mkstemp(log_path);
@@ -751,7 +833,9 @@ int run(int argc, char** argv) {
   }
   close(log_fd);
   unlink(log_path);
-  if (WIFEXITED(status) && (WEXITSTATUS(status) == 0 || WEXITSTATUS(status) == 5)) return WEXITSTATUS(status);
+  // Too few windows or too much memory is the whole run's, not its steps'.
+  if (WIFEXITED(status) && (WEXITSTATUS(status) == 0 || WEXITSTATUS(status) == 5 || WEXITSTATUS(status) == 6))
+    return WEXITSTATUS(status);
 
   std::string signature = signature_of(report, status);
   std::cout << "random actions, seed " << o.seed << ": failed after " << steps.size() << " steps: " << signature
