@@ -25,8 +25,14 @@ check() {  # check DESCRIPTION COMMAND...
 }
 
 trayer --edge bottom --align right --widthtype request --height 24 --SetDockType true >"$kv_tmp/trayer.log" 2>&1 &
+trayer_pid=$!
 panel_shown() { [ -n "$(xdotool search --onlyvisible --class trayer 2>/dev/null)" ]; }
-wait_until 30 panel_shown || { echo "FAILED: trayer showed no panel"; cat "$kv_tmp/trayer.log"; exit 1; }
+if ! wait_until 30 panel_shown; then
+  echo "FAILED: trayer showed no panel ($(kill -0 $trayer_pid 2>/dev/null && echo running || echo ended)," \
+    "$(xdotool search --class trayer 2>/dev/null | wc -l) windows of its class, none shown)"
+  cat "$kv_tmp/trayer.log"
+  exit 1
+fi
 
 "$program" >"$kv_tmp/program.log" 2>&1 &
 pid=$!
