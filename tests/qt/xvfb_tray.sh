@@ -24,12 +24,18 @@ check() {  # check DESCRIPTION COMMAND...
   if "${@:2}"; then echo "ok: $1"; else echo "FAILED: $1"; failures=$((failures + 1)); return 1; fi
 }
 
-trayer --edge bottom --align right --widthtype request --height 24 --SetDockType true >"$kv_tmp/trayer.log" 2>&1 &
-trayer_pid=$!
-panel_shown() { [ -n "$(xdotool search --onlyvisible --class trayer 2>/dev/null)" ]; }
-if ! wait_until 30 panel_shown; then
-  echo "FAILED: trayer showed no panel ($(kill -0 $trayer_pid 2>/dev/null && echo running || echo ended)," \
-    "$(xdotool search --class trayer 2>/dev/null | wc -l) windows of its class, none shown)"
+# With no icon yet, trayer's panel asks for no width and may not show: its windows being made is the
+# sign it holds the notification area. A trayer that ended before that is started once more.
+trayer_made() { [ -n "$(xdotool search --class trayer 2>/dev/null)" ]; }
+trayer_pid=""
+for attempt in 1 2; do
+  trayer --edge bottom --align right --widthtype request --height 24 --SetDockType true >>"$kv_tmp/trayer.log" 2>&1 &
+  trayer_pid=$!
+  wait_until 30 trayer_made && break
+  kill -0 "$trayer_pid" 2>/dev/null && break
+done
+if ! trayer_made; then
+  echo "FAILED: trayer made no window ($(kill -0 "$trayer_pid" 2>/dev/null && echo running || echo ended))"
   cat "$kv_tmp/trayer.log"
   exit 1
 fi
