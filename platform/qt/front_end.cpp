@@ -116,6 +116,7 @@ void FrontEnd::Impl::apply_geometry(int w, bool by_client) {
   }
   s.outer = QRect(ws.left, ws.top, ws.width, ws.height);
   s.margins = m;
+  s.placed_at = std::chrono::steady_clock::now();
 }
 
 void FrontEnd::Impl::sync_menus(int w) {

@@ -45,8 +45,9 @@ struct Shown {
   QSystemTrayIcon* tray = nullptr;
   ByteBlock tray_icon;
   std::optional<Text> tray_tip;
-  std::chrono::steady_clock::time_point shown_at;  // when we last showed it
-  bool placing = false;                            // shown by us and not yet painted: placed again once mapped
+  std::chrono::steady_clock::time_point shown_at;   // when we last showed it
+  std::chrono::steady_clock::time_point placed_at;  // when we last asked for its place
+  bool placing = false;                             // shown by us and not yet painted: placed again once mapped
 };
 
 inline QMargins frame_margins(QWidget* top) {

@@ -17,6 +17,10 @@ namespace {
 // area shrinks so that the outer rectangle stays the model's.
 bool frame_changed(Shown& s) { return frame_margins(s.widget) != s.margins; }
 
+// How long the window manager may take to act on a request of ours, where what it does meanwhile is
+// its own and not a person's.
+constexpr std::chrono::milliseconds settling_time(500);
+
 }  // namespace
 
 void FrontEnd::Impl::moved(int w) {
@@ -29,6 +33,9 @@ void FrontEnd::Impl::moved(int w) {
   QPoint at = s.widget->frameGeometry().topLeft();
   const WindowState& ws = window_state(w);
   if (at == s.outer.topLeft() || at == QPoint(ws.left, ws.top)) return;
+  // A busy window manager answers our last placements one after another: an answer to an earlier
+  // one is not a person's move, and the model keeps its place.
+  if (std::chrono::steady_clock::now() - s.placed_at < settling_time) return;
   s.outer.moveTo(at);
   user::move({w, -1}, at.x(), at.y());
   sync();
@@ -108,7 +115,7 @@ void FrontEnd::Impl::activated(int w) {
   Shown& s = shown[static_cast<size_t>(w)];
   int active_now = model().active_window;
   if (guard || active_now == w) return;
-  if (std::chrono::steady_clock::now() - s.shown_at < std::chrono::milliseconds(500)) {
+  if (std::chrono::steady_clock::now() - s.shown_at < settling_time) {
     // Hand the activation back, so that a later click on this window's frame is news.
     if (active_now >= 0 && shown[static_cast<size_t>(active_now)].widget &&
         shown[static_cast<size_t>(active_now)].widget->isVisible())
