@@ -152,6 +152,8 @@ class MessageService {
 class SpreadsheetService {
  public:
   virtual ~SpreadsheetService() = default;
+  // Once the program is up: finds ahead, off the window's thread, what a start needs.
+  virtual void prepare() {}
   virtual bool start() = 0;
   virtual void set_caption(const Text& caption) = 0;
   virtual void set_visible(bool visible) = 0;

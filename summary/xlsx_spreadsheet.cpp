@@ -264,15 +264,18 @@ Written write_workbook(const std::string& folder, const std::string& title_gbk, 
 
 using Found = std::optional<SpreadsheetProgram>;
 
-// The desktop's program for .xlsx, looked up once on a thread of its own from the
-// start: xdg-mime takes about a third of a second, which every export would freeze
-// the window for. The thread hands back only its answer.
+// The desktop's program for .xlsx, looked up once on a thread of its own: xdg-mime takes
+// about a third of a second, which every export would freeze the window for. It begins once
+// the window is up (begun earlier, its processes slow the start) or at the first export. The
+// thread hands back only its answer.
 class ProgramLookup {
  public:
-  explicit ProgramLookup(std::function<Found()> find) {
+  explicit ProgramLookup(std::function<Found()> find) : find_(std::move(find)) {}
+  void begin() {
+    if (answer_.valid() || known_) return;
     auto answer = std::make_shared<std::promise<Found>>();
     answer_ = answer->get_future();
-    const auto look_up = [answer, find = std::move(find)] {
+    const auto look_up = [answer, find = std::move(find_)] {
       Found found;
       try {
         found = find();
@@ -285,11 +288,13 @@ class ProgramLookup {
   }
   // Waits for the answer the first time only.
   const Found& program() {
+    begin();
     if (!known_) known_ = answer_.get();
     return *known_;
   }
 
  private:
+  std::function<Found()> find_;
   std::future<Found> answer_;
   std::optional<Found> known_;
 };
@@ -303,6 +308,7 @@ class XlsxSpreadsheet : public SpreadsheetService {
     if (options_.folder.empty()) options_.folder = exports_folder();
   }
 
+  void prepare() override { lookup_.begin(); }
   bool start() override {
     release();
     program_ = lookup_.program();

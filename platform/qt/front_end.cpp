@@ -330,6 +330,8 @@ void FrontEnd::Impl::sync_soon() {
 void FrontEnd::Impl::show_tray_soon() {
   if (!tray_waits) return;
   tray_waits = false;
+  // The spreadsheet's look-up waits for the same moment, not to slow the first paint.
+  if (SpreadsheetService* sheet = model().services.spreadsheet.get()) sheet->prepare();
   sync_soon();
 }
 

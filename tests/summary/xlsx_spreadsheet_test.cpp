@@ -535,7 +535,7 @@ TEST_F(XlsxExport, TheProgramIsLookedUpOnceOffTheWindowsThread) {
     const auto lookup = std::make_shared<Lookup>();
     const std::shared_future<void> opened = lookup->gate.get_future().share();
     launched_.clear();
-    messages_ = start_panel(make_xlsx_spreadsheet({
+    const std::shared_ptr<SpreadsheetService> sheet = make_xlsx_spreadsheet({
         .find_program = [lookup, opened, found]() -> std::optional<SpreadsheetProgram> {
           ++lookup->calls;
           lookup->thread = std::this_thread::get_id();
@@ -545,7 +545,12 @@ TEST_F(XlsxExport, TheProgramIsLookedUpOnceOffTheWindowsThread) {
         },
         .launch = [this](const std::vector<std::string>& argv) { return launched_.push_back(argv), true; },
         .folder = folder_.string(),
-    }));
+    });
+    EXPECT_EQ(lookup->calls, 0) << "nothing is looked up before the program is up";
+    messages_ = start_panel(sheet);
+    sheet->prepare();
+    for (int i = 0; i < 2000 && lookup->calls == 0; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    EXPECT_EQ(lookup->calls, 1) << "prepared: the lookup begins before any export";
     // The program is up while the lookup still waits.
     lookup->gate.set_value();
     for (int i = 0; i < 3; ++i) user::click(按钮5);
