@@ -141,12 +141,10 @@ std::optional<int> number(const std::string& word) {
   return std::nullopt;
 }
 
-// A text's width without fonts, each character as wide as the model reckons.
+// A text's width without fonts: the model's own measure, which no front end replaced here.
 int estimated_text_width(ControlRef c, const Text& text) {
-  int w = 0;
-  for (std::string_view t = text; !t.empty(); t.remove_prefix(gbk_char_length(t, 0)))
-    w += detail::estimated_char_width(c, gbk_char_length(t, 0));
-  return w;
+  MeasureSlot slot;
+  return text_measure()(c, text, 0, slot).x_of(static_cast<int>(text.size()));
 }
 
 // The tabs laid out as the Qt front end lays them out, their captions' widths estimated.
