@@ -1,13 +1,17 @@
 // The services the desktop gives through Qt: message boxes and the clipboard (see front_end.h).
 #include "platform/qt/front_end.h"
 
+#include <xcb/xcb.h>
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QMessageBox>
 #include <QMimeData>
+#include <QSocketNotifier>
 #include <algorithm>
+#include <chrono>
 
 #include "platform/qt/paint.h"
+#include "platform/qt/x_selection.h"
 
 namespace kv::qt {
 
@@ -34,6 +38,18 @@ namespace {
 // them while it runs. A desktop without a primary selection keeps none.
 class DesktopClipboard : public ClipboardService {
  public:
+  DesktopClipboard() {
+    auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
+    if (!x11 || !x11->connection()) return;
+    // What Qt's connection makes carries its resource base: the selection is then our own.
+    const xcb_setup_t* setup = xcb_get_setup(x11->connection());
+    const unsigned long base = setup->resource_id_base, mask = setup->resource_id_mask;
+    x_ = XSelectionReader::open(x11->display(), [base, mask](unsigned long w) { return (w & ~mask) == base; });
+    if (!x_) return;
+    // Owner changes are taken in as they come, so that the connection's queue never grows.
+    notices_ = std::make_unique<QSocketNotifier>(x_->descriptor(), QSocketNotifier::Read);
+    QObject::connect(notices_.get(), &QSocketNotifier::activated, [this] { x_->take_notices(); });
+  }
   void set_text(const std::string& utf8) override {
     QGuiApplication::clipboard()->setText(QString::fromStdString(utf8));
   }
@@ -45,16 +61,34 @@ class DesktopClipboard : public ClipboardService {
   std::string primary() override { return read(QClipboard::Selection); }
 
  private:
-  // Qt waits up to 5 s for each answer of the owner, and asks it again for every format it looks
-  // for while it knows none: the owner is asked once what it holds, and for the text only when it
-  // told, so an owner that never answers costs one wait.
-  static std::string read(QClipboard::Mode mode) {
+  // Qt waits up to 5 s for each answer of another owner, asks again at every read, and tells the
+  // window nothing meanwhile: another owner is read on a connection of our own, the whole read in
+  // one such wait, and one that let it run out is not asked again until the selection changes hands.
+  std::string read(QClipboard::Mode mode) {
+    constexpr std::chrono::seconds bound{5};
+    if (x_) {
+      const auto which =
+          mode == QClipboard::Clipboard ? XSelectionReader::Selection::clipboard : XSelectionReader::Selection::primary;
+      if (std::optional<XSelectionReader::Text> t = x_->read(which, bound)) {
+        const QByteArray bytes = QByteArray::fromStdString(t->bytes);
+        return (t->latin1 ? QString::fromLatin1(bytes) : QString::fromUtf8(bytes)).toStdString();
+      }
+    }
+    return read_from_qt(mode);
+  }
+
+  // Our own selection, which Qt answers at once, or any without X: the owner is asked once what it
+  // holds, and for the text only when it told.
+  static std::string read_from_qt(QClipboard::Mode mode) {
     const QMimeData* data = QGuiApplication::clipboard()->mimeData(mode);
     const QStringList formats = data ? data->formats() : QStringList();
     if (!std::any_of(formats.begin(), formats.end(), [](const QString& f) { return f.startsWith("text/plain"_L1); }))
       return {};
     return data->text().toStdString();
   }
+
+  std::unique_ptr<XSelectionReader> x_;
+  std::unique_ptr<QSocketNotifier> notices_;
 };
 
 }  // namespace

@@ -1,13 +1,14 @@
 // Pastes from the desktop's clipboard and primary selection into an edit box, through the program's
-// clipboard service, and prints as shell assignments the milliseconds each paste took, beside those
-// of one question to the clipboard's owner as Qt asks it, and what the box then holds (UTF-8):
-//   WAIT_MS=... PASTE_MS=... MIDDLE_MS=... TEXT=...
+// clipboard service, as told on standard input between turns of Qt's event loop: a line "ctrl-v" or
+// "middle" empties the box, pastes, and prints as shell assignments the milliseconds the paste took
+// and what the box then holds (UTF-8):  MS=... TEXT=...   "ready" first; the input's end ends it.
 #include <QApplication>
-#include <QClipboard>
 #include <QElapsedTimer>
-#include <QMimeData>
+#include <QSocketNotifier>
 #include <cstdio>
+#include <cstring>
 
+#include "platform/controls.h"
 #include "platform/keys.h"
 #include "platform/model.h"
 #include "platform/qt/front_end.h"
@@ -28,17 +29,27 @@ int main(int argc, char** argv) {
   user::start([] { open_window(WindowId::main_window); });
   const ControlRef box = find_control(WindowId::main_window, "box");
   user::click(box);
-  QElapsedTimer clock;
-  clock.start();
-  QGuiApplication::clipboard()->mimeData()->formats();
-  const qint64 wait = clock.restart();
-  user::key(vk::v, user::ctrl_held);
-  const qint64 paste = clock.restart();
-  user::press_at(0, {100, 20}, {}, user::Button::middle);
-  user::release_over(box, user::Button::middle);
-  const qint64 middle = clock.elapsed();
-  std::printf("WAIT_MS=%lld PASTE_MS=%lld MIDDLE_MS=%lld TEXT='%s'\n", static_cast<long long>(wait),
-              static_cast<long long>(paste), static_cast<long long>(middle),
-              gbk_to_utf8(get_control_text(box)).c_str());
-  return 0;
+  QSocketNotifier input(0, QSocketNotifier::Read);
+  QObject::connect(&input, &QSocketNotifier::activated, [&] {
+    char line[64];
+    if (!std::fgets(line, sizeof line, stdin)) {
+      QCoreApplication::quit();
+      return;
+    }
+    set_control_text(box, "");
+    QElapsedTimer clock;
+    clock.start();
+    if (std::strncmp(line, "middle", 6) == 0) {
+      user::press_at(0, {100, 20}, {}, user::Button::middle);
+      user::release_over(box, user::Button::middle);
+    } else {
+      user::key(vk::v, user::ctrl_held);
+    }
+    std::printf("MS=%lld TEXT='%s'\n", static_cast<long long>(clock.elapsed()),
+                gbk_to_utf8(get_control_text(box)).c_str());
+    std::fflush(stdout);
+  });
+  std::printf("ready\n");
+  std::fflush(stdout);
+  return QApplication::exec();
 }

@@ -1,24 +1,53 @@
 #!/bin/bash
-# A program holds the clipboard and the primary selection and never answers: Ctrl+V and the middle
-# button each wait for it once, as long as Qt waits for one answer, and paste nothing. From a program
-# that answers they paste its texts.
+# A program holds the clipboard and the primary selection and never hands over their text, answering
+# nothing or only the list of its formats: the first Ctrl+V and the first middle click each wait for
+# it once, at most 5 s, and paste nothing; the next ones do not wait. Once another program takes both
+# selections, a paste takes its text at once.
 #   xvfb_silent_clipboard.sh PASTE_PROBE SILENT_OWNER
 source "$(dirname "$0")/xvfb_lib.sh"
 probe=$1 owner=$2
 command -v Xvfb >/dev/null || exit 77
 xvfb_start || exit 77
-"$owner" >"$kv_tmp/owner.out" &
-wait_until 10 grep -q owned "$kv_tmp/owner.out" || { echo "the owner did not take the clipboard" >&2; exit 1; }
-assignments=$(QT_QPA_PLATFORM=xcb "$probe") || exit 1
-eval "$assignments"
-echo "one wait: $WAIT_MS ms; Ctrl+V: $PASTE_MS ms; middle button: $MIDDLE_MS ms; the box holds '$TEXT'"
-# A second wait would double the time; a loaded machine stretches one wait far less.
-[ "$WAIT_MS" -gt 0 ] && [ $((PASTE_MS * 2)) -lt $((WAIT_MS * 3)) ] && [ $((MIDDLE_MS * 2)) -lt $((WAIT_MS * 3)) ] &&
-  [ -z "$TEXT" ] || exit 1
 
-printf '12' | xclip -selection clipboard
-printf '34' | xclip -selection primary
-wait_until 10 selection_is clipboard 12 && wait_until 10 selection_is primary 34 || exit 1
-eval "$(QT_QPA_PLATFORM=xcb "$probe")" || exit 1
-echo "from xclip: the box holds '$TEXT'"
-[ "$TEXT" = 1234 ]
+# Milliseconds: one wait is 5 s, with room for a loaded machine; two would be 10 s.
+one_wait=6500 no_wait=1000
+failed=0
+
+# paste ctrl-v|middle: the probe pastes; MS and TEXT set.
+paste() {
+  local answer
+  echo "$1" >&"${probe_io[1]}"
+  read -r -t 60 answer <&"${probe_io[0]}" || { echo "the probe did not answer" >&2; exit 1; }
+  eval "$answer"
+}
+# expect WHAT LEAST MOST TEXT: the last paste took LEAST to MOST ms and pasted TEXT.
+expect() {
+  echo "$1: $MS ms, pasted '$TEXT'"
+  [ "$MS" -ge "$2" ] && [ "$MS" -le "$3" ] && [ "$TEXT" = "$4" ] && return
+  echo "  wanted $2 to $3 ms and '$4'" >&2
+  failed=1
+}
+
+for mode in silent targets; do
+  "$owner" $([ $mode = targets ] && echo targets) >"$kv_tmp/owner.out" &
+  owner_pid=$!
+  wait_until 10 grep -q owned "$kv_tmp/owner.out" || { echo "the $mode owner did not take the clipboard" >&2; exit 1; }
+  coproc probe_io { QT_QPA_PLATFORM=xcb exec "$probe"; }
+  probe_pid=$probe_io_PID
+  read -r -t 60 ready <&"${probe_io[0]}" && [ "$ready" = ready ] || { echo "the probe did not start" >&2; exit 1; }
+  for way in ctrl-v middle; do
+    paste $way
+    expect "$mode owner, first $way" $no_wait $one_wait ""
+    paste $way
+    expect "$mode owner, second $way" 0 $no_wait ""
+  done
+  set_selection clipboard 12 && set_selection primary 34 || exit 1
+  paste ctrl-v
+  expect "after xclip took the clipboard, ctrl-v" 0 $no_wait 12
+  paste middle
+  expect "after xclip took the primary selection, middle" 0 $no_wait 34
+  exec {probe_io[1]}>&-
+  wait "$probe_pid" || { echo "the probe failed" >&2; exit 1; }
+  stop $owner_pid
+done
+exit $failed
