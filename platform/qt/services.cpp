@@ -38,18 +38,6 @@ namespace {
 // them while it runs. A desktop without a primary selection keeps none.
 class DesktopClipboard : public ClipboardService {
  public:
-  DesktopClipboard() {
-    auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
-    if (!x11 || !x11->connection()) return;
-    // What Qt's connection makes carries its resource base: the selection is then our own.
-    const xcb_setup_t* setup = xcb_get_setup(x11->connection());
-    const unsigned long base = setup->resource_id_base, mask = setup->resource_id_mask;
-    x_ = XSelectionReader::open(x11->display(), [base, mask](unsigned long w) { return (w & ~mask) == base; });
-    if (!x_) return;
-    // Owner changes are taken in as they come, so that the connection's queue never grows.
-    notices_ = std::make_unique<QSocketNotifier>(x_->descriptor(), QSocketNotifier::Read);
-    QObject::connect(notices_.get(), &QSocketNotifier::activated, [this] { x_->take_notices(); });
-  }
   void set_text(const std::string& utf8) override {
     QGuiApplication::clipboard()->setText(QString::fromStdString(utf8));
   }
@@ -66,6 +54,7 @@ class DesktopClipboard : public ClipboardService {
   // one such wait, and one that let it run out is not asked again until the selection changes hands.
   std::string read(QClipboard::Mode mode) {
     constexpr std::chrono::seconds bound{5};
+    if (!x_opened_) open_x();
     if (x_) {
       const auto which =
           mode == QClipboard::Clipboard ? XSelectionReader::Selection::clipboard : XSelectionReader::Selection::primary;
@@ -87,6 +76,22 @@ class DesktopClipboard : public ClipboardService {
     return data->text().toStdString();
   }
 
+  // At the first read, not before: the service is made before the application.
+  void open_x() {
+    x_opened_ = true;
+    auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
+    if (!x11 || !x11->connection()) return;
+    // What Qt's connection makes carries its resource base: the selection is then our own.
+    const xcb_setup_t* setup = xcb_get_setup(x11->connection());
+    const unsigned long base = setup->resource_id_base, mask = setup->resource_id_mask;
+    x_ = XSelectionReader::open(x11->display(), [base, mask](unsigned long w) { return (w & ~mask) == base; });
+    if (!x_) return;
+    // Owner changes are taken in as they come, so that the connection's queue never grows.
+    notices_ = std::make_unique<QSocketNotifier>(x_->descriptor(), QSocketNotifier::Read);
+    QObject::connect(notices_.get(), &QSocketNotifier::activated, [this] { x_->take_notices(); });
+  }
+
+  bool x_opened_ = false;
   std::unique_ptr<XSelectionReader> x_;
   std::unique_ptr<QSocketNotifier> notices_;
 };

@@ -1,7 +1,8 @@
 // Pastes from the desktop's clipboard and primary selection into an edit box, through the program's
 // clipboard service, as told on standard input between turns of Qt's event loop: a line "ctrl-v" or
 // "middle" empties the box, pastes, and prints as shell assignments the milliseconds the paste took
-// and what the box then holds (UTF-8):  MS=... TEXT=...   "ready" first; the input's end ends it.
+// and what the box then holds (UTF-8):  MS=... TEXT=...   "select" selects what the box holds, which
+// makes it the primary selection, and prints the same. "ready" first; the input's end ends it.
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QSocketNotifier>
@@ -36,10 +37,13 @@ int main(int argc, char** argv) {
       QCoreApplication::quit();
       return;
     }
-    set_control_text(box, "");
+    const bool select = std::strncmp(line, "select", 6) == 0;
+    if (!select) set_control_text(box, "");
     QElapsedTimer clock;
     clock.start();
-    if (std::strncmp(line, "middle", 6) == 0) {
+    if (select) {
+      user::key(vk::a, user::ctrl_held);
+    } else if (std::strncmp(line, "middle", 6) == 0) {
       user::press_at(0, {100, 20}, {}, user::Button::middle);
       user::release_over(box, user::Button::middle);
     } else {

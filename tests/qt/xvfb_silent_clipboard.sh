@@ -2,7 +2,7 @@
 # A program holds the clipboard and the primary selection and never hands over their text, answering
 # nothing or only the list of its formats: the first Ctrl+V and the first middle click each wait for
 # it once, at most 5 s, and paste nothing; the next ones do not wait. Once another program takes both
-# selections, a paste takes its text at once.
+# selections, a paste takes its text at once, and so does one of what the program itself selected.
 #   xvfb_silent_clipboard.sh PASTE_PROBE SILENT_OWNER
 source "$(dirname "$0")/xvfb_lib.sh"
 probe=$1 owner=$2
@@ -13,7 +13,7 @@ xvfb_start || exit 77
 one_wait=6500 no_wait=1000
 failed=0
 
-# paste ctrl-v|middle: the probe pastes; MS and TEXT set.
+# paste ctrl-v|middle|select: the probe pastes, or selects what its box holds; MS and TEXT set.
 paste() {
   local answer
   echo "$1" >&"${probe_io[1]}"
@@ -29,9 +29,10 @@ expect() {
 }
 
 for mode in silent targets; do
-  "$owner" $([ $mode = targets ] && echo targets) >"$kv_tmp/owner.out" &
+  : >"$kv_tmp/$mode.out"
+  "$owner" $([ $mode = targets ] && echo targets) >"$kv_tmp/$mode.out" &
   owner_pid=$!
-  wait_until 10 grep -q owned "$kv_tmp/owner.out" || { echo "the $mode owner did not take the clipboard" >&2; exit 1; }
+  wait_until 10 grep -q owned "$kv_tmp/$mode.out" || { echo "the $mode owner did not take the clipboard" >&2; exit 1; }
   coproc probe_io { QT_QPA_PLATFORM=xcb exec "$probe"; }
   probe_pid=$probe_io_PID
   read -r -t 60 ready <&"${probe_io[0]}" && [ "$ready" = ready ] || { echo "the probe did not start" >&2; exit 1; }
@@ -46,6 +47,9 @@ for mode in silent targets; do
   expect "after xclip took the clipboard, ctrl-v" 0 $no_wait 12
   paste middle
   expect "after xclip took the primary selection, middle" 0 $no_wait 34
+  paste select
+  paste middle
+  expect "the program's own primary selection, middle" 0 $no_wait 34
   exec {probe_io[1]}>&-
   wait "$probe_pid" || { echo "the probe failed" >&2; exit 1; }
   stop $owner_pid
