@@ -48,6 +48,29 @@ void extend_range(ControlRef c, GridState& g, int r, int col) {
   mark_changed(c.window);
 }
 
+// A column's header cell: a click there selects the column.
+bool is_column_header(const GridState& g, int r, int c) {
+  return g.has(r, c) && r < g.fixed_rows && c >= g.fixed_columns;
+}
+
+// The column's data cells selected, its top one current.
+void select_column(ControlRef c, GridState& g, int col) {
+  if (g.rows <= g.fixed_rows) return;
+  make_current(c, g, g.fixed_rows, col);
+  g.anchor_row = g.fixed_rows, g.anchor_column = col;
+  g.far_row = g.rows - 1, g.far_column = col;
+  mark_changed(c.window);
+}
+
+// The whole columns from the current cell's to `col` selected; the current cell stays.
+void extend_columns(ControlRef c, GridState& g, int col) {
+  if (!g.has(g.current_row, g.current_column)) return select_column(c, g, col);
+  g.anchor_row = g.fixed_rows, g.anchor_column = g.current_column;
+  g.far_row = g.rows - 1, g.far_column = col;
+  show_cell(c, g, g.current_row, col);
+  mark_changed(c.window);
+}
+
 // The caret goes after the text; nothing to undo yet.
 void begin_edit(GridState& g, Text text, bool caret_keys) {
   g.editing = true;
@@ -74,22 +97,28 @@ void write_cells(ControlRef c, GridState& g, const std::vector<CellText>& writes
   constexpr size_t kept_changes = 100;
   if (g.undo.size() >= kept_changes) g.undo.erase(g.undo.begin());
   g.undo.push_back(std::move(before));
+  g.redo.clear();
   mark_changed(c.window);
 }
 
-// The newest change to the cells taken back; its cells are selected, the first current.
-bool undo_cells(ControlRef c, GridState& g) {
-  if (g.undo.empty()) return false;
-  std::vector<GridState::CellBefore> change = std::move(g.undo.back());
-  g.undo.pop_back();
+// The newest change of one stack put back, the cells' texts it replaces kept on the other: undo
+// and redo are one move in opposite directions. Its cells are selected, the first current.
+using Changes = std::vector<std::vector<GridState::CellBefore>>;
+bool swap_change(ControlRef c, GridState& g, Changes& from, Changes& to) {
+  if (from.empty()) return false;
+  std::vector<GridState::CellBefore> change = std::move(from.back());
+  from.pop_back();
+  std::vector<GridState::CellBefore> replaced;
   CellRange span;
   for (GridState::CellBefore& cell : change) {
     if (!g.has(cell.row, cell.column)) continue;
+    replaced.push_back({cell.row, cell.column, g.cell(cell.row, cell.column)});
     g.cell(cell.row, cell.column) = std::move(cell.text);
     if (span.empty()) span = {cell.row, cell.column, cell.row, cell.column};
     span = {std::min(span.top, cell.row), std::min(span.left, cell.column), std::max(span.bottom, cell.row),
             std::max(span.right, cell.column)};
   }
+  if (!replaced.empty()) to.push_back(std::move(replaced));
   if (!span.empty()) {
     make_current(c, g, span.top, span.left);
     if (!span.single()) extend_range(c, g, span.bottom, span.right);
@@ -158,10 +187,15 @@ void paste_cells(ControlRef c, GridState& g, std::string_view text) {
   }
   std::vector<CellText> writes;
   int row = at.top, col = at.left, right = at.left;
+  int rows_out = 0, fields_out = 0;  // lines below the last row; fields right of the last column
   for (size_t from = 0;;) {
     size_t to = std::min(text.find_first_of("\t\n", from), text.size());
     if (g.has(row, col))
       writes.push_back({row, col, typeable(text.substr(from, to - from))}), right = std::max(right, col);
+    else if (row >= g.rows)
+      rows_out += col == at.left;
+    else
+      ++fields_out;
     if (to == text.size()) break;
     text[to] == '\t' ? ++col : (++row, col = at.left);
     from = to + 1;
@@ -170,6 +204,11 @@ void paste_cells(ControlRef c, GridState& g, std::string_view text) {
   // The cells it reached are selected, as a spreadsheet shows a pasted block.
   make_current(c, g, at.top, at.left);
   extend_range(c, g, std::min(row, g.rows - 1), std::min(right, g.columns - 1));
+  // Rows come only from the add button, so what does not fit cannot go in: the person is told.
+  if (rows_out == 0 && fields_out == 0) return;
+  Text left_out = rows_out ? std::to_string(rows_out) + " 行" : Text();
+  if (fields_out) left_out += (rows_out ? "、" : "") + std::to_string(fields_out) + " 个字段";
+  show_message("粘贴的内容超出了表格：有 " + left_out + "没有粘贴。");
 }
 
 ClipboardService* clipboard() { return model().services.clipboard.get(); }
@@ -216,7 +255,8 @@ void grid_choose_cell(ControlRef c, int r, int col, bool edit) {
   GridState* g = grid_of(c);
   if (!g) return;
   if (g->editing && (r != g->current_row || col != g->current_column)) grid_end_edit(c, true);
-  // A header cell cannot be current: a click there changes nothing.
+  if (is_column_header(*g, r, col)) return select_column(c, *g, col);
+  // No other header cell can be current: a click there changes nothing.
   if (!g->has(r, col) || r < g->fixed_rows || col < g->fixed_columns) return;
   make_current(c, *g, r, col);
   // A click into the edit points at its text: from now on the caret keys move in it.
@@ -226,7 +266,12 @@ void grid_choose_cell(ControlRef c, int r, int col, bool edit) {
 
 void grid_extend_range(ControlRef c, int r, int col) {
   GridState* g = grid_of(c);
-  if (!g || (g->far_row == r && g->far_column == col)) return;
+  if (!g) return;
+  if (is_column_header(*g, r, col)) {
+    grid_end_edit(c, true);
+    return extend_columns(c, *g, col);
+  }
+  if (g->far_row == r && g->far_column == col) return;
   // No range yet and the pointer still on the current cell: nothing to stretch.
   if (!g->has(g->far_row, g->far_column) && r == g->current_row && col == g->current_column) return;
   grid_end_edit(c, true);
@@ -280,7 +325,7 @@ bool run_cells_command(ControlRef c, EditCommand command) {
   if (!cells_command_enabled(c, command)) return false;
   GridState& g = *grid_of(c);
   switch (command) {
-    case EditCommand::undo: return undo_cells(c, g);
+    case EditCommand::undo: return swap_change(c, g, g.undo, g.redo);
     case EditCommand::cut:
     case EditCommand::copy:
       clipboard()->set_text(gbk_to_clipboard(range_text(g, g.selected())));
@@ -348,11 +393,16 @@ bool grid_key(ControlRef c, int vk, int modifiers, std::string_view typed) {
     }
   } else if (cell_chord(c, vk, modifiers)) {
     return true;
+  } else if (ctrl && (shift ? vk == vk::z : vk == vk::y)) {
+    swap_change(c, *g, g->redo, g->undo);
+    return true;
   }
-  if (ctrl) return true;  // no other chord acts on a grid, and none types
+  // Ctrl+Home and Ctrl+End go to the first and the last data cell; no other chord acts on a grid,
+  // and none types.
+  const bool corner = ctrl && (vk == vk::home || vk == vk::end);
+  if (ctrl && !corner) return true;
   int r = g->current_row, col = g->current_column;
   switch (vk) {
-    case vk::enter: grid_end_edit(c, true); return true;
     case vk::escape: grid_end_edit(c, false); return true;
     case vk::f2:  // edits the cell's own text, with the caret keys in it
       if (g->editing) g->caret_keys = true;
@@ -366,6 +416,7 @@ bool grid_key(ControlRef c, int vk, int modifiers, std::string_view typed) {
       remember_for_undo(c, g->cell(r, col), static_cast<int>(g->cell(r, col).size()), true);
       mark_changed(c.window);
       return true;
+    case vk::enter:  // keeps the edit and goes on down the column (Shift: up), as a spreadsheet does
     case vk::left:
     case vk::up:
     case vk::right:
@@ -374,17 +425,21 @@ bool grid_key(ControlRef c, int vk, int modifiers, std::string_view typed) {
     case vk::end:
     case vk::page_up:
     case vk::page_down: {
+      if (g->rows <= g->fixed_rows || g->columns <= g->fixed_columns) return true;
+      // With no cell current, the first becomes current; Ctrl+End still goes to the last.
       if (!g->has(r, col)) {
-        if (g->rows > g->fixed_rows && g->columns > g->fixed_columns)
-          make_current(c, *g, g->fixed_rows, g->fixed_columns);
-        return true;
+        if (!corner) return make_current(c, *g, g->fixed_rows, g->fixed_columns), true;
+        r = g->fixed_rows, col = g->fixed_columns;
       }
       grid_end_edit(c, true);
+      const bool extend = shift && vk != vk::enter;
       // With Shift the range's far corner moves, the current cell stays.
-      if (shift && g->has(g->far_row, g->far_column)) r = g->far_row, col = g->far_column;
+      if (extend && g->has(g->far_row, g->far_column)) r = g->far_row, col = g->far_column;
       int page = grid_view(c).rows_in_view;
       int last_row = g->rows - 1, last_col = g->columns - 1;
-      int nr = vk == vk::up          ? r - 1
+      int nr = corner                ? (vk == vk::home ? g->fixed_rows : last_row)
+               : vk == vk::enter     ? (shift ? r - 1 : r + 1)
+               : vk == vk::up        ? r - 1
                : vk == vk::down      ? r + 1
                : vk == vk::page_up   ? r - page
                : vk == vk::page_down ? r + page
@@ -396,7 +451,7 @@ bool grid_key(ControlRef c, int vk, int modifiers, std::string_view typed) {
                                  : col;
       nr = std::clamp(nr, g->fixed_rows, last_row);
       nc = std::clamp(nc, g->fixed_columns, last_col);
-      shift ? extend_range(c, *g, nr, nc) : make_current(c, *g, nr, nc);
+      extend ? extend_range(c, *g, nr, nc) : make_current(c, *g, nr, nc);
       return true;
     }
     default: return grid_type(c, typed);

@@ -35,6 +35,7 @@ void GridState::resize(int new_rows, int new_columns) {
   columns = new_columns;
   // Changes and a range of cells that may be gone mean nothing now.
   undo.clear();
+  redo.clear();
   drop_range();
 }
 
@@ -88,8 +89,9 @@ void insert_row(ControlRef c, int row) {
   follow(g->current_row);
   follow(g->anchor_row);
   follow(g->far_row);
-  for (auto& change : g->undo)
-    for (GridState::CellBefore& cell : change) follow(cell.row);
+  for (auto* changes : {&g->undo, &g->redo})
+    for (auto& change : *changes)
+      for (GridState::CellBefore& cell : change) follow(cell.row);
   mark_changed(c.window);
 }
 void clear_grid(ControlRef c) {
@@ -97,6 +99,7 @@ void clear_grid(ControlRef c) {
   if (!g) return;
   for (Text& t : g->cells) t.clear();
   g->undo.clear();
+  g->redo.clear();
   std::fill(g->alignment.begin(), g->alignment.end(), cell_align::left);
   mark_changed(c.window);
 }

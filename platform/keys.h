@@ -28,7 +28,7 @@ inline constexpr int del = 46;
 inline constexpr int digit_0 = '0', digit_1 = '1', digit_2 = '2', digit_3 = '3', digit_4 = '4', digit_5 = '5',
                      digit_6 = '6', digit_7 = '7', digit_8 = '8', digit_9 = '9';
 inline constexpr int a = 'A', b = 'B', c = 'C', d = 'D', h = 'H', i = 'I', l = 'L', o = 'O', q = 'Q', v = 'V', w = 'W',
-                     x = 'X', z = 'Z';
+                     x = 'X', y = 'Y', z = 'Z';
 
 // The numeric keypad.
 inline constexpr int numpad_0 = 96;

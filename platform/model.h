@@ -81,12 +81,13 @@ struct GridState {
   // The selected range: from the anchor to the far corner (Shift and the pointer move it), the
   // current cell inside it; -1: the current cell alone.
   int anchor_row = -1, anchor_column = -1, far_row = -1, far_column = -1;
-  // A person's changes to cells, newest last, each the cells' texts before it; Ctrl+Z takes them back.
+  // A person's changes to cells, newest last, each the cells' texts before it; Ctrl+Z takes them back,
+  // and what it took back waits, as the texts it replaced, for Ctrl+Y until the next change.
   struct CellBefore {
     int row = 0, column = 0;
     Text text;
   };
-  std::vector<std::vector<CellBefore>> undo;
+  std::vector<std::vector<CellBefore>> undo, redo;
 
   // The cell is one of the grid's, headers included.
   bool has(int r, int c) const { return r >= 0 && c >= 0 && r < rows && c < columns; }

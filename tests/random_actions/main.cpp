@@ -175,9 +175,9 @@ std::string clipboard_text(Random& r) {
 
 // Keys with modifiers held: mostly the chords the boxes and lists act on, now and then any code.
 std::string random_chord(Random& r) {
-  static const int codes[] = {vk::c,         vk::x,         vk::v,     vk::a,      vk::z,   vk::insert, vk::del,
-                              vk::left,      vk::right,     vk::home,  vk::end,    vk::up,  vk::down,   vk::page_up,
-                              vk::page_down, vk::backspace, vk::enter, vk::escape, vk::tab, vk::f4};
+  static const int codes[] = {vk::c,       vk::x,         vk::v,         vk::a,     vk::z,      vk::y,   vk::insert,
+                              vk::del,     vk::left,      vk::right,     vk::home,  vk::end,    vk::up,  vk::down,
+                              vk::page_up, vk::page_down, vk::backspace, vk::enter, vk::escape, vk::tab, vk::f4};
   static const char* const held[] = {"ctrl+",     "shift+",     "alt+",           "ctrl+shift+",
                                      "ctrl+alt+", "shift+alt+", "ctrl+shift+alt+"};
   std::string line = "key";
