@@ -178,12 +178,13 @@ TEST_F(SessionBusTest, WithoutAnAnsweringBusQtIsKeptOffItAndNoBusIsStarted) {
     const char* address;  // null: unset
     bool says;
     const char* after;  // null: unset
+    bool kept_off;      // accessibility off too
   };
   const std::string deaf_address = deaf.address();
   const Case cases[] = {
-      {"no bus: no autolaunch, nothing said", nullptr, false, "disabled:"},
-      {"a deaf bus: said, and given up", deaf_address.c_str(), true, "disabled:"},
-      {"a real bus: left as it is", bus.c_str(), false, bus.c_str()},
+      {"no bus: no autolaunch, nothing said", nullptr, false, "disabled:", true},
+      {"a deaf bus: said, and given up", deaf_address.c_str(), true, "disabled:", true},
+      {"a real bus: left as it is", bus.c_str(), false, bus.c_str(), false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -191,6 +192,7 @@ TEST_F(SessionBusTest, WithoutAnAnsweringBusQtIsKeptOffItAndNoBusIsStarted) {
     const test::ScopedEnv address("DBUS_SESSION_BUS_ADDRESS", c.address);
     const test::ScopedEnv runtime_dir("XDG_RUNTIME_DIR", runtime.c_str());
     const test::ScopedEnv always_on("QT_LINUX_ACCESSIBILITY_ALWAYS_ON", "1");
+    const test::ScopedEnv accessibility_bus("AT_SPI_BUS_ADDRESS", deaf_address.c_str());
     const int64_t start = now_ms();
     const std::string said = keep_off_a_silent_session_bus();
     EXPECT_LT(now_ms() - start, 2000);
@@ -198,7 +200,8 @@ TEST_F(SessionBusTest, WithoutAnAnsweringBusQtIsKeptOffItAndNoBusIsStarted) {
     if (c.says) { EXPECT_NE(said.find(deaf_address), std::string::npos) << said; }
     const char* after = std::getenv("DBUS_SESSION_BUS_ADDRESS");
     EXPECT_STREQ(after, c.after);
-    EXPECT_EQ(std::getenv("QT_LINUX_ACCESSIBILITY_ALWAYS_ON") != nullptr, c.after == c.address);
+    EXPECT_EQ(std::getenv("QT_LINUX_ACCESSIBILITY_ALWAYS_ON") == nullptr, c.kept_off);
+    EXPECT_EQ(std::getenv("AT_SPI_BUS_ADDRESS") == nullptr, c.kept_off);
   }
 }
 

@@ -41,6 +41,8 @@ while True:
 PY
     wait_until 30 test -S "$kv_tmp/deaf" || { echo "FAILED: the deaf bus did not start"; exit 1; }
     export DBUS_SESSION_BUS_ADDRESS="unix:path=$kv_tmp/deaf"
+    # A desktop's accessibility bus, as deaf, which Qt's bridge would connect to directly.
+    export AT_SPI_BUS_ADDRESS=$DBUS_SESSION_BUS_ADDRESS QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1
     ;;
   none) unset DBUS_SESSION_BUS_ADDRESS ;;
   *) echo "usage: $0 PROGRAM deaf|none"; exit 2 ;;
