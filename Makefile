@@ -3,7 +3,7 @@ PACKAGES := build-essential cmake ninja-build pkg-config python3 \
             libpng-dev libjpeg-dev zlib1g-dev libxlsxwriter-dev libgtest-dev libgmock-dev \
             qt6-base-dev libfontconfig-dev libasound2-dev fonts-wqy-microhei \
             xvfb xauth xdotool x11-apps x11-utils libx11-dev libxfixes-dev libxcb1-dev libxdamage-dev libxtst-dev openbox trayer xclip python3-openpyxl \
-            libreoffice-calc fcitx5 fcitx5-frontend-qt6 fcitx5-chinese-addons desktop-file-utils clang-format clang-tidy dbus locales
+            libreoffice-calc fcitx5 fcitx5-frontend-qt6 fcitx5-chinese-addons desktop-file-utils clang-format clang-tidy dbus dbus-x11 locales
 BUILD := build
 SUDO := $(shell [ "$$(id -u)" = 0 ] || echo sudo)
 PREFIX ?= $(HOME)/.local

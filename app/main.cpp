@@ -1,9 +1,11 @@
 // kelvorin: the program's entry. Starts Qt, the services and the model, runs
 // the program's start-up, then the event loop until the program ends.
 #include <cfenv>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <future>
+#include <string>
 #include <system_error>
 
 #include <QApplication>
@@ -16,6 +18,7 @@
 #include "platform/model.h"
 #include "platform/qt/front_end.h"
 #include "platform/qt/paint.h"
+#include "platform/session_bus.h"
 #include "resources/resources.h"
 #include "summary/xlsx_spreadsheet.h"
 
@@ -41,6 +44,8 @@ Prepared prepare(kv::Services services) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  // Before any thread and before Qt: it may change the environment.
+  if (const std::string said = kv::keep_off_a_silent_session_bus(); !said.empty()) std::fputs(said.c_str(), stderr);
   // Divisions by zero and overflows give infinities and NaNs, never a trap.
   fedisableexcept(FE_ALL_EXCEPT);
   kv::give_large_blocks_back();

@@ -21,13 +21,14 @@ kv_library(kv_services
     ${CMAKE_CURRENT_LIST_DIR}/files.cpp
     ${CMAKE_CURRENT_LIST_DIR}/processes.cpp
     ${CMAKE_CURRENT_LIST_DIR}/desktop_entries.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/session_bus.cpp
     ${CMAKE_CURRENT_LIST_DIR}/sound_alsa.cpp
     ${CMAKE_CURRENT_LIST_DIR}/alsa_on_demand.cpp
   LIBS kv_text PNG::PNG JPEG::JPEG ZLIB::ZLIB Threads::Threads ${CMAKE_DL_LIBS})
 target_include_directories(kv_services PUBLIC ${ALSA_INCLUDE_DIRS})
 
 kv_tests(kv_services_tests
-  SOURCES ${PROJECT_SOURCE_DIR}/tests/platform/services_test.cpp
+  SOURCES ${PROJECT_SOURCE_DIR}/tests/platform/services_test.cpp ${PROJECT_SOURCE_DIR}/tests/platform/session_bus_test.cpp
   LIBS kv_services PNG::PNG JPEG::JPEG ZLIB::ZLIB)
 set_source_files_properties(${PROJECT_SOURCE_DIR}/tests/platform/services_test.cpp PROPERTIES
   COMPILE_DEFINITIONS ASOUND_SONAME="${asound_soname}")

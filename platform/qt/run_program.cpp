@@ -14,11 +14,9 @@
 namespace kv::qt {
 
 int run_program(const std::function<void()>& start) {
-  // Qt's accessibility bridge connects to the session bus when a window is first shown; without a
-  // bus, D-Bus forks to start one, and the child allocates before it runs the starter. A lock that
-  // another thread held at the fork stays held in the child, which then waits forever (the
-  // sanitizers' allocator does not release its locks in a child): the bridge connects here, while
-  // no thread of ours runs, before the pictures are decoded.
+  // Qt's accessibility bridge connects to the session bus when a window is first shown: it connects
+  // here, while no thread of ours runs, before the pictures are decoded. main has kept Qt off a bus
+  // that does not answer.
   QAccessible::isActive();
   if (QScreen* screen = QGuiApplication::primaryScreen()) {
     model().screen_width = screen->geometry().width();

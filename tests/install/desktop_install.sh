@@ -21,8 +21,7 @@ check() {  # check DESCRIPTION COMMAND...
   if "${@:2}"; then echo "ok: $1"; else echo "FAILED: $1"; failures=$((failures + 1)); fi
 }
 
-# Under Xvfb, with a session bus of its own (without one, Qt would have D-Bus start one that writes into the
-# home and outlives the program): start the menu entry's command as the desktop would, then press 其它 and
+# Under Xvfb, with a session bus of its own: start the menu entry's command as the desktop would, then press 其它 and
 # 檩条用量计算. Run in a subshell, its environment its own; exits 1 on a failure.
 under_x() (
   failures=0
