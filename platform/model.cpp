@@ -419,6 +419,7 @@ void set_visible(ControlRef c, bool visible) {
   if (c.is_window()) {
     WindowState& w = win(c.window);
     (w.loaded ? w.visible : w.kept_visible) = visible;
+    w.away_with_owner = false;  // the program's word now stands, not the owner's minimising
   } else if (ControlState* s = state(c)) {
     s->visible = visible;
   }
@@ -431,6 +432,25 @@ bool is_disabled(ControlRef c) {
 void set_disabled(ControlRef c, bool flag) {
   if (ControlState* s = state(c)) s->disabled = flag, mark_changed(c.window);
 }
+
+namespace {
+// As on Windows, minimising a window hides the shown windows it owns, and bringing it back shows them again.
+void owned_windows_follow(int owner, bool minimised) {
+  for (int w = 0; w < window_count; ++w) {
+    WindowState& ws = win(w);
+    if (!ws.loaded || ws.owner != owner) continue;
+    if (minimised && ws.visible) {
+      ws.visible = false;
+      ws.away_with_owner = true;
+      mark_changed(w);
+    } else if (!minimised && ws.away_with_owner) {
+      ws.visible = true;
+      ws.away_with_owner = false;
+      mark_changed(w);
+    }
+  }
+}
+}  // namespace
 
 WindowPlacement get_window_placement(WindowRef w) {
   WindowState& ws = win(w.window);
@@ -462,6 +482,8 @@ void set_window_placement(WindowRef w, WindowPlacement placement) {
     ws.left = 0, ws.top = 0, ws.width = m.screen_width, ws.height = m.screen_height;
   }
   mark_changed(w.window);
+  if ((ws.placement == placement::minimised) != (old_placement == placement::minimised))
+    owned_windows_follow(w.window, ws.placement == placement::minimised);
   if (ws.left != old_left || ws.top != old_top || ws.placement != old_placement)
     raise_window_event(w.window, &WindowHandlers::moved);
   if (win(w.window).loaded && (ws.width != old_width || ws.height != old_height))
@@ -618,6 +640,7 @@ bool open_window(WindowId id, WindowId owner) {
   }
   ws.placement = placement::normal;
   ws.owner = owner == id ? -1 : static_cast<int>(owner);
+  ws.away_with_owner = false;
   ws.z = ++m.z_counter;
   mark_changed(w);
   raise_window_event(w, &WindowHandlers::created);

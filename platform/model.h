@@ -142,6 +142,7 @@ struct WindowState {
   int normal_left = 0, normal_top = 0, normal_width = 0, normal_height = 0;
   bool topmost = false;
   int owner = -1;
+  bool away_with_owner = false;        // hidden because its owner was minimised: shown again when that comes back
   std::uint64_t z = 0;                 // larger is nearer the top among windows of the same band
   std::vector<ControlState> controls;  // layout elements, then copies
   std::vector<ControlState> kept;      // the layout, with what was written while unloaded

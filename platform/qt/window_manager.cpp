@@ -78,8 +78,8 @@ void FrontEnd::Impl::resized(int w) {
   sync();
 }
 
-// The window manager minimises owned windows together with their owner and
-// brings them back with it, as Windows hides and shows them: no action of a person.
+// A window manager may minimise owned windows together with their owner, which the model hides
+// itself: no action of a person.
 bool FrontEnd::Impl::owner_away(int w) const {
   int o = window_state(w).owner;
   if (o < 0) return false;

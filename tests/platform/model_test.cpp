@@ -629,6 +629,21 @@ TEST_F(ModelTest, MinimiseAndRestoreMoveTheWindow) {
   EXPECT_EQ(log, (std::vector<std::string>{"moved", "moved"}));
 }
 
+TEST_F(ModelTest, MinimisingHidesOwnedWindowsUntilTheOwnerComesBackUnlessTheProgramDecidedMeanwhile) {
+  WindowRef main = window_ref(WindowId::main_window), help = window_ref(WindowId::help_window);
+  open_window(WindowId::help_window, WindowId::main_window);
+  for (int round = 0; round < 2; ++round) {
+    user::minimise(main);
+    EXPECT_FALSE(is_visible(help));
+    set_window_placement(main, placement::centred);
+    EXPECT_TRUE(is_visible(help));
+  }
+  user::minimise(main);
+  set_visible(help, false);
+  set_window_placement(main, placement::centred);
+  EXPECT_FALSE(is_visible(help));
+}
+
 TEST_F(ModelTest, AReferenceToNothingIsNotLoadedAndTakesWritesHarmlessly) {
   ControlRef nothing;
   EXPECT_FALSE(is_loaded(nothing));

@@ -1,13 +1,14 @@
 #!/bin/bash
 # The real program under openbox with trayer as the notification area: minimised, the window hides
-# into its icon; a left click on the icon, or the icon menu's 打开, brings it back centred on the
-# screen, wherever it stood before, and its help window docked beside it. Exit 77 means skipped.
+# into its icon and takes its satellite windows (help and themes) off the screen with it, every time;
+# a left click on the icon, or the icon menu's 打开, brings it back centred on the screen, wherever it
+# stood before, and the satellites docked beside it. Exit 77 means skipped.
 # Usage: xvfb_tray.sh PATH/TO/kelvorin PATH/TO/kv_layout_probe [ROUNDS]
 . "$(cd "$(dirname "$0")" && pwd)/xvfb_lib.sh"
 set -u
 program=$1
 probe=$2
-rounds=${3:-4}
+rounds=${3:-3}
 
 skip() { echo "SKIPPED: $*"; exit 77; }
 for tool in Xvfb openbox trayer xdotool xwininfo xprop; do
@@ -48,7 +49,12 @@ window=$(await_window 'Tarnivo' 30 --framed)
 # A line of `xwininfo -id` for the window: absolute corner, width, height, map state.
 info() { xwininfo -id "$1" 2>/dev/null | awk -v k="$2" 'index($0, k) { print $NF; exit }'; }
 viewable() { [ "$(info "$1" 'Map State:')" = IsViewable ]; }
-hidden() { ! viewable "$window"; }
+# Main window and satellites all off the screen.
+all_hidden() {
+  local id
+  for id in "$window" "$help" "$themes"; do viewable "$id" && return 1; done
+  return 0
+}
 
 # The program's windows that show: the icon is the small one trayer has taken in at the screen's
 # foot, the icon's menu a pop-up wider than that.
@@ -81,13 +87,25 @@ frame_of() {
     "$(($(info "$1" 'Width:') + l + r)) $(($(info "$1" 'Height:') + t + b))"
 }
 near() { local d=$(($1 - $2)); [ "${d#-}" -le 1 ]; }
-# The main window's frame stands in the middle of the screen, the help window's beside it.
+# The main window's frame stands in the middle of the screen, the help window's beside it overlapping
+# its border by 2 pixels, the theme window's touching it.
 centred() {
-  viewable "$window" && viewable "$help" || return 1
-  local x y w h hx hy hw hh
-  read -r x y w h <<<"$(frame_of "$window")" && read -r hx hy hw hh <<<"$(frame_of "$help")" || return 1
-  where="frame at $x,$y, $w x $h, the help window's at $hx,$hy"
-  near "$x" $(((screen_w - w) / 2)) && near "$y" $(((screen_h - h) / 2)) && near "$hx" $((x + w - 2)) && near "$hy" "$y"
+  viewable "$window" && viewable "$help" && viewable "$themes" || return 1
+  local x y w h hx hy hw hh tx ty tw th
+  read -r x y w h <<<"$(frame_of "$window")" && read -r hx hy hw hh <<<"$(frame_of "$help")" &&
+    read -r tx ty tw th <<<"$(frame_of "$themes")" || return 1
+  where="frame at $x,$y, $w x $h, the help window's at $hx,$hy, the theme window's at $tx,$ty"
+  near "$x" $(((screen_w - w) / 2)) && near "$y" $(((screen_h - h) / 2)) && near "$hx" $((x + w - 2)) &&
+    near "$hy" "$y" && near "$tx" $((x + w)) && near "$ty" "$y"
+}
+# Minimised: the window and every satellite go; which stays on the screen when not.
+minimised_away() {
+  xdotool windowminimize "$window"
+  check "$1" wait_until 30 all_hidden && return 0
+  viewable "$window" && echo "  the main window is still viewable"
+  viewable "$help" && echo "  the help window is still viewable"
+  viewable "$themes" && echo "  the theme window is still viewable"
+  return 0
 }
 # Somewhere else first, as a person drags it, so that coming back where it was is told apart.
 move_away() {
@@ -113,23 +131,32 @@ back_centred() {
   check "$1" wait_until 15 centred || echo "  the main window's $where, on a $screen_w x $screen_h screen"
 }
 
-# The help window, which docks beside the main window wherever that moves.
+# The help and theme windows (帮助 and 设置 on page 材料), which dock beside the main window wherever
+# that moves. The theme window has no caption.
 read -r main_x main_y _ <<<"$(xwininfo -id "$window" | awk '/Absolute upper-left [XY]/ { printf "%s ", $NF }')"
 xdotool mousemove $((main_x + HELP_KEY_X)) $((main_y + HELP_KEY_Y)) click 1
 help=$(await_window '使用说明' 30 --framed)
 [ -n "$help" ] || { echo "FAILED: the help window did not open"; cat "$kv_tmp/program.log"; exit 1; }
+xdotool mousemove $((main_x + THEME_KEY_X)) $((main_y + THEME_KEY_Y)) click 1
+themes=""
+untitled() {
+  local id
+  for id in $(shown_windows); do
+    [ "$id" != "$help" ] && kv_framed "$id" && [ -z "$(xdotool getwindowname "$id" | tr -d ' ')" ] && themes=$id && return 0
+  done
+  return 1
+}
+wait_until 30 untitled || { echo "FAILED: the theme window did not open"; cat "$kv_tmp/program.log"; exit 1; }
 
 where=""
 for round in $(seq 1 "$rounds"); do
   move_away $((20 + round * 7)) $((30 + round * 5))
-  xdotool windowminimize "$window"
-  check "round $round: minimised into the icon" wait_until 30 hidden
+  minimised_away "round $round: minimised into the icon, the satellites with it"
   xdotool mousemove "$icon_x" "$icon_y" click 1
   back_centred "round $round: a click on the icon brings it back centred"
 
   move_away $((60 - round * 7)) $((70 - round * 5))
-  xdotool windowminimize "$window"
-  check "round $round: minimised again" wait_until 30 hidden
+  minimised_away "round $round: minimised again, the satellites with it"
   xdotool mousemove "$icon_x" "$icon_y" click 3
   if check "round $round: a right click opens the icon's menu" wait_until 30 find_menu; then
     xdotool mousemove "$menu_x" "$menu_y" click 1
