@@ -166,19 +166,25 @@ bool set_column_widths(lxw_worksheet* sheet, const Cells& cells) {
   return true;
 }
 
-// Why the cells cannot all go into the file as they are: a text longer than a cell holds, told by
-// its row in the sheet and its column's header. "" when they can.
+// A cell as a person finds it: its row in the sheet and its column by the header's text, else by
+// the column's letters.
+Text place_name(const Cells& cells, std::pair<long, long> place) {
+  const auto header = cells.find({0, place.second});
+  std::string name = header == cells.end() || place.first == 0 ? "" : header->second;
+  name.erase(0, name.find_first_not_of(' '));
+  name.erase(name.find_last_not_of(' ') + 1);
+  const Text column = name.empty() || name.size() > 40 ? column_letters(place.second) : "“" + name + "”";
+  return "第" + std::to_string(place.first + 1) + "行" + column + "列";
+}
+
+// Why the cells cannot all go into the file as they are: a text longer than a cell holds, which
+// would otherwise be cut. "" when they can.
 Text cell_too_long(const Cells& cells) {
   for (const auto& [place, text] : cells) {
     const size_t characters = characters_in(gbk_to_utf8(text));
-    if (characters <= max_cell_characters) continue;
-    const auto header = cells.find({0, place.second});
-    std::string name = header == cells.end() || place.first == 0 ? "" : header->second;
-    name.erase(0, name.find_first_not_of(' '));
-    name.erase(name.find_last_not_of(' ') + 1);
-    const Text column = name.empty() || name.size() > 40 ? column_letters(place.second) + "列" : "“" + name + "”列";
-    return "第" + std::to_string(place.first + 1) + "行" + column + "的文字有" + std::to_string(characters) +
-           "个字符，超过了一个单元格能存放的" + std::to_string(max_cell_characters) + "个。";
+    if (characters > max_cell_characters)
+      return place_name(cells, place) + "的文字有" + std::to_string(characters) + "个字符，超过了一个单元格能存放的" +
+             std::to_string(max_cell_characters) + "个。";
   }
   return "";
 }
@@ -193,8 +199,10 @@ Text write_book(const std::string& path, const std::string& title, const Cells& 
   properties.title = const_cast<char*>(title.c_str());
   Text failure;
   lxw_worksheet* sheet = workbook_add_worksheet(book, nullptr);
-  if (workbook_set_properties(book, &properties) != LXW_NO_ERROR || !sheet)
+  if (!sheet)
     failure = "无法在电子表格文件中建立工作表，没有留下文件。";
+  else if (workbook_set_properties(book, &properties) != LXW_NO_ERROR)
+    failure = unfinished;
   for (const auto& [place, text] : cells) {
     if (!failure.empty()) break;
     const std::string utf8 = gbk_to_utf8(text);
@@ -205,9 +213,7 @@ Text write_book(const std::string& path, const std::string& title, const Cells& 
     const auto number = plain_number(utf8);
     const lxw_error written = number ? worksheet_write_number(sheet, row, column, *number, nullptr)
                                      : worksheet_write_string(sheet, row, column, utf8.c_str(), nullptr);
-    if (written != LXW_NO_ERROR)
-      failure = "第" + std::to_string(place.first + 1) + "行" + column_letters(place.second) +
-                "列的单元格没能写入工作表，没有留下文件。";
+    if (written != LXW_NO_ERROR) failure = place_name(cells, place) + "的单元格没能写入工作表，没有留下文件。";
   }
   if (failure.empty() && !set_column_widths(sheet, cells)) failure = "无法设定工作表的列宽，没有留下文件。";
   // Closed whatever went wrong: closing frees the workbook. What it wrote is then thrown away.

@@ -1,5 +1,5 @@
 // libxlsxwriter with one call failing, named by $KV_BROKEN_XLSXWRITER: "worksheet" (no worksheet
-// can be made), "write" (no text can be written into a cell) or "close" (the file is not
+// can be made), "write" (no text can be written into a cell below the first row) or "close" (the file is not
 // finished). Every other function comes from the real library, which this one needs.
 #include <dlfcn.h>
 #include <xlsxwriter.h>
@@ -29,7 +29,7 @@ lxw_worksheet* workbook_add_worksheet(lxw_workbook* workbook, const char* sheetn
 
 lxw_error worksheet_write_string(lxw_worksheet* worksheet, lxw_row_t row, lxw_col_t col, const char* string,
                                  lxw_format* format) {
-  if (broken("write")) return LXW_ERROR_MEMORY_MALLOC_FAILED;
+  if (broken("write") && row > 0) return LXW_ERROR_MEMORY_MALLOC_FAILED;
   return real<decltype(worksheet_write_string)>("worksheet_write_string")(worksheet, row, col, string, format);
 }
 

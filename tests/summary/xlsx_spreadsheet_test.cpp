@@ -395,7 +395,7 @@ TEST_F(XlsxExport, AFailedExportSaysWhatAndWhereWritesNothingAndKeepsTheList) {
       {"no worksheet can be made", [](const fs::path& p) { fs::create_directories(p); }, "", false, false,
        "无法在电子表格文件中建立工作表，没有留下文件。", nullptr, "worksheet"},
       {"a cell cannot be written", [](const fs::path& p) { fs::create_directories(p); }, "", false, false,
-       "第1行A列的单元格没能写入工作表，没有留下文件。", nullptr, "write"},
+       "第2行“规  格”列的单元格没能写入工作表，没有留下文件。", nullptr, "write"},
       {"the file cannot be finished", [](const fs::path& p) { fs::create_directories(p); }, "", false, false,
        "电子表格文件没能写完（可能磁盘已满），没有留下文件。", nullptr, "close"},
       {"no /proc", [](const fs::path& p) { fs::create_directories(p); }, "", false, false,
