@@ -149,15 +149,22 @@ bool Launcher::launch(std::vector<std::string> words) {
   // A reaper per launcher instead of a process-wide SIGCHLD setting, which would break anyone
   // else's waitpid. Without a thread the child is reaped by the next launch, or by the system.
   const int pidfd = static_cast<int>(::syscall(SYS_pidfd_open, pid, 0));
-  std::lock_guard guard(state_->lock);
-  state_->running.push_back({pid, pidfd});
-  if (!state_->reaper.joinable()) {
-    if (state_->wake < 0) state_->wake = ::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
-    if (state_->wake >= 0) try {
-        state_->reaper = std::thread([state = state_.get()] { state->run(); });
-      } catch (...) {}
+  bool reaping = false;
+  {
+    std::lock_guard guard(state_->lock);
+    state_->running.push_back({pid, pidfd});
+    if (!state_->reaper.joinable()) {
+      if (state_->wake < 0) state_->wake = ::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
+      if (state_->wake >= 0) try {
+          state_->reaper = std::thread([state = state_.get()] { state->run(); });
+        } catch (...) {}
+    }
+    reaping = state_->reaper.joinable();
   }
-  if (state_->reaper.joinable()) state_->signal();
+  if (reaping)
+    state_->signal();
+  else
+    state_->reap_ended();
   return true;
 }
 
