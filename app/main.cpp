@@ -51,6 +51,10 @@ int main(int argc, char** argv) {
   kv::give_large_blocks_back();
   if (!std::getenv("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "xcb");
   kv::set_path_roots(kv::path_roots());
+  // The program's folder is the working folder, changed while no other thread runs: Qt's and
+  // ours would resolve a relative path against either.
+  std::error_code ignored;
+  std::filesystem::current_path(kv::path_roots().program_dir, ignored);
   kv::use_built_in_pictures();
   kv::Services services{.processes = kv::make_process_service(),
                         .sound = kv::make_alsa_sound(),
@@ -61,8 +65,6 @@ int main(int argc, char** argv) {
 
   QApplication app(argc, argv);
   QApplication::setQuitOnLastWindowClosed(false);  // the model decides when the program ends
-  std::error_code ignored;
-  std::filesystem::current_path(kv::path_roots().program_dir, ignored);
 
   Prepared prepared = preparing.get();
   if (kv::has_resource("app.ico"))

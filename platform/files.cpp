@@ -1,5 +1,6 @@
-// Replacing a file whole: a new file beside it, renamed over it. Fresh hidden files
-// and folders, and the sweep of those a killed program left.
+// Replacing a file whole: a new file beside it, renamed over it. Writing a new file whole
+// under a name nothing has. Fresh hidden files and folders, and the sweep of those a
+// killed program left.
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -37,7 +38,8 @@ bool is_fresh_name(std::string_view entry) {
   return entry.size() > 1 && entry[0] == '.' && digits_at_end() && digits_at_end() && entry.size() > 1;
 }
 
-// Empties a folder of ours one level deep and removes it; what is inside is never followed.
+// Empties a folder of ours one level deep (empty folders in it go too) and removes it; what is
+// inside is never followed.
 void remove_fresh_folder(int dir, const char* name, const struct stat& seen) {
   const int inner = ::openat(dir, name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
   if (inner < 0) return;
@@ -50,10 +52,41 @@ void remove_fresh_folder(int dir, const char* name, const struct stat& seen) {
   }
   while (const dirent* e = ::readdir(entries)) {
     const std::string_view entry = e->d_name;
-    if (entry != "." && entry != "..") ::unlinkat(inner, e->d_name, 0);
+    if (entry != "." && entry != ".." && ::unlinkat(inner, e->d_name, 0) != 0 && errno == EISDIR)
+      ::unlinkat(inner, e->d_name, AT_REMOVEDIR);
   }
   ::closedir(entries);
   ::unlinkat(dir, name, AT_REMOVEDIR);
+}
+
+// The file a filler made, opened without following a link: a plain file of this user.
+int open_written_file(int dir, const std::string& name) {
+  const int fd = ::openat(dir, name.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+  struct stat file {};
+  if (fd >= 0 && (::fstat(fd, &file) != 0 || !S_ISREG(file.st_mode) || file.st_uid != ::geteuid())) {
+    ::close(fd);
+    errno = EPERM;
+    return -1;
+  }
+  return fd;
+}
+
+// Gives the whole file `from_name` in `from` the first of base + extension, base-2 + extension, ...
+// in `dir` that nothing has, never replacing what is there, even what appears meanwhile.
+NewFile take_new_name(int from, const std::string& from_name, int dir, const std::string& base,
+                      const std::string& extension) {
+  for (int n = 1; n <= 10000; ++n) {
+    const std::string name = base + (n == 1 ? "" : "-" + std::to_string(n)) + extension;
+    if (::renameat2(from, from_name.c_str(), dir, name.c_str(), RENAME_NOREPLACE) == 0) return {.name = name};
+    // A file system without that rename gets a second name for the file, which is as safe.
+    if (errno == EINVAL || errno == ENOSYS) {
+      if (::linkat(from, from_name.c_str(), dir, name.c_str(), 0) == 0) return {.name = name};
+      // Here EPERM says the file system makes no second names, not that we may not.
+      if (errno == EPERM) return {.failure = NewFile::no_second_name, .error = errno};
+    }
+    if (errno != EEXIST) return {.failure = NewFile::naming, .error = errno};
+  }
+  return {.failure = NewFile::naming};
 }
 
 }  // namespace
@@ -110,6 +143,37 @@ void remove_stale_fresh_entries(int dir) {
       remove_fresh_folder(dir, e->d_name, entry);
   }
   ::closedir(entries);
+}
+
+NewFile write_new_file(int dir, const std::string& base, const std::string& extension,
+                       const std::function<bool(const std::string& path)>& fill) {
+  const std::string file = base + extension;
+  if (base.empty() || base[0] == '.' || file.find('/') != std::string::npos)
+    return {.failure = NewFile::naming, .error = EINVAL};
+  remove_stale_fresh_entries(dir);
+  std::string hidden;
+  const int inside = create_fresh_folder(dir, "kelvorin-new", hidden);
+  if (inside < 0) return {.failure = NewFile::hidden_folder, .error = errno};
+  const NewFile result = [&]() -> NewFile {
+    // The filler reaches the folder by its descriptor or not at all: by name, whatever is done
+    // to the names on the way meanwhile could lead it elsewhere.
+    const std::string through = descriptor_path(inside);
+    if (through.empty()) return {.failure = NewFile::unreachable};
+    if (!fill(through + "/" + file)) return {.failure = NewFile::fill};
+    // On the disk before it has its name, so that a power cut cannot leave an empty file under it.
+    const int fd = open_written_file(inside, file);
+    if (fd < 0) return {.failure = NewFile::unfinished, .error = errno};
+    const bool synced = ::fsync(fd) == 0;
+    const int error = errno;
+    ::close(fd);
+    if (!synced) return {.failure = NewFile::unfinished, .error = error};
+    return take_new_name(inside, file, dir, base, extension);
+  }();
+  // Only the folder we made, with whatever the filler left in it: what may have taken its name stays.
+  struct stat made {};
+  if (::fstat(inside, &made) == 0) remove_fresh_folder(dir, hidden.c_str(), made);
+  ::close(inside);
+  return result;
 }
 
 bool replace_file_at(int dir, const std::string& name, std::optional<unsigned> mode,

@@ -12,6 +12,7 @@
 #include <string>
 #include <string_view>
 #include <system_error>
+#include <vector>
 
 #include "platform/services.h"
 
@@ -68,9 +69,27 @@ std::string to_native(std::string_view gbk) {
 
 }  // namespace
 
+namespace {
+
+// An account from the password database, in storage of its own: getpwuid's is shared by every
+// thread, and the spreadsheet lookup asks from one of its own.
+struct Account {
+  passwd entry{};
+  std::vector<char> storage = std::vector<char>(16384);
+  bool found = false;
+  explicit Account(uid_t uid) {
+    passwd* result = nullptr;
+    while (::getpwuid_r(uid, &entry, storage.data(), storage.size(), &result) == ERANGE && storage.size() < (1u << 20))
+      storage.resize(storage.size() * 2);
+    found = result != nullptr;
+  }
+};
+
+}  // namespace
+
 std::optional<std::string> home_folder() {
   if (const char* home = std::getenv("HOME"); home && *home) return home;
-  if (const passwd* user = getpwuid(getuid()); user && user->pw_dir) return user->pw_dir;
+  if (const Account user(::getuid()); user.found && user.entry.pw_dir) return user.entry.pw_dir;
   return std::nullopt;
 }
 
@@ -103,11 +122,17 @@ bool changed_only_by_us(const struct stat& folder) {
   if (folder.st_mode & S_IWOTH) return false;
   if (!(folder.st_mode & S_IWGRP)) return true;
   // A group-writable folder is safe when the group is this user's alone, as with a user private group.
-  const group* g = ::getgrgid(folder.st_gid);
-  const passwd* me = ::getpwuid(::geteuid());
-  if (!g || !me || g->gr_gid != me->pw_gid) return false;
+  const Account me(::geteuid());
+  if (!me.found || me.entry.pw_gid != folder.st_gid) return false;
+  group entry{};
+  group* g = nullptr;
+  std::vector<char> storage(16384);
+  while (::getgrgid_r(folder.st_gid, &entry, storage.data(), storage.size(), &g) == ERANGE &&
+         storage.size() < (1u << 24))
+    storage.resize(storage.size() * 2);
+  if (!g) return false;
   for (char** member = g->gr_mem; *member; ++member)
-    if (std::string_view(*member) != me->pw_name) return false;
+    if (std::string_view(*member) != me.entry.pw_name) return false;
   return true;
 }
 
@@ -158,25 +183,6 @@ OwnFolder open_own_folder(const std::string& path, bool private_way) {
     if (shared()) return refuse();
   }
   return {.fd = fd};
-}
-
-bool write_file_bytes(const Text& path, const ByteBlock& bytes) {
-  // Executable bits like a file written on Windows: the purlin program is
-  // written here and started next.
-  const int fd = ::open(native_path(path).c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0777);
-  if (fd < 0) return false;
-  std::size_t done = 0;
-  bool ok = true;
-  while (done < bytes.size()) {
-    const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) {
-      ok = false;
-      break;
-    }
-    done += static_cast<std::size_t>(n);
-  }
-  return ::close(fd) == 0 && ok;
 }
 
 }  // namespace kv

@@ -2,14 +2,19 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <spawn.h>
+#include <sys/eventfd.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <csignal>
+#include <cstdint>
 #include <ctime>
+#include <mutex>
 #include <thread>
+#include <vector>
 
 #include "platform/services.h"
 #include "platform/spawn.h"
@@ -63,17 +68,103 @@ int spawn_clean(pid_t& child, std::vector<std::string>& words, const posix_spawn
 
 }  // namespace
 
-bool spawn_detached(std::vector<std::string> words) {
+namespace {
+
+struct Child {
+  pid_t pid = 0;
+  int pidfd = -1;  // readable once it has ended; -1 where the kernel has none: it is then polled
+};
+
+}  // namespace
+
+struct Launcher::State {
+  std::mutex lock;
+  std::vector<Child> running;
+  bool stopping = false;
+  int wake = -1;  // an eventfd: a new child, or stop
+  std::thread reaper;
+
+  void reap_ended() {
+    std::lock_guard guard(lock);
+    std::erase_if(running, [](const Child& child) {
+      const pid_t reaped = ::waitpid(child.pid, nullptr, WNOHANG);
+      if (reaped == 0 || (reaped < 0 && errno == EINTR)) return false;
+      if (child.pidfd >= 0) ::close(child.pidfd);
+      return true;
+    });
+  }
+
+  void run() {
+    for (;;) {
+      std::vector<pollfd> waits{{wake, POLLIN, 0}};
+      bool polled = false;
+      {
+        std::lock_guard guard(lock);
+        if (stopping) return;
+        for (const Child& child : running) {
+          if (child.pidfd >= 0)
+            waits.push_back({child.pidfd, POLLIN, 0});
+          else
+            polled = true;
+        }
+      }
+      if (::poll(waits.data(), waits.size(), polled ? 200 : -1) < 0 && errno != EINTR) return;
+      if (waits[0].revents & POLLIN) {
+        std::uint64_t count = 0;
+        const ssize_t drained = ::read(wake, &count, sizeof count);
+        static_cast<void>(drained);
+      }
+      reap_ended();
+    }
+  }
+
+  void signal() const {
+    const std::uint64_t one = 1;
+    const ssize_t written = ::write(wake, &one, sizeof one);
+    static_cast<void>(written);
+  }
+};
+
+Launcher::Launcher() : state_(std::make_unique<State>()) {}
+
+Launcher::~Launcher() {
+  {
+    std::lock_guard guard(state_->lock);
+    state_->stopping = true;
+  }
+  if (state_->reaper.joinable()) {
+    state_->signal();
+    state_->reaper.join();
+  }
+  state_->reap_ended();
+  for (const Child& child : state_->running)
+    if (child.pidfd >= 0) ::close(child.pidfd);
+  if (state_->wake >= 0) ::close(state_->wake);
+}
+
+bool Launcher::launch(std::vector<std::string> words) {
   if (words.empty() || words[0].empty()) return false;
-  pid_t child = 0;
-  if (spawn_clean(child, words, nullptr) != 0) return false;
-  // A waiter per child instead of a process-wide SIGCHLD setting, which
-  // would break anyone else's waitpid.
-  try {
-    std::thread([child] {
-      while (::waitpid(child, nullptr, 0) < 0 && errno == EINTR) {}
-    }).detach();
-  } catch (...) {}
+  pid_t pid = 0;
+  if (spawn_clean(pid, words, nullptr) != 0) return false;
+  // A reaper per launcher instead of a process-wide SIGCHLD setting, which would break anyone
+  // else's waitpid. Without a thread the child is reaped by the next launch, or by the system.
+  const int pidfd = static_cast<int>(::syscall(SYS_pidfd_open, pid, 0));
+  bool reaping = false;
+  {
+    std::lock_guard guard(state_->lock);
+    state_->running.push_back({pid, pidfd});
+    if (!state_->reaper.joinable()) {
+      if (state_->wake < 0) state_->wake = ::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
+      if (state_->wake >= 0) try {
+          state_->reaper = std::thread([state = state_.get()] { state->run(); });
+        } catch (...) {}
+    }
+    reaping = state_->reaper.joinable();
+  }
+  if (reaping)
+    state_->signal();
+  else
+    state_->reap_ended();
   return true;
 }
 
@@ -142,8 +233,11 @@ class SpawnProcesses : public ProcessService {
  public:
   bool launch(const std::string& path) override {
     if (!is_executable_file(path)) return false;
-    return spawn_detached({path});
+    return launcher_.launch({path});
   }
+
+ private:
+  Launcher launcher_;
 };
 
 }  // namespace

@@ -92,7 +92,6 @@ std::optional<std::string> home_folder();
 std::string native_path(const Text& windows_path);
 
 Text program_directory();
-bool write_file_bytes(const Text& path, const ByteBlock& bytes);
 // Writes a new file beside `path` and renames it over `path`: a link there is
 // replaced, never followed, and a program started from the old file keeps it.
 // A failed write leaves `path` as it was.
@@ -111,6 +110,33 @@ int create_fresh_folder(int dir, const std::string& name, std::string& made);
 // Removes from `dir` what create_fresh_file and create_fresh_folder made, of this user,
 // older than a day: what a killed program left. No link is followed.
 void remove_stale_fresh_entries(int dir);
+// What write_new_file did: the name the file took, or why there is none.
+struct NewFile {
+  enum Failure : std::uint8_t {
+    none,
+    hidden_folder,   // the hidden folder could not be made (error)
+    unreachable,     // no path reaches the hidden folder by its descriptor (no /proc)
+    fill,            // the filler failed
+    unfinished,      // what the filler left is not a plain file of ours, or did not reach the disk (error)
+    naming,          // the file could not take a name (error; 0 when every name was taken)
+    no_second_name,  // the file system neither renames without replacing nor makes a second name
+  };
+  std::string name{};  // in the folder; "" when none was written
+  Failure failure = none;
+  int error = 0;
+};
+// Writes a new file whole into the opened folder `dir` under the first of base + extension,
+// base-2 + extension, ... that nothing has, never replacing what is there, even what appears
+// meanwhile. `fill` writes the file at the path it is given, inside a hidden folder only this
+// user may enter, reached through that folder's descriptor: nothing done to the names on the way
+// can lead it elsewhere, and without such a path nothing is written. The file reaches the disk
+// before it takes its name; a failure leaves nothing, the hidden folder neither. What a killed
+// write left a day ago or more is swept first.
+NewFile write_new_file(int dir, const std::string& base, const std::string& extension,
+                       const std::function<bool(const std::string& path)>& fill);
+// The path under /proc by which a library that takes only paths reaches the opened folder `fd`,
+// checked to be that folder; "" when there is none.
+std::string descriptor_path(int fd);
 // Writes all of `data` to `fd`, through interrupted and short writes.
 bool write_all(int fd, std::string_view data);
 

@@ -2,15 +2,31 @@
 // arguments as they stand, never split or expanded.
 #pragma once
 
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
 namespace kv {
 
-// Starts words[0] (looked up on PATH when it holds no slash) with the other
-// words as its arguments, without waiting; false when it cannot be started.
-bool spawn_detached(std::vector<std::string> words);
+// Starts programs that go on by themselves, each in a session of its own, and reaps each as it
+// ends on one thread, made by the first launch. Its owner going stops and joins that thread: a
+// program still running is neither waited for nor killed, it is the user's, and the system
+// reaps it once we are gone.
+class Launcher {
+ public:
+  Launcher();
+  ~Launcher();
+  Launcher(const Launcher&) = delete;
+  Launcher& operator=(const Launcher&) = delete;
+  // Starts words[0] (looked up on PATH when it holds no slash) with the other
+  // words as its arguments, without waiting; false when it cannot be started.
+  bool launch(std::vector<std::string> words);
+
+ private:
+  struct State;
+  std::unique_ptr<State> state_;
+};
 
 // A plain file this user may run.
 bool is_executable_file(const std::string& path);

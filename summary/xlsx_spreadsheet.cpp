@@ -58,17 +58,19 @@ std::optional<CellPlace> parse_cell_name(const std::string& name) {
   return CellPlace{row - 1, column - 1};
 }
 
-// At most an .xlsx cell's worth of characters, cut between characters.
-std::string fit_cell(std::string utf8) {
+// Characters of a UTF-8 text, as libxlsxwriter counts them against a cell's limit.
+size_t characters_in(const std::string& utf8) {
   size_t characters = 0;
-  for (size_t i = 0; i < utf8.size(); ++i) {
-    if ((static_cast<unsigned char>(utf8[i]) & 0xC0) == 0x80) continue;
-    if (++characters > max_cell_characters) {
-      utf8.resize(i);
-      break;
-    }
-  }
-  return utf8;
+  for (const char ch : utf8) characters += (static_cast<unsigned char>(ch) & 0xC0) != 0x80;
+  return characters;
+}
+
+// "A", "Z", "AA": a column as spreadsheets show it.
+std::string column_letters(long column) {
+  std::string letters;
+  for (long c = column + 1; c > 0; c = (c - 1) / 26)
+    letters.insert(letters.begin(), static_cast<char>('A' + (c - 1) % 26));
+  return letters;
 }
 
 // A file name part: no path separators or control characters, not too long.
@@ -115,59 +117,31 @@ std::optional<double> plain_number(const std::string& text) {
 Text failure_reason(int error) {
   switch (error) {
     case EACCES:
-    case EPERM:
-    case EROFS: return "没有权限在导出文件夹中建立文件。";
+    case EPERM: return "没有权限在导出文件夹中建立文件。";
+    case EROFS: return "导出文件夹在只读的文件系统上，不能建立文件。";
     case ENOSPC:
-    case EDQUOT:
     case EFBIG: return "磁盘已满，无法建立电子表格文件。";
+    case EDQUOT: return "磁盘配额已用完，无法建立电子表格文件。";
     case ENOTDIR:
     case EEXIST: return "导出文件夹的位置上是一个同名文件。";
+    case ENAMETOOLONG: return "导出文件夹的路径太长。";
+    case ELOOP: return "导出文件夹的路径上链接太多。";
+    case EIO: return "读写磁盘时出错，没有留下文件。";
     default: return "无法在导出文件夹中建立电子表格文件。";
   }
 }
 
-struct Written {
-  std::string path;  // the new file; "" when none was written
-  Text failure;      // why, when none was
-};
+const char* const unfinished = "电子表格文件没能写完（可能磁盘已满），没有留下文件。";
 
-// Gives the whole file `temp` in `from` the first of base.xlsx, base-2.xlsx, ... in `dir` that
-// nothing has, never replacing what is there, even what appears meanwhile.
-Written take_new_name(int from, const std::string& temp, int dir, const std::string& folder, const std::string& base) {
-  for (int n = 1; n <= 10000; ++n) {
-    const std::string name = base + (n == 1 ? "" : "-" + std::to_string(n)) + ".xlsx";
-    if (::renameat2(from, temp.c_str(), dir, name.c_str(), RENAME_NOREPLACE) == 0) return {folder + "/" + name, ""};
-    // A file system without that rename gets a second name for the file, which is as safe.
-    if ((errno == EINVAL || errno == ENOSYS) && ::linkat(from, temp.c_str(), dir, name.c_str(), 0) == 0) {
-      ::unlinkat(from, temp.c_str(), 0);
-      return {folder + "/" + name, ""};
-    }
-    if (errno != EEXIST) return {"", failure_reason(errno)};
+Text new_file_failure(const NewFile& file) {
+  switch (file.failure) {
+    case NewFile::unreachable: return "系统没有 /proc，无法安全地写入导出文件夹，没有导出。";
+    case NewFile::no_second_name: return "导出文件夹所在的文件系统不能在不覆盖别的文件的情况下给文件命名。";
+    case NewFile::unfinished:
+      return file.error == ENOSPC || file.error == EDQUOT || file.error == EIO ? failure_reason(file.error)
+                                                                               : Text(unfinished);
+    default: return failure_reason(file.error);
   }
-  return {"", failure_reason(0)};
-}
-
-// The file libxlsxwriter made, opened without following a link: a plain file of this user.
-int open_written_file(int dir, const std::string& name) {
-  const int fd = ::openat(dir, name.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
-  struct stat file {};
-  if (fd >= 0 && (::fstat(fd, &file) != 0 || !S_ISREG(file.st_mode) || file.st_uid != ::geteuid())) {
-    ::close(fd);
-    return -1;
-  }
-  return fd;
-}
-
-// The private folder by its descriptor, so that libxlsxwriter, which only takes a path,
-// cannot be led elsewhere by whatever is done to the names on the way meanwhile.
-std::string path_through(int fd, const std::string& fallback) {
-  const std::string proc = "/proc/self/fd/" + std::to_string(fd);
-  struct stat through {};
-  struct stat opened {};
-  if (::stat(proc.c_str(), &through) == 0 && ::fstat(fd, &opened) == 0 && through.st_dev == opened.st_dev &&
-      through.st_ino == opened.st_ino)
-    return proc;
-  return fallback;
 }
 
 using Cells = std::map<std::pair<long, long>, std::string>;  // (row, column) -> GBK
@@ -182,17 +156,79 @@ double column_width(size_t longest_gbk_bytes) {
   return std::clamp(static_cast<double>(longest_gbk_bytes) + 2, narrowest_column, widest_column);
 }
 
-void set_column_widths(lxw_worksheet* sheet, const Cells& cells) {
+bool set_column_widths(lxw_worksheet* sheet, const Cells& cells) {
   std::map<long, size_t> longest;
   for (const auto& [place, text] : cells) longest[place.second] = std::max(longest[place.second], text.size());
   for (const auto& [column, bytes] : longest) {
     const auto c = static_cast<lxw_col_t>(column);
-    worksheet_set_column(sheet, c, c, column_width(bytes), nullptr);
+    if (worksheet_set_column(sheet, c, c, column_width(bytes), nullptr) != LXW_NO_ERROR) return false;
   }
+  return true;
 }
 
-Written write_workbook(const std::string& folder, const std::string& title_gbk, const Cells& cells,
-                       const std::function<void(const std::string&, const std::string&)>& before_writing) {
+// A cell as a person finds it: its row in the sheet and its column by the header's text, else by
+// the column's letters.
+Text place_name(const Cells& cells, std::pair<long, long> place) {
+  const auto header = cells.find({0, place.second});
+  std::string name = header == cells.end() || place.first == 0 ? "" : header->second;
+  name.erase(0, name.find_first_not_of(' '));
+  name.erase(name.find_last_not_of(' ') + 1);
+  const Text column = name.empty() || name.size() > 40 ? column_letters(place.second) : "“" + name + "”";
+  return "第" + std::to_string(place.first + 1) + "行" + column + "列";
+}
+
+// Why the cells cannot all go into the file as they are: a text longer than a cell holds, which
+// would otherwise be cut. "" when they can.
+Text cell_too_long(const Cells& cells) {
+  for (const auto& [place, text] : cells) {
+    const size_t characters = characters_in(gbk_to_utf8(text));
+    if (characters > max_cell_characters)
+      return place_name(cells, place) + "的文字有" + std::to_string(characters) + "个字符，超过了一个单元格能存放的" +
+             std::to_string(max_cell_characters) + "个。";
+  }
+  return "";
+}
+
+// Writes the workbook at `path`; "" when it is whole, else why it is not.
+Text write_book(const std::string& path, const std::string& title, const Cells& cells) {
+  // libxlsxwriter prints numbers with printf, and the Qt front end takes the user's LC_NUMERIC.
+  const CLocaleHere c_numbers(LC_NUMERIC_MASK);
+  lxw_workbook* book = workbook_new(path.c_str());
+  if (!book) return unfinished;
+  lxw_doc_properties properties{};
+  properties.title = const_cast<char*>(title.c_str());
+  Text failure;
+  lxw_worksheet* sheet = workbook_add_worksheet(book, nullptr);
+  if (!sheet)
+    failure = "无法在电子表格文件中建立工作表，没有留下文件。";
+  else if (workbook_set_properties(book, &properties) != LXW_NO_ERROR)
+    failure = unfinished;
+  for (const auto& [place, text] : cells) {
+    if (!failure.empty()) break;
+    const std::string utf8 = gbk_to_utf8(text);
+    // An empty text is an empty cell, as a spreadsheet keeps it.
+    if (utf8.empty()) continue;
+    const auto row = static_cast<lxw_row_t>(place.first);
+    const auto column = static_cast<lxw_col_t>(place.second);
+    const auto number = plain_number(utf8);
+    const lxw_error written = number ? worksheet_write_number(sheet, row, column, *number, nullptr)
+                                     : worksheet_write_string(sheet, row, column, utf8.c_str(), nullptr);
+    if (written != LXW_NO_ERROR) failure = place_name(cells, place) + "的单元格没能写入工作表，没有留下文件。";
+  }
+  if (failure.empty() && !set_column_widths(sheet, cells)) failure = "无法设定工作表的列宽，没有留下文件。";
+  // Closed whatever went wrong: closing frees the workbook. What it wrote is then thrown away.
+  const lxw_error closed = workbook_close(book);
+  if (failure.empty() && closed != LXW_NO_ERROR) failure = unfinished;
+  return failure;
+}
+
+struct Written {
+  std::string path;  // the new file; "" when none was written
+  Text failure;      // why, when none was
+};
+
+Written write_workbook(const std::string& folder, const std::string& title_gbk, const Cells& cells) {
+  if (Text too_long = cell_too_long(cells); !too_long.empty()) return {"", too_long};
   std::string title;
   for (char ch : gbk_to_utf8(title_gbk))
     if (static_cast<unsigned char>(ch) >= 0x20) title += ch;
@@ -200,66 +236,24 @@ Written write_workbook(const std::string& folder, const std::string& title_gbk, 
   if (!own.shared.empty()) return {"", "导出文件夹的路径上有一个别人也能改动的文件夹：" + utf8_to_gbk(own.shared)};
   if (own.fd < 0)
     return {"", own.dangling_link ? "导出文件夹的路径上有一个指向不存在位置的链接。" : failure_reason(own.error)};
-  remove_stale_fresh_entries(own.fd);
   const std::time_t now = std::time(nullptr);
   std::tm local{};
   localtime_r(&now, &local);
   char stamp[32];
   std::strftime(stamp, sizeof stamp, "%Y%m%d-%H%M%S", &local);
-  const std::string base = file_name_part(title) + "-" + stamp;
-  const std::string name = base + ".xlsx";
-  // libxlsxwriter opens its file by path and follows links: it writes only inside a
-  // hidden folder that nobody else may enter. The file takes its own name only once
-  // whole, so an export that is killed or fails leaves nothing that looks like a spreadsheet.
-  std::string temp;
-  const int inside = create_fresh_folder(own.fd, "kelvorin-export", temp);
-  if (inside < 0) {
-    const Text reason = failure_reason(errno);
-    ::close(own.fd);
-    return {"", reason};
-  }
-  int fd = -1;
-  const Written failed{"", "电子表格文件没能写完（可能磁盘已满），没有留下文件。"};
-  const auto finish = [&](Written result) {
-    if (fd >= 0) ::close(fd);
-    ::unlinkat(inside, name.c_str(), 0);
-    // Only the folder we made: whatever may have taken its name stays.
-    struct stat made {};
-    struct stat there {};
-    if (::fstat(inside, &made) == 0 && ::fstatat(own.fd, temp.c_str(), &there, AT_SYMLINK_NOFOLLOW) == 0 &&
-        made.st_dev == there.st_dev && made.st_ino == there.st_ino)
-      ::unlinkat(own.fd, temp.c_str(), AT_REMOVEDIR);
-    ::close(inside);
-    ::close(own.fd);
-    return result;
-  };
-  if (before_writing) before_writing(folder, temp);
-
-  // libxlsxwriter prints numbers with printf, and the Qt front end takes the user's LC_NUMERIC.
-  const CLocaleHere c_numbers(LC_NUMERIC_MASK);
-  lxw_workbook* book = workbook_new((path_through(inside, folder + "/" + temp) + "/" + name).c_str());
-  if (!book) return finish(failed);
-  lxw_doc_properties properties{};
-  properties.title = title.data();
-  workbook_set_properties(book, &properties);
-  lxw_worksheet* sheet = workbook_add_worksheet(book, nullptr);
-  for (const auto& [place, text] : cells) {
-    const std::string utf8 = fit_cell(gbk_to_utf8(text));
-    const auto row = static_cast<lxw_row_t>(place.first);
-    const auto column = static_cast<lxw_col_t>(place.second);
-    // An empty text is an empty cell, as a spreadsheet keeps it.
-    if (!sheet || utf8.empty()) continue;
-    if (const auto number = plain_number(utf8))
-      worksheet_write_number(sheet, row, column, *number, nullptr);
-    else
-      worksheet_write_string(sheet, row, column, utf8.c_str(), nullptr);
-  }
-  if (sheet) set_column_widths(sheet, cells);
-  if (workbook_close(book) != LXW_NO_ERROR) return finish(failed);
-  // On the disk before it has its name, so that a power cut cannot leave an empty file under it.
-  fd = open_written_file(inside, name);
-  if (fd < 0 || ::fsync(fd) != 0) return finish(failed);
-  return finish(take_new_name(inside, name, own.fd, folder, base));
+  // libxlsxwriter opens its file by path and follows links: the file is written where only
+  // this user may enter, and takes its name only once whole, so an export that is killed or
+  // fails leaves nothing that looks like a spreadsheet.
+  Text failure;
+  const NewFile file =
+      write_new_file(own.fd, file_name_part(title) + "-" + stamp, ".xlsx", [&](const std::string& path) {
+        failure = write_book(path, title, cells);
+        return failure.empty();
+      });
+  ::close(own.fd);
+  if (file.failure == NewFile::fill) return {"", failure};
+  if (file.failure != NewFile::none) return {"", new_file_failure(file)};
+  return {folder + "/" + file.name, ""};
 }
 
 using Found = std::optional<SpreadsheetProgram>;
@@ -267,7 +261,7 @@ using Found = std::optional<SpreadsheetProgram>;
 // The desktop's program for .xlsx, looked up once on a thread of its own: xdg-mime takes
 // about a third of a second, which every export would freeze the window for. It begins once
 // the window is up (begun earlier, its processes slow the start) or at the first export. The
-// thread hands back only its answer.
+// thread hands back only its answer, and is joined once it has.
 class ProgramLookup {
  public:
   explicit ProgramLookup(std::function<Found()> find) : find_(std::move(find)) {}
@@ -283,20 +277,30 @@ class ProgramLookup {
       answer->set_value(std::move(found));
     };
     try {
-      std::thread(look_up).detach();
+      thread_ = std::thread(look_up);
     } catch (...) { look_up(); }
   }
   // Waits for the answer the first time only.
   const Found& program() {
     begin();
-    if (!known_) known_ = answer_.get();
+    if (!known_) {
+      known_ = answer_.get();
+      if (thread_.joinable()) thread_.join();
+    }
     return *known_;
   }
+  // A lookup still running is waited for: xdg-mime is given at most five seconds.
+  ~ProgramLookup() {
+    if (thread_.joinable()) thread_.join();
+  }
+  ProgramLookup(const ProgramLookup&) = delete;
+  ProgramLookup& operator=(const ProgramLookup&) = delete;
 
  private:
   std::function<Found()> find_;
   std::future<Found> answer_;
   std::optional<Found> known_;
+  std::thread thread_;
 };
 
 class XlsxSpreadsheet : public SpreadsheetService {
@@ -304,7 +308,8 @@ class XlsxSpreadsheet : public SpreadsheetService {
   explicit XlsxSpreadsheet(XlsxOptions options)
       : options_(std::move(options)),
         lookup_(options_.find_program ? options_.find_program : std::function<Found()>(find_spreadsheet_program)) {
-    if (!options_.launch) options_.launch = launch_detached;
+    if (!options_.launch)
+      options_.launch = [this](const std::vector<std::string>& argv) { return launcher_.launch(argv); };
     if (options_.folder.empty()) options_.folder = exports_folder();
   }
 
@@ -340,7 +345,7 @@ class XlsxSpreadsheet : public SpreadsheetService {
   }
   void release_workbook() override {
     if (workbook_ && program_) {
-      const Written file = write_workbook(options_.folder, caption_, cells_, options_.before_writing);
+      const Written file = write_workbook(options_.folder, caption_, cells_);
       if (file.path.empty())
         show_message("导出失败！" + file.failure + "\n导出文件夹：" + utf8_to_gbk(options_.folder));
       else if (visible_ && !options_.launch(program_->command_for(file.path)))
@@ -358,6 +363,7 @@ class XlsxSpreadsheet : public SpreadsheetService {
   }
 
  private:
+  Launcher launcher_;  // before the options, whose launch may use it
   XlsxOptions options_;
   ProgramLookup lookup_;
   std::optional<SpreadsheetProgram> program_;
@@ -377,8 +383,6 @@ std::optional<SpreadsheetProgram> find_spreadsheet_program() {
   if (on_path("gnumeric")) return SpreadsheetProgram{{"gnumeric"}, {}};
   return std::nullopt;
 }
-
-bool launch_detached(const std::vector<std::string>& command) { return spawn_detached(command); }
 
 std::string exports_folder() {
   std::string data = data_home();

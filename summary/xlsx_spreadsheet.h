@@ -2,7 +2,8 @@
 // to a new .xlsx file when the workbook is let go (a plain decimal number as a
 // number, as a spreadsheet stores it when typed), and that file is opened in the
 // desktop's spreadsheet program without waiting for it. A file that cannot be
-// written, or a program that cannot start, is said in a message box.
+// written whole (a text longer than a cell holds among them), or a program that
+// cannot start, is said in a message box; a failed file is never left.
 #pragma once
 
 #include <functional>
@@ -23,12 +24,10 @@ struct XlsxOptions {
   // Called once, on a thread of its own, as the spreadsheet is made; the first export
   // waits for its answer if it has not come yet, and every export takes it.
   std::function<std::optional<SpreadsheetProgram>()> find_program;
-  // Starts argv without a shell and without waiting; false when it cannot start.
+  // Starts argv without a shell and without waiting; false when it cannot start. None: the
+  // spreadsheet's own launcher, which reaps the programs it started.
   std::function<bool(const std::vector<std::string>& argv)> launch;
   std::string folder;  // where the files go, UTF-8; "" means exports_folder()
-  // Runs once the hidden folder the file is written in is made, before the write: the
-  // exports folder and the folder's name in it, for tests that race the export.
-  std::function<void(const std::string& folder, const std::string& temporary)> before_writing = nullptr;
 };
 
 std::shared_ptr<SpreadsheetService> make_xlsx_spreadsheet();
@@ -37,8 +36,6 @@ std::shared_ptr<SpreadsheetService> make_xlsx_spreadsheet(XlsxOptions options);
 // The default application for .xlsx (xdg-mime and its .desktop entry), else
 // LibreOffice Calc or Gnumeric on PATH.
 std::optional<SpreadsheetProgram> find_spreadsheet_program();
-// posix_spawnp in a new session; the child is reaped in the background.
-bool launch_detached(const std::vector<std::string>& argv);
 // $XDG_DATA_HOME/kelvorin/exports, else ~/.local/share/kelvorin/exports; without
 // $HOME the home folder is the account's in the password database.
 std::string exports_folder();

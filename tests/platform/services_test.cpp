@@ -2,6 +2,7 @@
 #include <dlfcn.h>
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -16,6 +17,7 @@
 #include <future>
 #include <iterator>
 #include <map>
+#include <memory>
 #include <thread>
 
 #include <gtest/gtest.h>
@@ -25,7 +27,9 @@
 
 #include "platform/desktop_entries.h"
 #include "platform/services.h"
+#include "platform/spawn.h"
 #include "platform/wav.h"
+#include "tests/platform/descriptor_path_seam.h"
 #include "tests/scoped_env.h"
 
 namespace kv {
@@ -548,6 +552,10 @@ class Folder : public ::testing::Test {
     std::ifstream in(path, std::ios::binary);
     return std::string(std::istreambuf_iterator<char>(in), {});
   }
+  static void put_program(const std::string& path, const std::string& content) {
+    put(path, content);
+    ::chmod(path.c_str(), 0755);
+  }
 
   std::string root_;
 };
@@ -789,20 +797,9 @@ TEST_F(NativePath, ProgramFolderOutsideGbkStillMapsExactly) {
   EXPECT_EQ(native_path(program_directory() + "\\Tools\\x.exe"), program + "/Tools/x.exe");
 }
 
-using WriteFileBytes = Folder;
+using ReplaceFileBytes = Folder;
 
-TEST_F(WriteFileBytes, CreatesTruncatesAndNeverMakesAFolder) {
-  const Text file = program_directory() + "\\Tools\\a.bin";
-  EXPECT_TRUE(write_file_bytes(file, {1, 2, 3, 4, 5, 6}));
-  EXPECT_TRUE(write_file_bytes(file, {9, 8}));
-  EXPECT_EQ(get(root_ + "/program/Tools/a.bin"), std::string("\x09\x08", 2));
-
-  EXPECT_FALSE(write_file_bytes(program_directory() + "\\Missing\\a.bin", {1}));
-  EXPECT_FALSE(fs::exists(root_ + "/program/Missing"));
-  EXPECT_FALSE(write_file_bytes(program_directory() + "\\Tools", {1}));
-}
-
-TEST_F(WriteFileBytes, ReplacingWritesANewFileAndLeavesTheOldOneWhenItCannot) {
+TEST_F(ReplaceFileBytes, ReplacingWritesANewFileAndLeavesTheOldOneWhenItCannot) {
   const std::string tools = root_ + "/program/Tools";
   const Text file = program_directory() + "\\Tools\\a.bin";
   // A second name of the old file, outside, keeps the old bytes.
@@ -823,6 +820,100 @@ TEST_F(WriteFileBytes, ReplacingWritesANewFileAndLeavesTheOldOneWhenItCannot) {
   EXPECT_FALSE(fs::exists(root_ + "/program/Missing"));
   // Nothing half-made is left behind.
   EXPECT_EQ(std::distance(fs::directory_iterator(tools), {}), 2);
+}
+
+using NewFiles = Folder;
+
+// Every way a new file can fail leaves the folder as it was: no file, no hidden folder.
+TEST_F(NewFiles, AFileIsNamedOnlyWholeNeverOverAnotherAndAFailureLeavesNothing) {
+  const std::string dir = root_ + "/exports", outside = root_ + "/outside";
+  const struct {
+    const char* name;
+    std::function<bool(const std::string& path)> fill;
+    const char* taken;  // a file already there under the first name
+    NewFile::Failure failure;
+    const char* named;  // the name the new file takes, when written
+    int error = 0;
+  } cases[] = {
+      {"written", [](const std::string& p) { return put(p, "whole"), true; }, nullptr, NewFile::none, "book.xlsx"},
+      {"the name is taken", [](const std::string& p) { return put(p, "whole"), true; }, "book.xlsx", NewFile::none,
+       "book-2.xlsx"},
+      {"the filler fails", [](const std::string& p) { return put(p, "half"), false; }, nullptr, NewFile::fill, nullptr},
+      {"the filler writes nothing", [](const std::string&) { return true; }, nullptr, NewFile::unfinished, nullptr,
+       ENOENT},
+      {"the filler leaves a link",
+       [&](const std::string& p) { return fs::create_symlink(outside + "/victim", p), true; }, nullptr,
+       NewFile::unfinished, nullptr, ELOOP},
+      {"the filler leaves a folder", [](const std::string& p) { return fs::create_directory(p), true; }, nullptr,
+       NewFile::unfinished, nullptr},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+    fs::create_directories(outside);
+    put(outside + "/victim", "kept");
+    if (c.taken) put(dir + "/" + c.taken, "the user's");
+    const int fd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    ASSERT_GE(fd, 0);
+    const NewFile made = write_new_file(fd, "book", ".xlsx", c.fill);
+    ::close(fd);
+    EXPECT_EQ(made.failure, c.failure);
+    if (c.error) { EXPECT_EQ(made.error, c.error); }
+    std::vector<std::string> want;
+    if (c.taken) want.push_back(c.taken);
+    if (c.named) want.push_back(c.named);
+    std::vector<std::string> there;
+    for (const auto& entry : fs::directory_iterator(dir)) there.push_back(entry.path().filename().string());
+    std::sort(there.begin(), there.end());
+    std::sort(want.begin(), want.end());
+    EXPECT_EQ(there, want);
+    EXPECT_EQ(made.name, c.named ? c.named : "");
+    if (c.named) { EXPECT_EQ(get(dir + "/" + c.named), "whole"); }
+    if (c.taken) { EXPECT_EQ(get(dir + "/" + c.taken), "the user's"); }
+    EXPECT_EQ(get(outside + "/victim"), "kept");
+  }
+}
+
+// Where no path reaches the hidden folder by its descriptor, the filler is not called: by name,
+// a racer could lead it elsewhere.
+TEST_F(NewFiles, WithoutProcNothingIsWrittenByName) {
+  const std::string dir = root_ + "/exports";
+  fs::create_directories(dir);
+  const test::ScopedDescriptorPath no_proc([](int, const std::string&) { return std::string(); });
+  const int fd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  ASSERT_GE(fd, 0);
+  int fills = 0;
+  const NewFile made = write_new_file(fd, "book", ".xlsx", [&](const std::string&) { return ++fills, true; });
+  ::close(fd);
+  EXPECT_EQ(made.failure, NewFile::unreachable);
+  EXPECT_EQ(fills, 0);
+  EXPECT_TRUE(fs::is_empty(dir));
+}
+
+// A racer who may change the folder swaps the hidden folder for a link to a private one before
+// the filler writes, as a library that opens by path and follows links would.
+TEST_F(NewFiles, AHiddenFolderSwappedForALinkLeadsTheFillerNowhere) {
+  const std::string dir = root_ + "/exports", private_folder = root_ + "/private";
+  fs::create_directories(dir);
+  fs::create_directories(private_folder);
+  put(private_folder + "/secret", "secret");
+  const test::ScopedDescriptorPath racer([&](int, const std::string& found) {
+    for (const auto& entry : fs::directory_iterator(dir)) {
+      fs::rename(entry.path(), root_ + "/moved");
+      fs::create_directory_symlink(private_folder, entry.path());
+    }
+    return found;
+  });
+  const int fd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  ASSERT_GE(fd, 0);
+  const NewFile made = write_new_file(fd, "secret", "", [](const std::string& p) { return put(p, "new"), true; });
+  ::close(fd);
+  EXPECT_EQ(made.failure, NewFile::none);
+  EXPECT_EQ(get(private_folder + "/secret"), "secret");
+  EXPECT_EQ(std::distance(fs::directory_iterator(private_folder), {}), 1);
+  EXPECT_EQ(get(dir + "/" + made.name), "new");
+  EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(dir + "/" + made.name)));
 }
 
 class Ini : public Folder {
@@ -1124,7 +1215,7 @@ TEST_F(Launch, StartsAWrittenProgramWithoutWaitingOrZombies) {
   const Text script = program_directory() + "\\Tools\\run me's.sh";
   // It runs on only once told to, after the launch returned: a launch that waited for it would not return.
   const std::string text = "#!/bin/sh\nwhile [ ! -e \"$0.go\" ]; do sleep 0.02; done\necho ran > \"$0.out\"\n";
-  ASSERT_TRUE(write_file_bytes(script, Bytes(text.begin(), text.end())));
+  put_program(native_path(script), text);
   auto processes = make_process_service();
   auto launched = std::async(std::launch::async, [&] { return processes->launch(native_path(script)); });
   const bool returned = launched.wait_for(std::chrono::seconds(30)) == std::future_status::ready;
@@ -1134,6 +1225,23 @@ TEST_F(Launch, StartsAWrittenProgramWithoutWaitingOrZombies) {
   const std::string out = native_path(script) + ".out";
   EXPECT_TRUE(within_seconds(10, [&] { return get(out) == "ran\n"; }));
   EXPECT_TRUE(within_seconds(10, [] { return !has_zombie_children(); }));
+}
+
+// The program is the user's: its launcher going neither waits for it nor ends it.
+TEST_F(Launch, ALauncherGoesWithoutWaitingForOrKillingWhatItStarted) {
+  const std::string script = root_ + "/program/Tools/lasting.sh", pid_file = root_ + "/pid";
+  put_program(script, "#!/bin/sh\necho $$ > '" + pid_file + ".tmp' && mv '" + pid_file + ".tmp' '" + pid_file +
+                          "'\nwhile [ ! -e '" + root_ + "/go' ]; do sleep 0.02; done\n");
+  auto launcher = std::make_unique<Launcher>();
+  ASSERT_TRUE(launcher->launch({script}));
+  ASSERT_TRUE(within_seconds(30, [&] { return !get(pid_file).empty(); }));
+  const pid_t child = std::stoi(get(pid_file));
+  const auto going = std::async(std::launch::async, [&] { launcher.reset(); });
+  EXPECT_EQ(going.wait_for(std::chrono::seconds(10)), std::future_status::ready) << "the launcher waited";
+  EXPECT_EQ(::kill(child, 0), 0) << "the program was ended";
+  put(root_ + "/go", "");
+  int status = 0;
+  EXPECT_EQ(::waitpid(child, &status, 0), child);
 }
 
 TEST_F(Launch, FalseWhenItCannotStart) {

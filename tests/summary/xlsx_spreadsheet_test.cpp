@@ -26,6 +26,9 @@
 #include <thread>
 #include <vector>
 
+#include "platform/spawn.h"
+#include "summary/xlsxwriter_on_demand.h"
+#include "tests/platform/descriptor_path_seam.h"
 #include "tests/scoped_env.h"
 #include "tests/summary/panel_fixture.h"
 
@@ -120,7 +123,7 @@ class XlsxExport : public PanelTest {
     folder_ = root_ / "exports";
   }
 
-  void start(bool with_program, decltype(XlsxOptions::before_writing) before_writing = nullptr) {
+  void start(bool with_program) {
     XlsxOptions options{
         .find_program = [with_program]() -> std::optional<SpreadsheetProgram> {
           if (!with_program) return std::nullopt;
@@ -132,7 +135,6 @@ class XlsxExport : public PanelTest {
               return true;
             },
         .folder = folder_.string(),
-        .before_writing = std::move(before_writing),
     };
     messages_ = start_panel(make_xlsx_spreadsheet(options));
   }
@@ -373,7 +375,10 @@ TEST_F(XlsxExport, AFailedExportSaysWhatAndWhereWritesNothingAndKeepsTheList) {
     const char* folder;  // the exports folder inside the prepared place
     bool as_ordinary_user, disk_full;
     Text reason;
-    const char* home = nullptr;  // HOME inside the prepared place, which is never made
+    const char* home = nullptr;    // HOME inside the prepared place, which is never made
+    const char* broken = nullptr;  // the libxlsxwriter call that fails
+    bool no_proc = false;          // no path reaches a folder by its descriptor
+    bool long_text = false;        // 规格 of the member is a character longer than a cell holds
   } cases[] = {
       {"unwritable folder", [](const fs::path& p) { fs::create_directories(p), ::chmod(p.c_str(), 0555); }, "", true,
        false, "没有权限在导出文件夹中建立文件。"},
@@ -387,6 +392,16 @@ TEST_F(XlsxExport, AFailedExportSaysWhatAndWhereWritesNothingAndKeepsTheList) {
        false, false, "导出文件夹的路径上有一个指向不存在位置的链接。"},
       {"a home that does not exist", [](const fs::path& p) { fs::create_directories(p); },
        "home/.local/share/kelvorin/exports", false, false, "无法在导出文件夹中建立电子表格文件。", "home"},
+      {"no worksheet can be made", [](const fs::path& p) { fs::create_directories(p); }, "", false, false,
+       "无法在电子表格文件中建立工作表，没有留下文件。", nullptr, "worksheet"},
+      {"a cell cannot be written", [](const fs::path& p) { fs::create_directories(p); }, "", false, false,
+       "第2行“规  格”列的单元格没能写入工作表，没有留下文件。", nullptr, "write"},
+      {"the file cannot be finished", [](const fs::path& p) { fs::create_directories(p); }, "", false, false,
+       "电子表格文件没能写完（可能磁盘已满），没有留下文件。", nullptr, "close"},
+      {"no /proc", [](const fs::path& p) { fs::create_directories(p); }, "", false, false,
+       "系统没有 /proc，无法安全地写入导出文件夹，没有导出。", nullptr, nullptr, true},
+      {"a text longer than a cell holds", [](const fs::path& p) { fs::create_directories(p); }, "", false, false,
+       "第2行“规  格”列的文字有32768个字符，超过了一个单元格能存放的32767个。", nullptr, nullptr, false, true},
   };
   ::chmod(root_.c_str(), 0755);
   for (const auto& c : cases) {
@@ -405,17 +420,25 @@ TEST_F(XlsxExport, AFailedExportSaysWhatAndWhereWritesNothingAndKeepsTheList) {
     messages_ = start_panel(make_xlsx_spreadsheet(options));
     calculator_shows(0, "H", "500X200X6X8X1000", "47.916");
     user::click(按钮1);
+    if (c.long_text) set_cell_text(高级表格1, 1, 2, "规" + Text(32767, 'X'));
     std::vector<Text> list;
     for (int r = 0; r < get_row_count(高级表格1); ++r)
       for (int col = 0; col < get_column_count(高级表格1); ++col) list.push_back(get_cell_text(高级表格1, r, col));
     {
       std::optional<OrdinaryUser> user;
       std::optional<FullDisk> full;
-      std::optional<test::ScopedEnv> home;
+      std::optional<test::ScopedEnv> home, broken;
+      std::optional<test::ScopedDescriptorPath> no_proc;
       if (c.as_ordinary_user) user.emplace();
       if (c.disk_full) full.emplace();
       if (c.home) home.emplace("HOME", (root_ / c.name / c.home).c_str());
+      if (c.broken) {
+        broken.emplace("KV_BROKEN_XLSXWRITER", c.broken);
+        set_xlsxwriter_library(BROKEN_XLSXWRITER);
+      }
+      if (c.no_proc) no_proc.emplace([](int, const std::string&) { return std::string(); });
       user::click(按钮5);
+      set_xlsxwriter_library(XLSXWRITER_SONAME);
     }
 
     ASSERT_EQ(messages_->shown.size(), 1u);
@@ -431,7 +454,7 @@ TEST_F(XlsxExport, AFailedExportSaysWhatAndWhereWritesNothingAndKeepsTheList) {
   }
 }
 
-// A racer who may change the exports folder turns the hidden name the export has just
+// A racer who may change the exports folder turns the hidden folder the export has just
 // made into a link to the user's private file, or to its folder, before the write.
 TEST_F(XlsxExport, ATemporarySwappedForALinkLeavesItsTargetAloneAndTheExportWholeOrRefused) {
   const fs::path private_folder = root_ / "private", victim = private_folder / "secret.txt";
@@ -443,10 +466,16 @@ TEST_F(XlsxExport, ATemporarySwappedForALinkLeavesItsTargetAloneAndTheExportWhol
     fs::create_directories(private_folder);
     std::ofstream(victim) << "secret";
     int swaps = 0;
-    start(true, [&](const std::string& folder, const std::string& temporary) {
-      fs::rename(fs::path(folder) / temporary, root_ / "moved");
-      fs::create_symlink(target, fs::path(folder) / temporary);
-      ++swaps;
+    start(true);
+    // As the hidden folder the file is written in is reached, before the write.
+    const test::ScopedDescriptorPath racer([&](int, const std::string& found) {
+      for (const std::string& entry : files_in(folder_)) {
+        if (fs::path(entry).filename().string()[0] != '.') continue;
+        fs::rename(entry, root_ / "moved");
+        fs::create_symlink(target, entry);
+        ++swaps;
+      }
+      return found;
     });
     calculator_shows(0, "H", "500X200X6X8X1000", "47.916");
     user::click(按钮1);
@@ -567,7 +596,7 @@ TEST_F(XlsxExport, AProgramThatCannotStartIsSaidWithTheWrittenFile) {
           [] {
             return std::optional{SpreadsheetProgram{{"/nonexistent/calc"}, {}}};
           },
-      .launch = launch_detached,
+      .launch = nullptr,  // the spreadsheet's own
       .folder = folder_.string(),
   }));
   user::click(按钮5);
@@ -852,14 +881,15 @@ TEST_F(FakeDesktop, LaunchPassesThePathAsOneArgumentWithoutAShell) {
   const fs::path out = root_ / "argv.txt";
   program("fakecalc", "for a in \"$@\"; do echo \"[$a]\"; done > '" + out.string() + ".tmp' && /bin/mv '" +
                           out.string() + ".tmp' '" + out.string() + "'");
-  ASSERT_TRUE(launch_detached({"fakecalc", "/a b/$HOME;rm -rf x.xlsx"}));
+  Launcher launcher;
+  ASSERT_TRUE(launcher.launch({"fakecalc", "/a b/$HOME;rm -rf x.xlsx"}));
   for (int i = 0; i < 3000 && !fs::exists(out); ++i) ::usleep(10000);  // up to 30 s on a busy machine
   std::ifstream in(out);
   std::stringstream text;
   text << in.rdbuf();
   EXPECT_EQ(text.str(), "[/a b/$HOME;rm -rf x.xlsx]\n");
-  EXPECT_FALSE(launch_detached({"not-installed", "f.xlsx"}));
-  EXPECT_FALSE(launch_detached({}));
+  EXPECT_FALSE(launcher.launch({"not-installed", "f.xlsx"}));
+  EXPECT_FALSE(launcher.launch({}));
 }
 
 }  // namespace
