@@ -12,6 +12,7 @@
 #include "platform/qt/snapshot.h"
 #include "platform/user.h"
 #include "tests/qt/offscreen_app.h"
+#include "tests/qt/probes.h"
 
 namespace kv {
 namespace {
