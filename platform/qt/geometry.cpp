@@ -134,10 +134,6 @@ std::vector<QRect> tab_rects(ControlRef pages) {
   return out;
 }
 
-int tab_at(ControlRef pages, QPoint point) { return kv::tab_at(pages, to_point(point), caption_width(pages)); }
-
-int caret_at(ControlRef c, int x) { return text_byte_at(c, {x, 0}, font_measure()); }
-
 namespace {
 
 int tab_at_point(ControlRef pages, Point p) { return kv::tab_at(pages, p, caption_width(pages)); }
@@ -153,28 +149,5 @@ const user::TextPlaces& text_places() {
   static const user::TextPlaces places{tab_at_point, text_width};
   return places;
 }
-
-namespace {
-
-std::optional<ScrollBar> in_qt_terms(const std::optional<kv::ScrollBar>& b) {
-  if (!b) return std::nullopt;
-  return ScrollBar{to_qrect(b->bar), to_qrect(b->thumb)};
-}
-
-}  // namespace
-
-std::optional<ScrollBar> scroll_bar_of(ControlRef c) { return in_qt_terms(kv::scroll_bar(c, Orientation::vertical)); }
-
-std::optional<ScrollBar> horizontal_bar_of(ControlRef c) {
-  return in_qt_terms(kv::scroll_bar(c, Orientation::horizontal));
-}
-
-std::optional<std::pair<int, int>> cell_at(ControlRef c, QPoint point) {
-  std::optional<Cell> cell = kv::cell_at(c, to_point(point));
-  if (!cell) return std::nullopt;
-  return std::make_pair(cell->row, cell->column);
-}
-
-int list_hit(ControlRef c, QPoint point) { return kv::list_item_at(c, to_point(point)).value_or(-1); }
 
 }  // namespace kv::qt

@@ -613,14 +613,14 @@ const Composition* composed_in(ControlRef c, const Composition& composing) {
 
 bool drawn(Kind k) { return k != Kind::Menu && k != Kind::MenuItem && k != Kind::Invisible; }
 
+}  // namespace
+
 void in_place(QPainter& p, ControlRef c, const Composition* composing) {
   p.save();
   p.setClipRect(to_qrect(clip_rect(c)));  // children inside their parents
   control(p, c, composing);
   p.restore();
 }
-
-}  // namespace
 
 bool drawn(ControlRef c) { return drawn(kind_of(c)) && is_shown(c); }
 
@@ -639,11 +639,6 @@ void paint_window(QPainter& p, int window, const Composition& composing) {
   const PicturesDrawn pictures(window);
   for (int i : drawing_order(window))
     if (ControlRef c{window, i}; drawn(c)) in_place(p, c, composed_in(c, composing));
-}
-
-void paint_control(QPainter& p, ControlRef c) {
-  p.setFont(font_of(ElementSpec{}));
-  in_place(p, c, nullptr);
 }
 
 void paint_dropdown(QPainter& p, ControlRef combo) {

@@ -11,7 +11,6 @@
 #include <QString>
 #include <memory>
 #include <optional>
-#include <utility>
 #include <vector>
 
 #include "platform/geometry.h"
@@ -49,8 +48,6 @@ struct Composition {
 };
 // Draws the window; a composition is drawn at the caret of its box while that box is the focus.
 void paint_window(QPainter& p, int window, const Composition& composing = {});
-// One control alone, as paint_window draws it in its place (inside its parents).
-void paint_control(QPainter& p, ControlRef c);
 // The caret of a box that takes free text, after what is composed at it, in its window's client
 // area; none where no caret shows (a grid's current cell scrolled out of view).
 std::optional<QRect> caret_rect(const Composition& at);
@@ -81,24 +78,10 @@ void await_decoded_pictures();
 ControlRef control_at(int window, QPoint point);
 // Tabs of a page control in client coordinates, one per page: their widths are the font's.
 std::vector<QRect> tab_rects(ControlRef pages);
-int tab_at(ControlRef pages, QPoint point);
 // How Qt's fonts lay out a control's line of text, which the front end hands to the model.
 const TextMeasure& font_measure();
-// Byte offset in an edit box's text nearest to x (client coordinates); for a grid, in its cell edit.
-int caret_at(ControlRef edit_or_grid, int x);
 // Where a point falls in the texts, for the pointer's actions (platform/user.h).
 const user::TextPlaces& text_places();
-// List box item under the point, -1 when none (its scroll bar holds none).
-int list_hit(ControlRef list, QPoint point);
-// Row and column of the grid cell under the point, header cells included.
-std::optional<std::pair<int, int>> cell_at(ControlRef grid, QPoint point);
-// The vertical scroll bar of a list box or grid whose rows overflow it, and of a rich text box.
-struct ScrollBar {
-  QRect bar, thumb;  // client coordinates
-};
-std::optional<ScrollBar> scroll_bar_of(ControlRef list_or_grid);
-// The horizontal scroll bar of a grid whose columns overflow it.
-std::optional<ScrollBar> horizontal_bar_of(ControlRef grid);
 // Menus of a window shown on its menu bar (Menu elements without `hidden`).
 std::vector<ControlRef> menu_bar_menus(int window);
 std::vector<ControlRef> menu_items(ControlRef menu);

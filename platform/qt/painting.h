@@ -71,6 +71,8 @@ QRect combo_text_rect(ControlRef combo);
 
 // What paint_window draws; the pictures decoded and the texts measured ahead of it follow it.
 bool drawn(ControlRef c);
+// One control in its place, clipped to its parents, with the composition drawn in it if any.
+void in_place(QPainter& p, ControlRef c, const Composition* composing);
 
 // Draws the picture for its place; the paint under way holds it (PicturesDrawn).
 void draw_picture(QPainter& p, QRect r, const ByteBlock& bytes, int mode);

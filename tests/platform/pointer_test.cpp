@@ -568,7 +568,16 @@ TEST(ComboBoxList, OpensByAPressAndTakesTheKeysAndPressesUntilItCloses) {
        {"pick"}},
       {"Esc picks nothing", [] { user::key(vk::down), user::key(vk::escape); }, false, 3, -1, 0, {}},
       {"a press on an item picks it", [&] { click(row(6)); }, false, 6, -1, 0, {"pick"}},
-      {"a press outside closes it", [&] { click(outside); }, false, 3, -1, 0, {}},
+      {"a press outside closes it, not heard by the button there",
+       [&] {
+         ASSERT_EQ(control_at(0, outside), ControlRef(按钮_外));
+         click(outside);
+       },
+       false,
+       3,
+       -1,
+       0,
+       {}},
       {"so does the right button", [&] { click(outside, user::Button::right); }, false, 3, -1, 0, {}},
       {"so does a press on the box", [&] { click(box); }, false, 3, -1, 0, {}},
       {"the wheel scrolls it", [] { user::wheel(组合框_选, 100); }, true, 3, 3, 8, {}},

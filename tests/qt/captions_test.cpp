@@ -12,6 +12,7 @@
 #include "platform/qt/paint.h"
 #include "tests/app/shell_fixture.h"
 #include "tests/qt/offscreen_app.h"
+#include "tests/qt/probes.h"
 
 namespace kv {
 namespace {

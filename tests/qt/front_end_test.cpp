@@ -17,6 +17,7 @@
 #include "platform/user.h"
 #include "tests/qt/offscreen_app.h"
 #include "tests/qt/pointer_events.h"
+#include "tests/qt/probes.h"
 
 namespace kv {
 namespace {

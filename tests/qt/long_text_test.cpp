@@ -220,7 +220,7 @@ TEST_F(LongTextTest, AFontKeepsTheKerningOfSoManyPairsAtMost) {
     for (std::size_t b = 0; b < 280 && b < symbols.size(); ++b) pairs += symbols[a] + symbols[b];
   const std::size_t ceiling = 65536;
   ASSERT_GT(pairs.size() / 4, ceiling);
-  qt::Ruler(pairs, font);
+  const qt::Ruler all_pairs(pairs, font);
   EXPECT_LE(qt::kerning_pairs_kept(font), ceiling);
   const Text some = pairs.substr(0, 400);
   EXPECT_EQ(qt::Ruler(some, font).width(), QFontMetrics(font).horizontalAdvance(qt::shown_text(some)));

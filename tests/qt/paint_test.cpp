@@ -12,6 +12,7 @@
 #include "platform/qt/snapshot.h"
 #include "platform/user.h"
 #include "tests/qt/offscreen_app.h"
+#include "tests/qt/probes.h"
 
 namespace kv {
 namespace {
@@ -312,8 +313,8 @@ TEST_F(QtPaintTest, PageChildrenAppearOnlyOnTheirPage) {
   EXPECT_TRUE(is(snap(), inside.x(), inside.y(), g));
 }
 
-// A label is opaque over a group box's frame laid out after it; a transparent label lies on its
-// parent's surface, beneath a grid laid out before it, and a press there reaches the grid.
+// A label is opaque over a group box's frame laid out after it, and takes the presses there; a transparent label lies
+// on its parent's surface, beneath a grid laid out before it, and a press there reaches the grid.
 TEST_F(QtPaintTest, GroupBoxesAndTransparentLabelsLieBeneath) {
   const QRect caption(225, 165, 70, 16), hint(20, 85, 150, 20);
   const QImage img = snap();
@@ -322,6 +323,7 @@ TEST_F(QtPaintTest, GroupBoxesAndTransparentLabelsLieBeneath) {
     if (img.pixelColor(305, y) == QColor(160, 160, 160)) frame_row = y;
   ASSERT_GE(frame_row, 0);
   EXPECT_TRUE(is(img, caption.right() - 2, frame_row, Qt::white));
+  EXPECT_EQ(qt::control_at(0, QPoint(caption.right() - 2, frame_row)), ControlRef(caption_on_edge));
   EXPECT_FALSE(ink(img, caption).isEmpty());
   // The grid's rows there show no letter of the hint.
   EXPECT_TRUE(ink(img, hint.adjusted(2, 0, -2, 0)).isEmpty());
