@@ -268,6 +268,8 @@ bool is_loaded(ControlRef c);
 inline bool is_loaded(WindowId w) { return is_loaded(window_ref(w)); }
 void place_window(WindowRef w, int left, int top);
 void set_focus(ControlRef c);
+// While a click handler runs: Space or Enter on the focused control clicked it, not the mouse.
+bool clicked_by_key();
 void activate_window(ControlRef c);
 void set_z_order(WindowRef w, ZOrderMode mode);
 ControlRef copy_control(ControlRef source);
