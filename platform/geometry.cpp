@@ -64,19 +64,6 @@ bool takes_press(Kind k) {
   }
 }
 
-// Controls that fill a box of their own, over what a transparent label draws on their parent.
-bool draws_a_box(Kind k) {
-  switch (k) {
-    case Kind::EditBox:
-    case Kind::ComboBox:
-    case Kind::ListBox:
-    case Kind::ListView:
-    case Kind::Grid:
-    case Kind::RichText: return true;
-    default: return false;
-  }
-}
-
 // The bar down the right edge of a list or rich text box, inside its frame's top and bottom line.
 Rect right_edge_bar(const Rect& r) {
   return {r.left + r.width - 1 - scroll_bar_width, r.top + 1, scroll_bar_width, r.height - 2};
@@ -178,13 +165,6 @@ std::vector<int> drawing_order(int window) {
       auto at = after_parent(parent);
       while (at != order.end() && kind(*at) == Kind::GroupBox && parent_of(*at) == parent) ++at;
       order.insert(at, i);
-    } else if (kind(i) == Kind::TransparentLabel) {
-      const Rect r = client_rect({window, i});
-      order.insert(std::find_if(after_parent(parent), order.end(),
-                                [&](int j) {
-                                  return draws_a_box(kind(j)) && intersection(client_rect({window, j}), r).width > 0;
-                                }),
-                   i);
     } else {
       order.push_back(i);
     }
