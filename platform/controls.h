@@ -190,7 +190,8 @@ struct WindowSpec {
   WindowHandlers on = {};
 };
 
-// Layouts are registered once, before the program starts.
+// Layouts are registered once, before the program starts. A layout with an element before its
+// parent, or whose parents make a cycle, is refused: std::invalid_argument names the element.
 void define_window(WindowId id, WindowSpec spec);
 const WindowSpec& window_spec(int window);
 

@@ -155,9 +155,11 @@ std::vector<int> drawing_order(int window) {
   order.reserve(static_cast<size_t>(count));
   auto parent_of = [window](int i) { return control_state({window, i})->parent; };
   auto kind = [window](int i) { return kind_of({window, i}); };
-  // Where the controls on a parent begin: a parent comes before its children.
+  // Where the controls on a parent begin: define_window keeps a parent before its children.
   auto after_parent = [&](int parent) {
-    return parent < 0 ? order.begin() : std::find(order.begin(), order.end(), parent) + 1;
+    if (parent < 0) return order.begin();
+    auto at = std::find(order.begin(), order.end(), parent);
+    return at == order.end() ? at : at + 1;
   };
   for (int i = 0; i < count; ++i) {
     const int parent = parent_of(i);
