@@ -190,7 +190,8 @@ struct WindowSpec {
   WindowHandlers on = {};
 };
 
-// Layouts are registered once, before the program starts.
+// Layouts are registered once, before the program starts. A layout with an element before its
+// parent, or whose parents make a cycle, is refused: std::invalid_argument names the element.
 void define_window(WindowId id, WindowSpec spec);
 const WindowSpec& window_spec(int window);
 
@@ -268,6 +269,8 @@ bool is_loaded(ControlRef c);
 inline bool is_loaded(WindowId w) { return is_loaded(window_ref(w)); }
 void place_window(WindowRef w, int left, int top);
 void set_focus(ControlRef c);
+// While a click handler runs: Space or Enter on the focused control clicked it, not the mouse.
+bool clicked_by_key();
 void activate_window(ControlRef c);
 void set_z_order(WindowRef w, ZOrderMode mode);
 ControlRef copy_control(ControlRef source);

@@ -64,19 +64,6 @@ bool takes_press(Kind k) {
   }
 }
 
-// Controls that fill a box of their own, over what a transparent label draws on their parent.
-bool draws_a_box(Kind k) {
-  switch (k) {
-    case Kind::EditBox:
-    case Kind::ComboBox:
-    case Kind::ListBox:
-    case Kind::ListView:
-    case Kind::Grid:
-    case Kind::RichText: return true;
-    default: return false;
-  }
-}
-
 // The bar down the right edge of a list or rich text box, inside its frame's top and bottom line.
 Rect right_edge_bar(const Rect& r) {
   return {r.left + r.width - 1 - scroll_bar_width, r.top + 1, scroll_bar_width, r.height - 2};
@@ -168,9 +155,11 @@ std::vector<int> drawing_order(int window) {
   order.reserve(static_cast<size_t>(count));
   auto parent_of = [window](int i) { return control_state({window, i})->parent; };
   auto kind = [window](int i) { return kind_of({window, i}); };
-  // Where the controls on a parent begin: a parent comes before its children.
+  // Where the controls on a parent begin: define_window keeps a parent before its children.
   auto after_parent = [&](int parent) {
-    return parent < 0 ? order.begin() : std::find(order.begin(), order.end(), parent) + 1;
+    if (parent < 0) return order.begin();
+    auto at = std::find(order.begin(), order.end(), parent);
+    return at == order.end() ? at : at + 1;
   };
   for (int i = 0; i < count; ++i) {
     const int parent = parent_of(i);
@@ -178,13 +167,6 @@ std::vector<int> drawing_order(int window) {
       auto at = after_parent(parent);
       while (at != order.end() && kind(*at) == Kind::GroupBox && parent_of(*at) == parent) ++at;
       order.insert(at, i);
-    } else if (kind(i) == Kind::TransparentLabel) {
-      const Rect r = client_rect({window, i});
-      order.insert(std::find_if(after_parent(parent), order.end(),
-                                [&](int j) {
-                                  return draws_a_box(kind(j)) && intersection(client_rect({window, j}), r).width > 0;
-                                }),
-                   i);
     } else {
       order.push_back(i);
     }

@@ -31,8 +31,8 @@ int tab_at(ControlRef pages, Point p, const CaptionWidth& caption_width);
 // The control's rectangle cut by its parents'.
 Rect clip_rect(ControlRef c);
 // The window's controls from the bottom up, as they are drawn: in layout order (copies after), but
-// a group box's frame lies beneath every other control on its parent, and a transparent label is
-// drawn on its parent's surface, beneath the boxes (edit boxes, lists, grids) that cover it.
+// a group box's frame lies beneath every other control on its parent. A transparent label keeps its
+// place in that order: over the boxes laid out before it, where its layout puts a hint to be read.
 std::vector<int> drawing_order(int window);
 // The control that takes a press at the point: the topmost shown, enabled one (frames and group
 // boxes only decorate, a press goes through them); the window itself where there is none.

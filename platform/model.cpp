@@ -3,6 +3,9 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <stdexcept>
+#include <string>
+#include <unordered_map>
 
 #include "platform/control_keys.h"
 
@@ -177,13 +180,36 @@ void destroy(int w) {
   mark_changed(w);
 }
 
+// Drawing, clipping and visibility walk from a control up through its parents and expect each
+// parent earlier in the layout, so a layout that breaks this is refused whole.
+void check_parents(const WindowSpec& spec, const std::unordered_map<std::string, int>& names) {
+  const auto n = static_cast<int>(spec.elements.size());
+  auto parent_of = [&](int i) {
+    const char* parent = spec.elements[static_cast<size_t>(i)].parent;
+    auto it = parent ? names.find(parent) : names.end();
+    return it == names.end() ? -1 : it->second;  // an unknown parent is told when the windows are made
+  };
+  auto name = [&](int i) { return "layout element " + gbk_to_utf8(spec.elements[static_cast<size_t>(i)].name); };
+  for (int i = 0; i < n; ++i) {
+    int p = parent_of(i);
+    for (int steps = 0; p >= 0 && p != i && steps < n; ++steps) p = parent_of(p);
+    if (p == i) throw std::invalid_argument(name(i) + ": its parents make a cycle");
+  }
+  for (int i = 0; i < n; ++i)
+    if (parent_of(i) > i)
+      throw std::invalid_argument(name(i) + " comes before its parent " +
+                                  gbk_to_utf8(spec.elements[static_cast<size_t>(i)].parent));
+}
+
 void define_in(Model& m, WindowId id, WindowSpec spec) {
   auto w = static_cast<size_t>(id);
-  m.names[w].clear();
+  std::unordered_map<std::string, int> names;
   for (size_t i = 0; i < spec.elements.size(); ++i) {
-    if (!m.names[w].emplace(spec.elements[i].name, static_cast<int>(i)).second)
+    if (!names.emplace(spec.elements[i].name, static_cast<int>(i)).second)
       misuse("duplicate element", spec.elements[i].name);
   }
+  check_parents(spec, names);
+  m.names[w] = std::move(names);
   m.specs[w] = std::move(spec);
   m.defined[w] = true;
 }
@@ -681,6 +707,8 @@ void set_focus(ControlRef c) {
   if (c.is_window() || !is_loaded(c)) return;
   give_focus(c);
 }
+
+bool clicked_by_key() { return the_model().clicking_by_key; }
 
 void activate_window(ControlRef c) {
   Model& m = the_model();

@@ -183,6 +183,8 @@ struct Model {
   // The press in progress: its control and whether its face was rebuilt.
   std::optional<ControlRef> pressed;
   bool pressed_rebuilt = false;
+  // Space or Enter on the focused control is clicking it (clicked_by_key).
+  bool clicking_by_key = false;
   // The edit box whose right-click menu is open.
   std::optional<ControlRef> edit_menu;
   // A press at a point (user::press_at) while its button stays down: the scroll bar thumb it took

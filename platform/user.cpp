@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <optional>
+#include <utility>
 
 #include "platform/control_keys.h"
 #include "platform/keys.h"
@@ -183,7 +184,13 @@ void key(int vk, int modifiers, std::optional<std::string_view> keyboard_text) {
         next_focus(c, direction);
       return;
     }
-    if (presses_by_key(c, vk, modifiers)) return click(c);
+    if (presses_by_key(c, vk, modifiers)) {
+      Model& m = model();
+      const bool outer = std::exchange(m.clicking_by_key, true);
+      click(c);
+      m.clicking_by_key = outer;
+      return;
+    }
     if (!c.is_window() && is_enabled(c)) {
       char ch = key_char(vk);
       std::string_view text = typed ? *typed : std::string_view(&ch, ch ? 1 : 0);

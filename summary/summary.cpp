@@ -5,6 +5,7 @@
 #include "calculator/formulas.h"
 #include "calculator/material_controls.h"
 #include "calculator/material_page.h"
+#include "shell/program.h"
 #include "shell/shell_controls.h"
 #include "summary/summary_controls.h"
 
@@ -14,6 +15,47 @@ namespace {
 constexpr int spec_column = 2;
 constexpr int length_column = 4;
 constexpr int weight_column = 5;
+
+void add_current_member() {
+  const Text spec = get_control_text(编辑框3);
+  write_padded_spec_boxes(spec);
+
+  const auto entry =
+      build_summary_entry(get_current_page(选择夹1), get_control_text(编辑框2), spec, get_control_text(编辑框1));
+  if (!entry) return;
+
+  insert_row(高级表格1, 1);
+  if (entry->blank) {
+    set_cell_text(高级表格1, 1, weight_column, "");
+    set_cell_text(高级表格1, 1, spec_column, "");
+    set_cell_text(高级表格1, 1, length_column, "");
+  } else {
+    set_cell_text(高级表格1, 1, weight_column, entry->weight_t);
+    set_cell_text(高级表格1, 1, spec_column, entry->spec_cell);
+    set_cell_text(高级表格1, 1, length_column, entry->length_m);
+  }
+}
+
+void export_list() {
+  if (!excel_start(Excel程序1)) {
+    show_message("Excel 程序创建失败！可能没有安装Excel2000");
+    return;
+  }
+  excel_new_workbook(Excel工作簿1, Excel程序1);
+  excel_set_sheet(Excel工作簿1, 1);
+  excel_set_caption(Excel程序1, "用循环取高级表格数据到电子表格");
+  excel_set_visible(Excel程序1, true);
+
+  const int rows = get_row_count(高级表格1);
+  for (int r = 0; r < rows; ++r) {
+    const int columns = get_column_count(高级表格1);
+    for (int c = 0; c < columns; ++c)
+      write_excel_cell(Excel工作簿1, excel_cell_name(c, r), "", get_cell_text(高级表格1, r, c));
+  }
+
+  excel_release_workbook(Excel工作簿1);
+  excel_release(Excel程序1);
+}
 
 }  // namespace
 
@@ -49,45 +91,15 @@ void write_excel_cell(ControlRef workbook, const Text& start, const Text& end, c
   excel_set_value(workbook, value);
 }
 
+// The mouse hands the keys back: typing after these buttons was lost and its Enter doubled rows.
 void on_add_item_clicked() {
-  const Text spec = get_control_text(编辑框3);
-  write_padded_spec_boxes(spec);
-
-  const auto entry =
-      build_summary_entry(get_current_page(选择夹1), get_control_text(编辑框2), spec, get_control_text(编辑框1));
-  if (!entry) return;
-
-  insert_row(高级表格1, 1);
-  if (entry->blank) {
-    set_cell_text(高级表格1, 1, weight_column, "");
-    set_cell_text(高级表格1, 1, spec_column, "");
-    set_cell_text(高级表格1, 1, length_column, "");
-  } else {
-    set_cell_text(高级表格1, 1, weight_column, entry->weight_t);
-    set_cell_text(高级表格1, 1, spec_column, entry->spec_cell);
-    set_cell_text(高级表格1, 1, length_column, entry->length_m);
-  }
+  add_current_member();
+  focus_key_box_after_mouse_click();
 }
 
 void on_export_excel_clicked() {
-  if (!excel_start(Excel程序1)) {
-    show_message("Excel 程序创建失败！可能没有安装Excel2000");
-    return;
-  }
-  excel_new_workbook(Excel工作簿1, Excel程序1);
-  excel_set_sheet(Excel工作簿1, 1);
-  excel_set_caption(Excel程序1, "用循环取高级表格数据到电子表格");
-  excel_set_visible(Excel程序1, true);
-
-  const int rows = get_row_count(高级表格1);
-  for (int r = 0; r < rows; ++r) {
-    const int columns = get_column_count(高级表格1);
-    for (int c = 0; c < columns; ++c)
-      write_excel_cell(Excel工作簿1, excel_cell_name(c, r), "", get_cell_text(高级表格1, r, c));
-  }
-
-  excel_release_workbook(Excel工作簿1);
-  excel_release(Excel程序1);
+  export_list();
+  focus_key_box_after_mouse_click();
 }
 
 }  // namespace kv

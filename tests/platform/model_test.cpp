@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -138,6 +139,53 @@ class ModelTest : public ::testing::Test {
   }
   std::shared_ptr<RecordingSound> sound;
 };
+
+// Drawing and the walks up through the parents rely on a parent laid out before its children: a layout
+// that puts a child first, or whose parents make a cycle, is refused whole, naming the element.
+TEST_F(ModelTest, ALayoutWithAChildBeforeItsParentOrACycleOfParentsIsRefused) {
+  struct Case {
+    const char* what;
+    std::vector<ElementSpec> elements;
+    std::string error;
+  };
+  const Case cases[] = {
+      {"a caption before its group box",
+       {{.kind = Kind::Label, .name = "caption", .parent = "group"}, {.kind = Kind::GroupBox, .name = "group"}},
+       "layout element caption comes before its parent group"},
+      {"a hint two levels before its parent",
+       {{.kind = Kind::Frame, .name = "frame"},
+        {.kind = Kind::TransparentLabel, .name = "hint", .parent = "picture"},
+        {.kind = Kind::Label, .name = "other", .parent = "frame"},
+        {.kind = Kind::PictureBox, .name = "picture", .parent = "frame"}},
+       "layout element hint comes before its parent picture"},
+      {"its own parent",
+       {{.kind = Kind::Frame, .name = "a", .parent = "a"}},
+       "layout element a: its parents make a cycle"},
+      {"two parents of each other",
+       {{.kind = Kind::Frame, .name = "a", .parent = "b"}, {.kind = Kind::Frame, .name = "b", .parent = "a"}},
+       "layout element a: its parents make a cycle"},
+      {"a cycle above a child",
+       {{.kind = Kind::Label, .name = "child", .parent = "b"},
+        {.kind = Kind::Frame, .name = "a", .parent = "c"},
+        {.kind = Kind::Frame, .name = "b", .parent = "a"},
+        {.kind = Kind::Frame, .name = "c", .parent = "b"}},
+       "layout element a: its parents make a cycle"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    try {
+      define_window(WindowId::main_window, {.caption = "refused", .elements = c.elements});
+      ADD_FAILURE() << "accepted";
+    } catch (const std::invalid_argument& e) { EXPECT_EQ(e.what(), c.error); }
+    // The window keeps the layout it had.
+    EXPECT_STREQ(window_spec(0).caption, "测试");
+    EXPECT_TRUE(try_find_control(WindowId::main_window, "按钮_面"));
+  }
+  EXPECT_NO_THROW(define_window(WindowId::main_window,
+                                {.elements = {{.kind = Kind::Frame, .name = "frame"},
+                                              {.kind = Kind::Frame, .name = "inner", .parent = "frame"},
+                                              {.kind = Kind::Label, .name = "caption", .parent = "inner"}}}));
+}
 
 TEST_F(ModelTest, OpeningRaisesCreatedMovedResizedInOrder) {
   EXPECT_EQ(log, (std::vector<std::string>{"created", "moved", "resized"}));

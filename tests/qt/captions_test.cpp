@@ -76,6 +76,21 @@ QRegion text_of(ControlRef c, const std::vector<int>& order) {
   return text;
 }
 
+// The pixels of the whole window that a label's text colour changes: where its text shows.
+QRegion shown_text_of(ControlRef c) {
+  const ColorValue fore = control_state(c)->fore;
+  set_text_color(c, 0x0000FF);
+  const QImage red = painted(c.window);
+  set_text_color(c, 0xFF0000);
+  const QImage blue = painted(c.window);
+  set_text_color(c, fore);
+  QRegion text;
+  for (int y = 0; y < red.height(); ++y)
+    for (int x = 0; x < red.width(); ++x)
+      if (red.pixel(x, y) != blue.pixel(x, y)) text += QRect(x, y, 1, 1);
+  return text;
+}
+
 int differing(const QImage& a, const QImage& b, const QRegion& where) {
   int n = 0;
   for (const QRect& r : where)
@@ -184,6 +199,20 @@ TEST_F(Captions, EveryPageAndWindowShowsItsCaptionsWhole) {
   user::click(find_control(WindowId::tools_window, utf8_to_gbk("按钮1_返回")));
   user::click(main("按钮_设置"));
   check("the themes");
+}
+
+// The 度分秒 hint lies over the conversion grid's empty rows, where its layout places it to be read:
+// every pixel of its text shows in the painted window.
+TEST_F(Captions, TheAngleHintShowsWholeOverTheConversionGrid) {
+  user::choose_tab(main("选择夹1"), 6);
+  user::click(main("标签_其它"));
+  user::pick(main("组合框_单位"), 6);
+  const ControlRef hint = main("透明标签_度分秒说明");
+  ASSERT_TRUE(is_shown(hint));
+  ASSERT_TRUE(intersection(clip_rect(hint), clip_rect(main("高级表格_换算"))).width > 0);
+  const QRegion text = text_of(hint, drawing_order(hint.window));
+  ASSERT_GT(text.boundingRect().width(), 200);
+  EXPECT_EQ(shown_text_of(hint), text);
 }
 
 }  // namespace

@@ -29,7 +29,9 @@ KV_CONTROL(main_window, button_under);
 KV_CONTROL(main_window, edit_text);
 KV_CONTROL(main_window, edit_centred);
 KV_CONTROL(main_window, caption_on_edge);
-KV_CONTROL(main_window, hint_under_grid);
+KV_CONTROL(main_window, hint_over_grid);
+KV_CONTROL(main_window, caption_under_box);
+KV_CONTROL(main_window, box_over_caption);
 
 // A solid picture of one colour, PNG-encoded as a layout would carry it.
 ByteBlock solid_png(QColor colour, QSize size = {10, 10}) {
@@ -77,7 +79,9 @@ void define_layout() {
                      {.kind = Kind::Frame, .name = "frame_over", .left = 215, .top = 35, .width = 100, .height = 80},
                      {.kind = Kind::Label, .name = "caption_on_edge", .left = 225, .top = 165, .width = 70, .height = 16, .text = "AB"},
                      {.kind = Kind::GroupBox, .name = "group_under", .left = 215, .top = 165, .width = 100, .height = 60},
-                     {.kind = Kind::TransparentLabel, .name = "hint_under_grid", .left = 20, .top = 85, .width = 150, .height = 20, .text = "HHHHHHHHHH"},
+                     {.kind = Kind::TransparentLabel, .name = "hint_over_grid", .left = 20, .top = 85, .width = 150, .height = 20, .text = "HHHHHHHHHH"},
+                     {.kind = Kind::TransparentLabel, .name = "caption_under_box", .left = 225, .top = 10, .width = 80, .height = 16, .text = "HHHHHH"},
+                     {.kind = Kind::EditBox, .name = "box_over_caption", .left = 220, .top = 8, .width = 90, .height = 22},
                  }});
   define_window(WindowId::help_window, {.caption = "help", .width = 100, .height = 100});
   // clang-format on
@@ -313,10 +317,10 @@ TEST_F(QtPaintTest, PageChildrenAppearOnlyOnTheirPage) {
   EXPECT_TRUE(is(snap(), inside.x(), inside.y(), g));
 }
 
-// A label is opaque over a group box's frame laid out after it, and takes the presses there; a transparent label lies
-// on its parent's surface, beneath a grid laid out before it, and a press there reaches the grid.
-TEST_F(QtPaintTest, GroupBoxesAndTransparentLabelsLieBeneath) {
-  const QRect caption(225, 165, 70, 16), hint(20, 85, 150, 20);
+// A label is opaque over a group box's frame laid out after it. A transparent label keeps its place
+// in layout order, for presses too: over a grid laid out before it, beneath a box laid out after it.
+TEST_F(QtPaintTest, GroupBoxesLieBeneathAndTransparentLabelsKeepTheirOrder) {
+  const QRect caption(225, 165, 70, 16), hint(20, 85, 150, 20), boxed(222, 10, 86, 16);
   const QImage img = snap();
   int frame_row = -1;  // the group box's top line, beside the label
   for (int y = caption.top(); y <= caption.bottom() && frame_row < 0; ++y)
@@ -325,12 +329,19 @@ TEST_F(QtPaintTest, GroupBoxesAndTransparentLabelsLieBeneath) {
   EXPECT_TRUE(is(img, caption.right() - 2, frame_row, Qt::white));
   EXPECT_EQ(qt::control_at(0, QPoint(caption.right() - 2, frame_row)), ControlRef(caption_on_edge));
   EXPECT_FALSE(ink(img, caption).isEmpty());
-  // The grid's rows there show no letter of the hint.
-  EXPECT_TRUE(ink(img, hint.adjusted(2, 0, -2, 0)).isEmpty());
+
+  EXPECT_FALSE(ink(img, hint).isEmpty());
+  EXPECT_EQ(qt::control_at(0, hint.center()), ControlRef(hint_over_grid));
+  EXPECT_TRUE(ink(img, boxed).isEmpty());
+  EXPECT_EQ(qt::control_at(0, boxed.center()), ControlRef(box_over_caption));
+
+  set_visible(hint_over_grid, false);
+  set_visible(box_over_caption, false);
+  const QImage without = snap();
+  EXPECT_TRUE(ink(without, hint.adjusted(2, 0, -2, 0)).isEmpty());
   EXPECT_EQ(qt::control_at(0, hint.center()), ControlRef(grid));
-  set_visible(grid, false);
-  EXPECT_FALSE(ink(snap(), hint).isEmpty());
-  EXPECT_EQ(qt::control_at(0, hint.center()), ControlRef(hint_under_grid));
+  EXPECT_FALSE(ink(without, boxed).isEmpty());
+  EXPECT_EQ(qt::control_at(0, boxed.center()), ControlRef(caption_under_box));
 }
 
 TEST_F(QtPaintTest, PressGoesToTheTopmostShownEnabledControl) {

@@ -23,8 +23,8 @@ std::optional<std::string> broken(const char* rule, ControlRef c) { return std::
 
 std::optional<std::string> control_inconsistency(ControlRef c) {
   const ControlState& s = *control_state(c);
-  const int count = control_count(c.window);
-  if (s.parent >= count || s.parent == c.control) return broken("parent outside the window", c);
+  // Copies are made after their source's parent, as layouts put a parent before its children.
+  if (s.parent >= c.control) return broken("parent not before the control", c);
   const Kind kind = kind_of(c);
   const int items = static_cast<int>(s.items.size());
   if ((kind == Kind::ComboBox || kind == Kind::ListBox) && (s.current < -1 || s.current >= items))

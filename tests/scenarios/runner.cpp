@@ -45,10 +45,11 @@ std::string cell_key(const std::string& cell) {
 struct RecordingSpreadsheet : SpreadsheetService {
   bool available = true;
   bool started = false;
+  int starts = 0;
   bool released = false;
   std::map<std::string, std::string> cells;  // lower-case cell name -> GBK text
   std::string from, to;
-  bool start() override { return started = available; }
+  bool start() override { return ++starts, started = available; }
   void set_caption(const Text&) override {}
   void set_visible(bool) override {}
   void new_workbook() override {}
@@ -767,6 +768,7 @@ class Runner {
         {"not-launched", 2, &Runner::expect_not_launched},
         {"spreadsheet", 4, &Runner::expect_spreadsheet},
         {"no-spreadsheet-file", 2, &Runner::expect_no_spreadsheet_file},
+        {"exports", 3, &Runner::expect_exports},
         {"exit", 3, &Runner::expect_exit},
     };
     if (const auto* v = verb_of(verbs, subject, w.size())) return (this->*v->handler)(l);
@@ -937,6 +939,12 @@ class Runner {
   bool expect_no_spreadsheet_file(const Line&) {
     bool written = sheet_ && (sheet_->released || !sheet_->cells.empty());
     check(!written, "no spreadsheet file", "a workbook was written");
+    return true;
+  }
+
+  bool expect_exports(const Line& l) {
+    const int starts = sheet_ ? sheet_->starts : 0;
+    check(std::to_string(starts) == l.words[2], "exports " + l.words[2], std::to_string(starts));
     return true;
   }
 
