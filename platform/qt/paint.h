@@ -86,8 +86,6 @@ int tab_at(ControlRef pages, QPoint point);
 const TextMeasure& font_measure();
 // Byte offset in an edit box's text nearest to x (client coordinates); for a grid, in its cell edit.
 int caret_at(ControlRef edit_or_grid, int x);
-// Where a point falls in the texts, for the pointer's actions (platform/user.h).
-const user::TextPlaces& text_places();
 // List box item under the point, -1 when none (its scroll bar holds none).
 int list_hit(ControlRef list, QPoint point);
 // Row and column of the grid cell under the point, header cells included.

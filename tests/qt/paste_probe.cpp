@@ -34,7 +34,7 @@ int main(int argc, char** argv) {
   const qint64 wait = clock.restart();
   user::key(vk::v, user::ctrl_held);
   const qint64 paste = clock.restart();
-  user::press_at(0, {100, 20}, {}, user::Button::middle);
+  user::press_at(0, {100, 20}, user::Button::middle);
   user::release_over(box, user::Button::middle);
   const qint64 middle = clock.elapsed();
   std::printf("WAIT_MS=%lld PASTE_MS=%lld MIDDLE_MS=%lld TEXT='%s'\n", static_cast<long long>(wait),
