@@ -62,41 +62,84 @@ Rect inset(const Rect& r, int left, int top, int right, int bottom) {
   return {r.left + left, r.top + top, r.width - left - right, r.height - top - bottom};
 }
 
+// The room of an edited line, and whether it is left-aligned, the only way it scrolls.
+struct LineRoom {
+  Rect inner;
+  bool scrolls = true;
+  unsigned flags = 0;
+};
+
+std::optional<LineRoom> line_room(ControlRef c) {
+  if (kind_of(c) == Kind::Grid) {
+    if (std::optional<Rect> cell = cell_edit_rect(c)) return LineRoom{*cell};
+    return std::nullopt;
+  }
+  const unsigned flags = element_spec(c).flags;
+  return LineRoom{inset(client_rect(c), 3, 1, 3, 1), !(flags & (right_aligned | centred)), flags};
+}
+
+// Pixels out of view on the left: as few as keep the caret in view, from the scroll the text had,
+// and a shorter text scrolls back as far as it can.
+int kept_scroll(const EditableText& s, const TextLayout& layout, int room) {
+  const int width = layout.x_of(static_cast<int>(s.text.size()));
+  const int caret = layout.x_of(std::max(0, s.caret));
+  const int scrolled = std::min({s.scrolled, std::max(0, width - room + 2), caret});
+  return std::max(scrolled, caret - room + 2);
+}
+
 }  // namespace
 
 void set_text_measure(TextMeasure measure) { handed_over() = measure ? std::move(measure) : estimated_measure; }
 
 const TextMeasure& text_measure() { return handed_over(); }
 
+int text_width(ControlRef c, const Text& text, const TextMeasure& measure) {
+  MeasureSlot once;
+  return measure(c, text, 0, once).x_of(static_cast<int>(text.size()));
+}
+
+std::optional<Rect> cell_edit_rect(ControlRef grid) {
+  if (grid.is_window() || !is_loaded(grid) || kind_of(grid) != Kind::Grid) return std::nullopt;
+  const GridState& g = control_state(grid)->grid;
+  std::optional<Rect> cell = cell_rect(grid, g.current_row, g.current_column);
+  if (!cell) return std::nullopt;
+  return inset(*cell, 2, 0, 3, 0);
+}
+
 std::optional<EditLine> edit_line(ControlRef c, const TextMeasure& measure) {
-  EditableText* s = edits_text(c) ? edited_text(c) : nullptr;
+  const EditableText* s = edits_text(c) ? edited_text(c) : nullptr;
   if (!s) return std::nullopt;
-  unsigned flags = 0;
-  Rect inner;
-  if (kind_of(c) == Kind::Grid) {
-    const GridState& g = control_state(c)->grid;
-    std::optional<Rect> cell = cell_rect(c, g.current_row, g.current_column);
-    if (!cell) return std::nullopt;
-    inner = inset(*cell, 2, 0, 3, 0);
-  } else {
-    flags = element_spec(c).flags;
-    inner = inset(client_rect(c), 3, 1, 3, 1);
-  }
+  const std::optional<LineRoom> room = line_room(c);
+  if (!room) return std::nullopt;
+  const Rect& inner = room->inner;
   const TextLayout& layout = measure(c, s->text, inner.width, s->measured);
   const int width = layout.x_of(static_cast<int>(s->text.size()));
   int x0 = inner.left;
-  if (flags & right_aligned) {
+  if (room->flags & right_aligned)
     x0 = inner.left + inner.width - 1 - width;
-  } else if (flags & centred) {
+  else if (room->flags & centred)
     x0 = inner.left + std::max(0, (inner.width - width) / 2);
-  } else {
-    // A shorter text scrolls back as far as it can.
-    const int caret = layout.x_of(std::max(0, s->caret));
-    s->scrolled = std::min({s->scrolled, std::max(0, width - inner.width + 2), caret});
-    s->scrolled = std::max(s->scrolled, caret - inner.width + 2);
-    x0 = inner.left - s->scrolled;
-  }
+  else
+    x0 = inner.left - kept_scroll(*s, layout, inner.width);
   return EditLine{inner, x0, &layout};
+}
+
+void keep_carets_in_view() {
+  Model& m = model();
+  for (int w = 0; w < window_count; ++w) {
+    const WindowState& ws = window_state(w);
+    if (!ws.loaded || ws.revision <= m.carets_kept_at) continue;
+    for (int i = 0; i < control_count(w); ++i) {
+      const ControlRef c{w, i};
+      EditableText* s = edits_text(c) ? edited_text(c) : nullptr;
+      const std::optional<LineRoom> room = s ? line_room(c) : std::nullopt;
+      if (!room || !room->scrolls) continue;
+      if (s->scrolled == 0 && s->caret <= 0 && room->inner.width >= 2) continue;  // in view, unmeasured
+      const int kept = kept_scroll(*s, text_measure()(c, s->text, room->inner.width, s->measured), room->inner.width);
+      if (kept != s->scrolled) s->scrolled = kept, mark_changed(w);
+    }
+  }
+  m.carets_kept_at = m.revision;
 }
 
 int text_byte_at(ControlRef c, Point p, const TextMeasure& measure) {

@@ -111,20 +111,20 @@ bool contains(const Rect& r, Point p) {
   return p.x >= r.left && p.y >= r.top && p.x < right_of(r) && p.y < bottom_of(r);
 }
 
-std::vector<Rect> tab_rects(ControlRef pages, const CaptionWidth& caption_width) {
+std::vector<Rect> tab_rects(ControlRef pages, const TextMeasure& measure) {
   std::vector<Rect> out;
   const Rect r = client_rect(pages);
   int x = r.left + 2;
   for (const char* item : element_spec(pages).items) {
-    const int w = caption_width(item) + 12;
+    const int w = text_width(pages, item, measure) + 12;
     out.push_back({x, r.top + 2, w, tab_row_height - 2});
     x += w;
   }
   return out;
 }
 
-int tab_at(ControlRef pages, Point p, const CaptionWidth& caption_width) {
-  const std::vector<Rect> tabs = tab_rects(pages, caption_width);
+int tab_at(ControlRef pages, Point p, const TextMeasure& measure) {
+  const std::vector<Rect> tabs = tab_rects(pages, measure);
   for (size_t i = 0; i < tabs.size(); ++i) {
     const Rect& t = tabs[i];
     if (contains({t.left - 2, t.top - 2, t.width + 4, t.height + 2}, p)) return static_cast<int>(i);

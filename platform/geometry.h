@@ -21,12 +21,22 @@ inline constexpr int tab_row_height = 22;  // page children are placed from the 
 bool contains(const Rect& r, Point p);
 Rect intersection(const Rect& a, const Rect& b);
 
-// Tabs of a page control, one per page, each as wide as its caption measures (`caption_width` of its
-// GBK text, which only the fonts know) with room around it; and the tab a press at the point
-// reaches, a little beyond its edges too, or -1.
-using CaptionWidth = std::function<int(const char* gbk)>;
-std::vector<Rect> tab_rects(ControlRef pages, const CaptionWidth& caption_width);
-int tab_at(ControlRef pages, Point p, const CaptionWidth& caption_width);
+// How the front end's fonts lay out a control's line of text in `room` pixels (a centred line or a
+// rich text line that would not fit is drawn smaller): into `slot`, which holds the line's last
+// measure and is measured anew only when the text, its font or the room changed.
+using TextMeasure = std::function<const TextLayout&(ControlRef c, const Text& line, int room, MeasureSlot& slot)>;
+// The front end hands its measure over once, and every width the model needs comes from it (tabs,
+// fitted columns, edited lines); without one (empty), characters are as wide as the model estimates
+// them (detail::estimated_char_width). A painter may pass its own fonts' measure to the readers below.
+void set_text_measure(TextMeasure measure);
+const TextMeasure& text_measure();
+// A text's width on one line in the control's font.
+int text_width(ControlRef c, const Text& text, const TextMeasure& measure = text_measure());
+
+// Tabs of a page control, one per page, each as wide as its caption measures with room around it;
+// and the tab a press at the point reaches, a little beyond its edges too, or -1.
+std::vector<Rect> tab_rects(ControlRef pages, const TextMeasure& measure = text_measure());
+int tab_at(ControlRef pages, Point p, const TextMeasure& measure = text_measure());
 
 // The control's rectangle cut by its parents'.
 Rect clip_rect(ControlRef c);
@@ -100,29 +110,27 @@ inline constexpr int fitted_column_margin = 6;
 // (the right one of two at one place, so that a column dragged to nothing can be pulled open again).
 std::optional<int> column_divider_at(ControlRef grid, Point p);
 
-// How the front end's fonts lay out a control's line of text in `room` pixels (a centred line or a
-// rich text line that would not fit is drawn smaller): into `slot`, which holds the line's last
-// measure and is measured anew only when the text, its font or the room changed.
-using TextMeasure = std::function<const TextLayout&(ControlRef c, const Text& line, int room, MeasureSlot& slot)>;
-// The front end hands its measure over once; without one (empty), characters are as wide as the
-// model estimates them (detail::estimated_char_width).
-void set_text_measure(TextMeasure measure);
-const TextMeasure& text_measure();
-
 // An edit box's line of text, or a grid's cell edit: the room inside its frame (or cell), where the
-// text starts, scrolled sideways so far as keeps the caret in view, and its measure. None for other
-// controls and a grid editing no cell in view. The scroll is the text's state, kept as it goes.
+// text starts, scrolled sideways as the text's state says (kept so by keep_carets_in_view), and its
+// measure. None for other controls and a grid editing no cell in view. Only reads the model.
 struct EditLine {
   Rect inner;
   int x0 = 0;
   const TextLayout* layout = nullptr;
 };
-// A painter passes its own fonts' measure, whatever measure was handed over.
 std::optional<EditLine> edit_line(ControlRef c, const TextMeasure& measure = text_measure());
+// The room of a grid's current cell for its edit line, whether or not it is edited; none for a cell
+// out of view.
+std::optional<Rect> cell_edit_rect(ControlRef grid);
 // The byte nearest the point in an edit box's line, a grid's cell edit or a rich text box's lines.
 int text_byte_at(ControlRef c, Point p, const TextMeasure& measure = text_measure());
 // Where the caret of an edit box or a grid's cell edit stands, one pixel wide, the line's height.
 std::optional<Rect> caret_rect(ControlRef c);
+// Scrolls each left-aligned edited line of the windows changed since the last call sideways only
+// as far as keeps its caret in view, by the handed-over measure; a line that moves marks its window
+// changed. Run at the end of every action, so that the scroll follows the text, the caret and the
+// room, and never whether or when the windows were painted.
+void keep_carets_in_view();
 
 // Where a rich text box draws its lines, beside its scroll bar.
 Rect rich_text_lines_rect(ControlRef rich);

@@ -51,7 +51,7 @@ struct EditableText {
   // A left-aligned line's pixels out of view on its left: it scrolls only as far as the caret
   // leaving the view needs, so that a press into a scrolled text does not move it under the pointer.
   int scrolled = 0;
-  MeasureSlot measured;
+  mutable MeasureSlot measured;  // a cache, which readers fill
 };
 
 // A rectangle of a grid's cells, its corners included; empty when top is -1.
@@ -180,6 +180,7 @@ struct Model {
   std::uint64_t sounds_started = 0;
   std::uint64_t z_counter = 0;
   std::uint64_t revision = 0;
+  std::uint64_t carets_kept_at = 0;  // the revision at which edited lines were last scrolled to their carets
   // The press in progress: its control and whether its face was rebuilt.
   std::optional<ControlRef> pressed;
   bool pressed_rebuilt = false;

@@ -180,8 +180,8 @@ void size_column(ControlRef c, int column, long long width) {
   });
 }
 
-void fit_column(ControlRef c, int column, const TextWidth& text_width) {
-  if (!text_width || !reachable(c) || kind_of(c) != Kind::Grid) return;
+void fit_column(ControlRef c, int column) {
+  if (!reachable(c) || kind_of(c) != Kind::Grid) return;
   const GridState& g = control_state(c)->grid;
   if (column < 0 || column >= g.columns) return;
   long long widest = 0;
@@ -209,7 +209,7 @@ void select_word(ControlRef c, int byte) {
   });
 }
 
-void press_at(int window, Point p, const TextPlaces& text, Button button, int modifiers) {
+void press_at(int window, Point p, Button button, int modifiers) {
   const bool open = program_running() && window >= 0 && window < window_count && window_state(window).loaded;
   if (button != Button::left) {
     if (!open) return;
@@ -244,7 +244,7 @@ void press_at(int window, Point p, const TextPlaces& text, Button button, int mo
   }
   switch (kind_of(c)) {
     case Kind::PageControl: {
-      int tab = text.tab_at ? text.tab_at(c, p) : -1;
+      int tab = tab_at(c, p);
       if (tab < 0) return press(c);
       choose_tab(c, tab);
       m.press_was_click = true;
@@ -331,10 +331,10 @@ void release_over(ControlRef c, Button button) {
   if (!was_click) release(c);
 }
 
-void double_click_at(int window, Point p, const TextPlaces& text) {
+void double_click_at(int window, Point p) {
   const PointerTarget t = pointer_target(window, p);
   if (t.divider) {
-    fit_column(t.control, *t.divider, text.text_width);
+    fit_column(t.control, *t.divider);
     model().press_was_click = true;
     return;
   }
@@ -346,7 +346,7 @@ void double_click_at(int window, Point p, const TextPlaces& text) {
     if (in_edit) select_word_at(window, p);
     return;
   }
-  press_at(window, p, text);
+  press_at(window, p);
   select_word_at(window, p);
 }
 

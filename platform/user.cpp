@@ -409,6 +409,7 @@ void start(const std::function<void()>& fn) {
   try {
     fn();
   } catch (const ProgramExit&) {}
+  keep_carets_in_view();
   end_if_no_window();
 }
 

@@ -64,24 +64,15 @@ void drag_thumb(ControlRef c, Orientation o, int thumb_start);
 // focused grid's cell edit: the word there is selected, words ending at spaces.
 void select_word(ControlRef c, int byte);
 
-// The width in pixels of a text as the control's font draws it.
-using TextWidth = std::function<int(ControlRef, const Text&)>;
-
 // A grid column's header divider dragged: the column takes the width, kept within
 // min_column_width and max_column_width. Double-clicked: as wide as its widest text, header
-// included, with fitted_column_margin beside it. The horizontal scroll follows both.
+// included, with fitted_column_margin beside it, by the measure the front end handed over. The
+// horizontal scroll follows both.
 void size_column(ControlRef grid, int column, long long width);
-void fit_column(ControlRef grid, int column, const TextWidth& text_width);
+void fit_column(ControlRef grid, int column);
 
 // The mouse's buttons at points of a window's client area, which platform/geometry.h resolves, and
-// in texts by the measure the front end handed over (set_text_measure). Where a page control's tabs
-// stand only the front end's fonts tell; the headless runner estimates it.
-struct TextPlaces {
-  // The tab of a page control under the point, -1 when none.
-  std::function<int(ControlRef, Point)> tab_at;
-  // For a column fitted to its texts.
-  TextWidth text_width;
-};
+// in texts and tab captions by the measure the front end handed over (set_text_measure).
 enum class Button { left, middle, right };
 // A button down. The left one: a tab is chosen, a scroll bar scrolls or its thumb is held, a grid
 // column's header divider is held, a list item picked, a combo box's list opened, a grid cell clicked
@@ -94,7 +85,7 @@ enum class Button { left, middle, right };
 // pasted into the cells from there. The right one over either: it takes the focus and opens its edit
 // menu (Model::edit_menu); over another cell of a grid the cell becomes current unless it lies in the
 // selected range, and the menu acts on the selected cells; elsewhere the window only comes forward.
-void press_at(int window, Point p, const TextPlaces& text, Button button = Button::left, int modifiers = 0);
+void press_at(int window, Point p, Button button = Button::left, int modifiers = 0);
 // The pointer moved with the button down: a held thumb or column divider follows it; from a caret
 // the press placed, the text is selected to the point; from a grid's cell, its range stretches to the
 // cell at the point.
@@ -105,7 +96,7 @@ void drag_to(int window, Point p);
 void release_over(ControlRef c, Button button = Button::left);
 // The second press of a double click: a grid column fitted on its divider, a grid cell clicked
 // twice, elsewhere a press that then selects the word under the pointer.
-void double_click_at(int window, Point p, const TextPlaces& text);
+void double_click_at(int window, Point p);
 
 // Runs the program's start-up through `start`, catching an early exit.
 void start(const std::function<void()>& start);

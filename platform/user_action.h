@@ -1,7 +1,9 @@
 // How a person's action runs (platform/user.cpp, platform/pointer.cpp): only while the program
-// runs, its exit caught, then the rule that ends the program when no window is left.
+// runs, its exit caught, then the edited lines scrolled to their carets and the rule that ends the
+// program when no window is left.
 #pragma once
 
+#include "platform/geometry.h"
 #include "platform/model.h"
 
 namespace kv::detail {
@@ -12,6 +14,7 @@ void act(F&& f) {
   try {
     f();
   } catch (const ProgramExit&) {}
+  keep_carets_in_view();
   end_if_no_window();
 }
 

@@ -58,11 +58,10 @@ const EditableText& no_text() {
 std::optional<EditLine> line_at_caret(ControlRef c) {
   if (std::optional<EditLine> line = painted_line(c)) return line;
   if (c.is_window() || !is_loaded(c) || kind_of(c) != Kind::Grid) return std::nullopt;
-  const GridState& g = st(c).grid;
-  const std::optional<Rect> cell = kv::cell_rect(c, g.current_row, g.current_column);
+  const std::optional<Rect> cell = kv::cell_edit_rect(c);
   if (!cell) return std::nullopt;
   static const MeasuredLine nothing;
-  const QRect inner = to_qrect(*cell).adjusted(2, 0, -3, 0);  // where kv::edit_line puts the cell's edit
+  const QRect inner = to_qrect(*cell);
   return EditLine{inner, inner.left(), nothing, font_of(spec(c))};
 }
 
@@ -117,37 +116,10 @@ QRect rect_of(ControlRef c) { return to_qrect(client_rect(c)); }
 
 ControlRef control_at(int window, QPoint point) { return kv::control_at(window, to_point(point)); }
 
-namespace {
-
-// A tab's caption as the page control's font draws it.
-CaptionWidth caption_width(ControlRef pages) {
-  return [fm = QFontMetrics(font_of(element_spec(pages)))](const char* gbk) {
-    return fm.horizontalAdvance(shown_text(gbk));
-  };
-}
-
-}  // namespace
-
 std::vector<QRect> tab_rects(ControlRef pages) {
   std::vector<QRect> out;
-  for (const Rect& r : kv::tab_rects(pages, caption_width(pages))) out.push_back(to_qrect(r));
+  for (const Rect& r : kv::tab_rects(pages, font_measure())) out.push_back(to_qrect(r));
   return out;
-}
-
-namespace {
-
-int tab_at_point(ControlRef pages, Point p) { return kv::tab_at(pages, p, caption_width(pages)); }
-
-// A cell's text at the grid's own font, as a cell shows it with room to spare.
-int text_width(ControlRef c, const Text& gbk) {
-  return QFontMetrics(font_of(element_spec(c))).horizontalAdvance(shown_text(gbk));
-}
-
-}  // namespace
-
-const user::TextPlaces& text_places() {
-  static const user::TextPlaces places{tab_at_point, text_width};
-  return places;
 }
 
 }  // namespace kv::qt

@@ -170,7 +170,7 @@ void DropList::hideEvent(QHideEvent*) {
 // The model decides what a press reaches, an open list's too.
 void FrontEnd::Impl::press(int w, QPoint point, QPoint global, user::Button button, int modifiers) {
   user::cursor(global.x(), global.y());
-  user::press_at(w, to_point(point), text_places(), button, modifiers);
+  user::press_at(w, to_point(point), button, modifiers);
   sync();
 }
 
@@ -202,7 +202,7 @@ void FrontEnd::Impl::drag(int w, QPoint point) {
 
 void FrontEnd::Impl::double_click(int w, QPoint point, QPoint global) {
   user::cursor(global.x(), global.y());
-  user::double_click_at(w, to_point(point), text_places());
+  user::double_click_at(w, to_point(point));
   sync();
 }
 

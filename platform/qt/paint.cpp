@@ -369,7 +369,7 @@ void page_control(QPainter& p, ControlRef c, QRect r) {
   QRect body(r.left(), r.top() + tab_row_height - 2, r.width(), r.height() - tab_row_height + 2);
   p.fillRect(body, color_of(ws.back));
   raised(p, body.adjusted(0, 0, -1, -1));
-  std::vector<QRect> tabs = tab_rects(c);
+  std::vector<QRect> tabs = qt::tab_rects(c);
   const ElementSpec& e = spec(c);
   for (size_t i = 0; i < tabs.size(); ++i) {
     bool current = static_cast<int>(i) == s.current;

@@ -80,8 +80,6 @@ ControlRef control_at(int window, QPoint point);
 std::vector<QRect> tab_rects(ControlRef pages);
 // How Qt's fonts lay out a control's line of text, which the front end hands to the model.
 const TextMeasure& font_measure();
-// Where a point falls in the texts, for the pointer's actions (platform/user.h).
-const user::TextPlaces& text_places();
 // Menus of a window shown on its menu bar (Menu elements without `hidden`).
 std::vector<ControlRef> menu_bar_menus(int window);
 std::vector<ControlRef> menu_items(ControlRef menu);

@@ -34,7 +34,7 @@ KV_CONTROL(help_window, 编辑框_帮);
 // The right button over the middle of c; the middle button there, where the fonts put byte `at`.
 void right_click(ControlRef c) {
   Rect r = client_rect(c);
-  user::press_at(c.window, {r.left + r.width / 2, r.top + r.height / 2}, {}, user::Button::right);
+  user::press_at(c.window, {r.left + r.width / 2, r.top + r.height / 2}, user::Button::right);
   user::release_over(c, user::Button::right);
 }
 
@@ -51,7 +51,7 @@ void middle_click(ControlRef c, int at) {
     slot.layout = std::make_unique<AtByte>(at);
     return *slot.layout;
   });
-  user::press_at(c.window, {r.left + r.width / 2, r.top + r.height / 2}, {}, user::Button::middle);
+  user::press_at(c.window, {r.left + r.width / 2, r.top + r.height / 2}, user::Button::middle);
   user::release_over(c, user::Button::middle);
   set_text_measure({});
 }
@@ -300,7 +300,7 @@ TEST(ClipboardReads, EachPasteReadsTheClipboardOnce) {
   auto press = [](ControlRef c, user::Button button) {  // on the box, or on cell (1, 0)
     Rect r = client_rect(c);
     if (std::optional<Rect> cell = kind_of(c) == Kind::Grid ? cell_rect(c, 1, 0) : std::nullopt) r = *cell;
-    user::press_at(c.window, {r.left + r.width / 2, r.top + r.height / 2}, {}, button);
+    user::press_at(c.window, {r.left + r.width / 2, r.top + r.height / 2}, button);
     user::release_over(c, button);
   };
   auto middle = [&](ControlRef c) { press(c, user::Button::middle); };

@@ -228,18 +228,18 @@ TEST_F(PointerTest, TheThumbFollowsThePointerWithinItsTrack) {
     SCOPED_TRACE(y);
     const Rect thumb = scroll_bar(列表框_地)->thumb;
     const Point grab{100, thumb.top + thumb.height / 2};
-    user::press_at(0, grab, {});
+    user::press_at(0, grab);
     user::drag_to(0, {grab.x, y});
     user::release_over(列表框_地);
     EXPECT_EQ(first_in_view(列表框_地), first);
   }
-  user::press_at(0, {100, 100}, {});  // the down arrow
+  user::press_at(0, {100, 100});  // the down arrow
   user::release_over(列表框_地);
   EXPECT_TRUE(log.empty());
   EXPECT_EQ(model().focus, ControlRef(编辑框_字));
   EXPECT_EQ(get_selected_index(列表框_地), -1);
   // On an item the press reaches the list, and its release too.
-  user::press_at(0, {20, 14}, {});
+  user::press_at(0, {20, 14});
   user::release_over(列表框_地);
   EXPECT_EQ(log, (std::vector<std::string>{"list down", "list pick", "list up"}));
   EXPECT_EQ(get_selected_index(列表框_地), 3);  // the first row shows the fourth item now
@@ -301,9 +301,8 @@ class TenPixelFont : public PointerTest {
 
 // A press puts the caret where the front end's font says the point falls, and a drag selects from there.
 TEST_F(TenPixelFont, APressInATextPlacesTheCaretADragSelects) {
-  const user::TextPlaces places{};
   set_control_text(编辑框_字, "12 4500 kg");  // its characters start 3 pixels into the box, at 153
-  user::press_at(0, {180, 160}, places);
+  user::press_at(0, {180, 160});
   EXPECT_EQ(model().focus, ControlRef(编辑框_字));
   EXPECT_EQ(control_state(编辑框_字)->caret, 3);
   user::drag_to(0, {210, 160});
@@ -312,7 +311,7 @@ TEST_F(TenPixelFont, APressInATextPlacesTheCaretADragSelects) {
   // After the release the pointer moving selects nothing more.
   user::drag_to(0, {250, 160});
   EXPECT_EQ(selected(编辑框_字), "450");
-  user::double_click_at(0, {240, 160}, places);
+  user::double_click_at(0, {240, 160});
   EXPECT_EQ(selected(编辑框_字), "kg");
 }
 
@@ -335,7 +334,6 @@ TEST(OtherButtons, ActOnATextWhereTheyFall) {
   }});
   // clang-format on
   const Point box{60, 20}, cell{60, 80}, other_cell{160, 80}, label{30, 160};
-  const user::TextPlaces places{};
   set_text_measure([](ControlRef, const Text&, int, MeasureSlot& slot) -> const TextLayout& {
     slot.layout = std::make_unique<AfterTheFirstByte>();
     return *slot.layout;
@@ -373,7 +371,7 @@ TEST(OtherButtons, ActOnATextWhereTheyFall) {
     user::activate(window_ref(WindowId::main_window));
     if (c.cell_edited) user::click_cell(高级表格_表, 1, 0, true);
     const ControlRef focus = model().focus;
-    user::press_at(0, c.at, places, c.button);
+    user::press_at(0, c.at, c.button);
     user::release_over(control_at(0, c.at), c.button);
     EXPECT_EQ(model().edit_menu.value_or(none), c.menu);
     EXPECT_EQ(model().focus, c.focus == none ? focus : c.focus);
@@ -407,7 +405,7 @@ TEST_F(TenPixelFont, ALineScrollsOnlyAsFarAsTheCaretNeeds) {
     EXPECT_EQ(edit_line(编辑框_字)->x0, s.x0);
     EXPECT_EQ(caret_rect(编辑框_字)->left, s.x0 + 10 * s.caret);
   }
-  user::press_at(0, {153 - 100 + 256, 160}, {});
+  user::press_at(0, {153 - 100 + 256, 160});
   EXPECT_EQ(control_state(编辑框_字)->caret, 26);
   EXPECT_EQ(edit_line(编辑框_字)->x0, 153 - 100);
   // A shorter text scrolls back.
@@ -460,7 +458,7 @@ TEST_F(PointerTest, WithinThreePixelsOfAHeaderLineAPressTakesTheColumnsDivider) 
 TEST_F(PointerTest, ADividerDraggedSetsItsColumnsWidthAndTheSidewaysScrollFollows) {
   const auto width = [](int col) { return control_state(高级表格_表)->grid.width_of(col); };
   set_focus(编辑框_字);
-  user::press_at(0, {252, 20}, {});
+  user::press_at(0, {252, 20});
   // The arrows stay while the divider is held, wherever the pointer goes.
   EXPECT_EQ(pointer_shape(0, {20, 280}), PointerShape::column_resize);
   for (auto [x, w] : {std::pair{302, 150}, std::pair{-5000, min_column_width}, std::pair{INT_MAX, max_column_width},
@@ -487,8 +485,7 @@ TEST_F(PointerTest, ADividerDraggedSetsItsColumnsWidthAndTheSidewaysScrollFollow
   EXPECT_TRUE(grid_cell_in_view(高级表格_表, 1, 2));
 }
 
-TEST_F(PointerTest, ADoubleClickOnADividerFitsTheColumnToItsWidestText) {
-  const user::TextPlaces places{{}, [](ControlRef, const Text& t) { return 7 * static_cast<int>(t.size()); }};
+TEST_F(TenPixelFont, ADoubleClickOnADividerFitsTheColumnToItsWidestText) {
   const auto width = [](int col) { return control_state(高级表格_表)->grid.width_of(col); };
   set_cell_text(高级表格_表, 0, 0, "规  格");        // 6 bytes
   set_cell_text(高级表格_表, 5, 0, "H500X200X6X8");  // 12 bytes, in a row out of view
@@ -498,22 +495,23 @@ TEST_F(PointerTest, ADoubleClickOnADividerFitsTheColumnToItsWidestText) {
     int column;  // scrolled sideways to it, so that its line is drawn at x 250
     int width;
   } cases[] = {
-      {"the widest text below the header", 0, 7 * 12 + fitted_column_margin},
-      {"the header's text", 1, 7 * 16 + fitted_column_margin},
+      {"the widest text below the header", 0, 10 * 12 + fitted_column_margin},
+      {"the header's text", 1, 10 * 16 + fitted_column_margin},
       {"an empty column: as narrow as a divider lets it be", 2, min_column_width},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
     user::scroll_sideways(高级表格_表, c.column);
-    user::double_click_at(0, {250, 20}, places);
+    user::double_click_at(0, {250, 20});
     EXPECT_EQ(width(c.column), c.width);
   }
-  // Without the front end's widths nothing changes.
-  const Rect first = *cell_rect(高级表格_表, 0, grid_columns_from_left(高级表格_表)[0]);
-  user::double_click_at(0, {first.left + first.width - 1, 20}, {});
-  EXPECT_EQ(width(0), 7 * 12 + fitted_column_margin);
-  EXPECT_EQ(width(1), 7 * 16 + fitted_column_margin);
-  EXPECT_EQ(control_state(高级表格_表)->grid.current_row, -1);
+  // The measure handed over decides: without one, the model's estimate.
+  set_text_measure({});
+  user::scroll_sideways(高级表格_表, 0);
+  const Rect first = *cell_rect(高级表格_表, 0, 0);
+  user::double_click_at(0, {first.left + first.width - 1, 20});
+  EXPECT_EQ(width(0), text_width(高级表格_表, "H500X200X6X8") + fitted_column_margin);
+  EXPECT_NE(text_width(高级表格_表, "H500X200X6X8"), 10 * 12);
 }
 
 void on_combo_pick() { log.emplace_back("pick"); }
@@ -539,7 +537,7 @@ TEST(ComboBoxList, OpensByAPressAndTakesTheKeysAndPressesUntilItCloses) {
   const Point box{50, 20}, outside{30, 310};
   auto row = [](int r) { return Point{40, 32 + r * list_item_height + 8}; };
   auto click = [](Point p, user::Button b = user::Button::left) {
-    user::press_at(0, p, {}, b);
+    user::press_at(0, p, b);
     user::release_over(control_at(0, p), b);
   };
   const struct Case {

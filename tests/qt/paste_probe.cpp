@@ -44,7 +44,7 @@ int main(int argc, char** argv) {
     if (select) {
       user::key(vk::a, user::ctrl_held);
     } else if (std::strncmp(line, "middle", 6) == 0) {
-      user::press_at(0, {100, 20}, {}, user::Button::middle);
+      user::press_at(0, {100, 20}, user::Button::middle);
       user::release_over(box, user::Button::middle);
     } else {
       user::key(vk::v, user::ctrl_held);

@@ -11,7 +11,7 @@ void paint_control(QPainter& p, ControlRef c) {
 }
 
 // Through the places a press is found in, so a test sees the tab a person's press reaches.
-int tab_at(ControlRef pages, QPoint point) { return text_places().tab_at(pages, to_point(point)); }
+int tab_at(ControlRef pages, QPoint point) { return kv::tab_at(pages, to_point(point), font_measure()); }
 
 int caret_at(ControlRef c, int x) { return text_byte_at(c, {x, 0}, font_measure()); }
 

@@ -5,7 +5,7 @@
 //
 //   kelvorin-random-actions [--seed N] [--actions N] [--seconds S] [--bound-ms M]
 //                           [--shrink-seconds S] [--out FILE] [--every-window] [--paint N]
-//                           [--most-memory RATIO]
+//                           [--most-memory RATIO] [--painting-changes-nothing]
 #include <sys/wait.h>
 #include <time.h>
 #include <unistd.h>
@@ -19,6 +19,7 @@
 #include <set>
 #include <sstream>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 #include "app/main_window.h"
@@ -570,8 +571,9 @@ struct Options {
   double shrink_seconds = 120;
   std::string out;
   bool every_window = false;
-  int paint_every = 0;     // actions between paints of the shown windows; 0: none
-  double most_memory = 0;  // the resident memory at the end may be at most this many times that after the start
+  int paint_every = 0;           // actions between paints of the shown windows; 0: none
+  double most_memory = 0;        // the resident memory at the end may be at most this many times that after the start
+  bool compare_painted = false;  // the same actions with and without painting leave the same model
 };
 
 const scenario::Program program{define_layouts, start_program};
@@ -713,6 +715,22 @@ void paint([[maybe_unused]] const Options& o, [[maybe_unused]] long long done) {
 #endif
 }
 
+// The person's next action, with what a start needs before it.
+std::vector<std::string> next_steps(Person& person) {
+  std::vector<std::string> steps;
+  if (!program_running()) {
+    steps = before_start(person.random());
+    steps.push_back("start");
+  } else {
+    steps.push_back(next_step(person));
+    if (steps[0] == "start") {
+      auto before = before_start(person.random());
+      steps.insert(steps.begin(), before.begin(), before.end());
+    }
+  }
+  return steps;
+}
+
 // The random run itself, in a child: each step is written to `log_fd` before it is taken.
 int random_run(const Options& o, int log_fd) {
   Person person(o.seed);
@@ -736,18 +754,7 @@ int random_run(const Options& o, int log_fd) {
     if (done % 1000 == 0) most_kib = std::max(most_kib, resident_kib());
     for (int w = 0; w < window_count; ++w)
       if (window_state(w).loaded) person.coverage().windows_loaded.insert(w);
-    std::vector<std::string> steps;
-    if (!program_running()) {
-      steps = before_start(person.random());
-      steps.push_back("start");
-    } else {
-      steps.push_back(next_step(person));
-      if (steps[0] == "start") {
-        auto before = before_start(person.random());
-        steps.insert(steps.begin(), before.begin(), before.end());
-      }
-    }
-    for (const std::string& step : steps)
+    for (const std::string& step : next_steps(person))
       if (!take(step)) return 3;
   }
   const Coverage& c = person.coverage();
@@ -777,6 +784,129 @@ int random_run(const Options& o, int log_fd) {
   return 0;
 }
 
+// What the runner can see of the model after an action, a hash per window and one of the rest:
+// texts, carets, selections, scrolls (an edited line's sideways too), places, focus and revisions.
+class Digest {
+ public:
+  template <class T>
+  Digest& operator<<(const T& v) {
+    static_assert(std::is_trivially_copyable_v<T>);
+    return bytes(&v, sizeof v);
+  }
+  Digest& operator<<(const Text& t) { return *this << t.size(), bytes(t.data(), t.size()); }
+  Digest& operator<<(const EditableText& e) {
+    return *this << e.text << e.caret << e.selection << e.caret_left << e.scrolled << e.undo_text << e.undo_caret;
+  }
+  Digest& operator<<(ControlRef c) { return *this << c.window << c.control; }
+  std::uint64_t value() const { return hash_; }
+
+ private:
+  Digest& bytes(const void* p, std::size_t n) {
+    for (std::size_t i = 0; i < n; ++i) hash_ = (hash_ ^ static_cast<const unsigned char*>(p)[i]) * 0x100000001B3ull;
+    return *this;
+  }
+  std::uint64_t hash_ = 0xCBF29CE484222325ull;
+};
+
+std::string model_digest() {
+  const Model& m = model();
+  Digest rest;
+  rest << m.focus << m.active_window << m.revision << m.ended << m.exit_code << m.popup.has_value()
+       << m.edit_menu.value_or(ControlRef{}) << m.pressed.value_or(ControlRef{}) << m.selecting_from.value_or(-1);
+  std::ostringstream out;
+  out << std::hex << rest.value();
+  for (int w = 0; w < window_count; ++w) {
+    const WindowState& ws = window_state(w);
+    Digest d;
+    d << ws.loaded << ws.visible << ws.left << ws.top << ws.width << ws.height << ws.placement << ws.revision
+      << ws.focus;
+    for (const ControlState& c : ws.controls) {
+      d << static_cast<const EditableText&>(c) << c.left << c.top << c.width << c.height << c.visible << c.disabled
+        << c.current << c.checked << c.first_visible_item << c.dropped << c.highlight << c.items.size();
+      const GridState& g = c.grid;
+      d << g.rows << g.columns << g.first_visible_row << g.first_visible_column << g.current_row << g.current_column
+        << g.editing << g.edit << g.anchor_row << g.anchor_column << g.far_row << g.far_column;
+      for (int col = 0; col < g.columns; ++col) d << g.width_of(col);
+      for (const Text& t : g.cells) d << t;
+    }
+    out << " " << d.value();
+  }
+  return out.str();
+}
+
+// The seed's actions, in a child, with Qt's fonts measuring the texts, painting every shown window
+// after each or not: a line per action, its step and the model's digest after it, to `log_fd`.
+int traced_run(const Options& o, [[maybe_unused]] bool with_paint, int log_fd) {
+#ifdef KV_PAINT
+  measure_by_qt_fonts();
+#endif
+  Person person(o.seed);
+  std::ostringstream messages;
+  scenario::Session session("random", program, messages);
+  auto take = [&](const std::string& step) {
+    session.feed(step);
+    if (session.result().unreadable) return false;
+#ifdef KV_PAINT
+    if (with_paint) paint_shown_windows();
+#endif
+    const std::string line = step.substr(0, 200) + "\t" + model_digest() + "\n";
+    return write(log_fd, line.data(), line.size()) >= 0;
+  };
+  if (!take("start")) return 3;
+  for (long long done = 0; done < o.actions; ++done)
+    for (const std::string& step : next_steps(person))
+      if (!take(step)) return 3;
+  return 0;
+}
+
+std::vector<std::string> lines_of(int fd) {
+  std::vector<std::string> lines;
+  std::string all;
+  char buf[1 << 16];
+  lseek(fd, 0, SEEK_SET);
+  for (ssize_t n; (n = read(fd, buf, sizeof buf)) > 0;) all.append(buf, static_cast<std::size_t>(n));
+  std::istringstream in(all);
+  for (std::string line; std::getline(in, line);) lines.push_back(line);
+  return lines;
+}
+
+// Painting only reads the model: the same actions leave the same model, after each of them, whether
+// or not every shown window was painted between them.
+int compare_painted(const Options& o) {
+  std::vector<std::string> runs[2];
+  for (int painted = 0; painted < 2; ++painted) {
+    char path[] = "/tmp/kelvorin-traced-XXXXXX";
+    const int fd = mkstemp(path);
+    unlink(path);
+    std::string report;
+    const int status = in_child([&] { return traced_run(o, painted == 1, fd); }, report);
+    runs[painted] = lines_of(fd);
+    close(fd);
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+      std::cerr << report << "the run " << (painted ? "with" : "without") << " painting failed (status " << status
+                << ")\n";
+      return 3;
+    }
+  }
+  const std::vector<std::string>&plain = runs[0], &painted = runs[1];
+  for (std::size_t i = 0; i < std::min(plain.size(), painted.size()); ++i) {
+    if (plain[i] == painted[i]) continue;
+    std::cerr << "after step " << i + 1
+              << " the model differs when the windows were painted:\n  not painted: " << plain[i]
+              << "\n  painted:     " << painted[i]
+              << "\n  (digests: the rest, then each window)\n  the steps up to it:\n";
+    for (std::size_t j = i > 5 ? i - 5 : 0; j <= i; ++j)
+      std::cerr << "    " << plain[j].substr(0, plain[j].find('\t')) << "\n";
+    return 1;
+  }
+  if (plain.size() != painted.size()) {
+    std::cerr << "the runs took " << plain.size() << " and " << painted.size() << " steps\n";
+    return 1;
+  }
+  std::cout << plain.size() << " steps of seed " << o.seed << ": the same model after each, painted or not\n";
+  return 0;
+}
+
 Options parse(int argc, char** argv) {
   Options o;
   for (int i = 1; i < argc; ++i) {
@@ -802,6 +932,8 @@ Options parse(int argc, char** argv) {
       o.out = value();
     else if (a == "--paint" && painting)
       o.paint_every = std::stoi(value());
+    else if (a == "--painting-changes-nothing" && painting)
+      o.compare_painted = true;
     else if (a == "--most-memory")
       o.most_memory = std::stod(value());
     else if (a == "--every-window")
@@ -810,7 +942,9 @@ Options parse(int argc, char** argv) {
       std::cerr << "usage: kelvorin-random-actions [--seed N] [--actions N | --seconds S] [--bound-ms M]\n"
                    "                              [--shrink-seconds S] [--out FILE] [--every-window]\n"
                    "                              [--paint N]  (the ordinary build's: paints every N actions)\n"
-                   "                              [--most-memory RATIO]\n";
+                   "                              [--most-memory RATIO]\n"
+                   "                              [--painting-changes-nothing]  (the ordinary build's: the same\n"
+                   "                               actions painted and not leave the same model)\n";
       std::exit(2);
     }
   }
@@ -821,6 +955,7 @@ Options parse(int argc, char** argv) {
 int run(int argc, char** argv) {
   give_large_blocks_back();  // as the program does
   Options o = parse(argc, argv);
+  if (o.compare_painted) return compare_painted(o);
   char log_path[] = "/tmp/kelvorin-random-steps-XXXXXX";
   int log_fd = mkstemp(log_path);
   std::string report;

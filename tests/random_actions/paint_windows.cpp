@@ -13,7 +13,7 @@
 
 namespace kv {
 
-void paint_shown_windows() {
+void measure_by_qt_fonts() {
   static const bool started = [] {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     static int argc = 1;
@@ -24,6 +24,10 @@ void paint_shown_windows() {
     return true;
   }();
   (void)started;
+}
+
+void paint_shown_windows() {
+  measure_by_qt_fonts();
   for (int w = 0; w < window_count; ++w) {
     const WindowState& ws = window_state(w);
     if (!ws.loaded || !ws.visible) continue;

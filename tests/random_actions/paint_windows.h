@@ -3,7 +3,9 @@
 
 namespace kv {
 
-// Paints every shown window off-screen, as the Qt front end would.
+// Hands Qt's fonts over to the model as its measure of texts, as the Qt front end does, once.
+void measure_by_qt_fonts();
+// Paints every shown window off-screen, as the Qt front end would, its fonts measuring.
 void paint_shown_windows();
 
 }  // namespace kv

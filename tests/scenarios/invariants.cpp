@@ -3,6 +3,8 @@
 #include <algorithm>
 
 #include "platform/control_keys.h"
+#include "platform/edit_box.h"
+#include "platform/geometry.h"
 #include "platform/model.h"
 #include "tests/scenarios/runner.h"
 
@@ -64,6 +66,11 @@ std::optional<std::string> control_inconsistency(ControlRef c) {
                       e.selection > e.caret || !is_valid_gbk(e.text)))
       return broken("cell edit's caret, selection or text broken", c);
   }
+  // Every action leaves an edited line scrolled as its caret needs, which painting only reads.
+  const bool aligned = kind == Kind::EditBox && (element_spec(c).flags & (right_aligned | centred));
+  if (const EditableText* e = edits_text(c) ? edited_text(c) : nullptr; e && !aligned)
+    if (std::optional<EditLine> line = edit_line(c); line && line->x0 != line->inner.left - e->scrolled)
+      return broken("edited line not scrolled to its caret", c);
   return std::nullopt;
 }
 

@@ -142,20 +142,6 @@ std::optional<int> number(const std::string& word) {
   return std::nullopt;
 }
 
-// A text's width without fonts: the model's own measure, which no front end replaced here.
-int estimated_text_width(ControlRef c, const Text& text) {
-  MeasureSlot slot;
-  return text_measure()(c, text, 0, slot).x_of(static_cast<int>(text.size()));
-}
-
-// The tabs laid out as the Qt front end lays them out, their captions' widths estimated.
-int estimated_tab_at(ControlRef pages, Point p) {
-  return tab_at(pages, p, [pages](const char* caption) { return estimated_text_width(pages, caption); });
-}
-
-// Texts are measured by the model's own estimate, which no front end replaced here.
-const user::TextPlaces estimated_text_places{estimated_tab_at, estimated_text_width};
-
 // Where a person points to reach c: a grid's current cell where it shows, else the middle of c.
 Point point_on(ControlRef c) {
   Rect r = is_loaded(c) ? client_rect(c) : Rect{};
@@ -499,7 +485,7 @@ class Runner {
   }
 
   static void click_with(user::Button button, int window, Point p) {
-    user::press_at(window, p, estimated_text_places, button);
+    user::press_at(window, p, button);
     user::release_over(control_at(window, p), button);
   }
   bool on_close_dropdown(const Line& l) { return on_control(l, user::close_dropdown); }
@@ -651,11 +637,11 @@ class Runner {
     if (verb == "right-click-at") return click_with(user::Button::right, window, p), true;
     if (verb == "drag-to") return user::drag_to(window, p), true;
     if (verb == "release-at") return release(), true;
-    user::press_at(window, p, estimated_text_places);
+    user::press_at(window, p);
     if (verb == "press-at") return true;
     release();
     if (verb == "double-click-at") {
-      user::double_click_at(window, p, estimated_text_places);
+      user::double_click_at(window, p);
       release();
     }
     return true;
