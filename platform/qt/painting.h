@@ -60,7 +60,7 @@ struct ComposedLine {
   int cursor = 0;  // where the input method's cursor stands, the shift included
   int after = 0;   // how far the text after the selection moves beyond the shift
 };
-ComposedLine composed_line(const EditableText& s, const EditLine& line, const Composition& composing);
+ComposedLine composed_line(const EditableText& s, const EditLine& line, const ShownComposition& composing);
 // The line typing at the box's caret goes into: an edit box's, a grid's cell edit, or before typing
 // has begun the edit, the empty line of the grid's current cell.
 std::optional<EditLine> line_at_caret(ControlRef box);
