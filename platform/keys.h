@@ -23,6 +23,7 @@ inline constexpr int right = 39;
 inline constexpr int down = 40;
 inline constexpr int insert = 45;
 inline constexpr int del = 46;
+inline constexpr int apps = 93;  // the context-menu key
 
 // Digit and letter keys are their character: '0' to '9', 'A' to 'Z'.
 inline constexpr int digit_0 = '0', digit_1 = '1', digit_2 = '2', digit_3 = '3', digit_4 = '4', digit_5 = '5',
@@ -42,6 +43,7 @@ inline constexpr int divide = 111;
 inline constexpr int f1 = 112;
 inline constexpr int f2 = 113;
 inline constexpr int f4 = 115;
+inline constexpr int f10 = 121;
 
 // Punctuation keys, by what they type unshifted on a US keyboard.
 inline constexpr int semicolon = 186;

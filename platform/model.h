@@ -159,6 +159,20 @@ struct ProgramExit {
   int code = 0;
 };
 
+// A point in a window's client area.
+struct Point {
+  int x = 0, y = 0;
+};
+
+// What an input method composes at the caret of a control that takes free text (edit_box.h:
+// takes_free_text), until it commits it: shown there, never written into the text before then.
+struct Composition {
+  ControlRef box;             // the focus it was begun in
+  int row = -1, column = -1;  // a grid's current cell then
+  Text text;                  // not empty
+  int cursor = 0;             // the method's cursor in the text, in bytes
+};
+
 // Which way a scroll bar lies: rows and lines scroll vertically, a grid's columns horizontally.
 enum class Orientation { vertical, horizontal };
 
@@ -186,8 +200,13 @@ struct Model {
   bool pressed_rebuilt = false;
   // Space or Enter on the focused control is clicking it (clicked_by_key).
   bool clicking_by_key = false;
-  // The edit box whose right-click menu is open.
+  // The edit box whose right-click menu is open, and where it opens in that box's window's client
+  // area: at the pointer's press, or below the caret for the menu key.
   std::optional<ControlRef> edit_menu;
+  Point edit_menu_at;
+  std::optional<Composition> composition;
+  // The wheel's turn not yet a whole row, in rows times wheel_notch (user.h).
+  int wheel_rest = 0;
   // A press at a point (user::press_at) while its button stays down: the scroll bar thumb it took
   // hold of, `grab` pixels from the thumb's top (left); the byte where it put a caret, from which a
   // drag selects; whether it was a whole click of its own, which its release leaves alone.
@@ -242,10 +261,6 @@ struct Rect {
   bool operator==(const Rect&) const = default;
 };
 Rect client_rect(ControlRef c);
-// A point in a window's client area.
-struct Point {
-  int x = 0, y = 0;
-};
 int control_count(int window);
 // What of a grid is in view, from its size, rows and column widths alone, so that the front ends
 // agree on it: a scroll bar shows where the rows or the columns overflow the grid, and the first
@@ -260,6 +275,9 @@ struct GridView {
   int first_column = 0, last_first_column = 0;
 };
 GridView grid_view(ControlRef grid);
+// The composition an input method holds at the focus; none once the focus, or a grid's current cell,
+// moved from where it was begun.
+const Composition* composition_at_focus();
 // Whether a cell, headers included, is wholly in view.
 bool grid_cell_in_view(ControlRef grid, int row, int column);
 // Controls whose source is `source`, copies only, in creation order.

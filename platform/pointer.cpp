@@ -92,6 +92,7 @@ void right_press_at(int window, Point p) {
     if (!(model().focus == c)) return;
     if (on_cell ? !detail::grid_menu_at_cell(c, cell.row, cell.column) : !edits_text(c)) return;
     model().edit_menu = c;
+    model().edit_menu_at = p;
     mark_changed(window);
   });
 }

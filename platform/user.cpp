@@ -184,6 +184,9 @@ void key(int vk, int modifiers, std::optional<std::string_view> keyboard_text) {
         next_focus(c, direction);
       return;
     }
+    // The menu keys too: the edit menu opens, or nothing happens; Esc closes it.
+    if (vk == vk::apps || (vk == vk::f10 && modifiers == shift_held)) return detail::open_edit_menu_by_key(c);
+    if (vk == vk::escape && model().edit_menu) return model().edit_menu.reset(), mark_changed(c.window);
     if (presses_by_key(c, vk, modifiers)) {
       Model& m = model();
       const bool outer = std::exchange(m.clicking_by_key, true);

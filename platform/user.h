@@ -50,6 +50,21 @@ void dismiss_edit_menu();
 // The person brings the window forward; the keys go to the focus it had there.
 void activate(WindowRef w);
 
+// An input method composing at the focus, where it takes free text (takes_free_text): the text
+// composed so far and the method's cursor in it (bytes), shown at the caret and kept apart from the
+// text until committed; an empty text cancels it. A composition goes when the focus, or a grid's
+// current cell, moves from where it was begun.
+void compose(std::string_view gbk, int cursor);
+// The method commits: its composition goes, and the text is typed wherever the keys go.
+void commit_composition(std::string_view gbk);
+void cancel_composition();
+
+// A wheel turned by notches, in parts of wheel_notch (fine-step wheels and touchpads report less than
+// one), towards the person positive: rows_per_notch rows a notch, parts adding up until a whole row.
+inline constexpr int wheel_notch = 120;
+inline constexpr int rows_per_notch = 3;
+void turn_wheel(ControlRef under_pointer, int parts);
+
 // The wheel turned by `steps` rows (negative: up) over c: the first list, grid or rich text box from
 // c up through its parents scrolls, as far as it goes; over an open combo box list, the list.
 void wheel(ControlRef under_pointer, int steps);
@@ -94,6 +109,9 @@ void drag_to(int window, Point p);
 // over no control): the left one is released there, unless the press was a whole click of its own;
 // the others did all on the way down.
 void release_over(ControlRef c, Button button = Button::left);
+// The button up at a point of the window that took the press, which keeps the pointer until then as a
+// grab: released over the control under the point there (the window itself over none), as release_over.
+void release_at(int window, Point p, Button button = Button::left);
 // The second press of a double click: a grid column fitted on its divider, a grid cell clicked
 // twice, elsewhere a press that then selects the word under the pointer.
 void double_click_at(int window, Point p);

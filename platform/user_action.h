@@ -8,17 +8,25 @@
 
 namespace kv::detail {
 
+// A composition left behind by the focus is dropped.
+void drop_moved_composition();
+
 template <class F>
 void act(F&& f) {
   if (!program_running()) return;
   try {
     f();
   } catch (const ProgramExit&) {}
+  drop_moved_composition();
   keep_carets_in_view();
   end_if_no_window();
 }
 
 // Loaded, shown and enabled: a person can reach it.
 inline bool reachable(ControlRef c) { return !c.is_window() && is_loaded(c) && is_shown(c) && is_enabled(c); }
+
+// The context-menu key or Shift+F10 on the focus: the edit menu opens below the caret of an edit box or
+// cell edit, or below a grid's current cell; elsewhere nothing.
+void open_edit_menu_by_key(ControlRef focus);
 
 }  // namespace kv::detail

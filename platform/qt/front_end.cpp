@@ -291,7 +291,7 @@ void FrontEnd::Impl::show_popup() {
   menu->popup(QPoint(popup.right - menu->sizeHint().width(), popup.top));
 }
 
-// The edit menu the model opened, at the pointer, its items as the model says they can act now.
+// The edit menu the model opened, where it says, its items as the model says they can act now.
 void FrontEnd::Impl::show_edit_menu() {
   edit_menu_open = true;
   auto* menu = new QMenu();
@@ -319,7 +319,9 @@ void FrontEnd::Impl::show_edit_menu() {
       sync();
     });
   });
-  menu->popup(QPoint(model().cursor_x, model().cursor_y));
+  const Point at = model().edit_menu_at;
+  TopWindow* top = shown[static_cast<size_t>(model().edit_menu->window)].widget;
+  menu->popup(top ? top->canvas()->mapToGlobal(QPoint(at.x, at.y)) : QPoint(model().cursor_x, model().cursor_y));
 }
 
 // Once the event being handled is done: Qt may not yet show what the model asked of it.

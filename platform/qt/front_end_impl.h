@@ -84,24 +84,24 @@ struct FrontEnd::Impl {
 
   // A person's actions (input.cpp).
   void press(int w, QPoint point, QPoint global, user::Button button, int modifiers);
-  void release(int w, QPoint point, QPoint global, user::Button button);
+  void release(int w, QPoint point, user::Button button);
   void drag(int w, QPoint point);
   void double_click(int w, QPoint point, QPoint global);
-  void wheel(int w, QPoint point, int steps);
-  void wheel_dropdown(int steps);
+  void wheel(int w, QPoint point, int parts);  // parts of user::wheel_notch
+  void wheel_dropdown(int parts);
   void dropdown_closed_by_qt();
   void key(int vk, const QString& text, int modifiers = 0);
   void type(const QString& text);
 
   // Typing through an input method (input_method.cpp).
-  Composition composing;  // also where the method was last told the caret stands
+  ShownComposition told;  // where the method was last told the caret stands
   std::optional<QRect> told_caret;
   bool told_enabled = false;
-  bool resetting = false;  // the method is told to start afresh: what it sends meanwhile is no one's
+  bool method_composing = false;  // the method holds a composition the model showed
+  bool resetting = false;         // the method is told to start afresh: what it sends meanwhile is no one's
   void compose(int w, const QInputMethodEvent& e);
   QVariant input_method_query(int w, Qt::InputMethodQuery q) const;
   void sync_input_method();
-  void repaint_composition();
 
   // What the window manager did (window_manager.cpp).
   void moved(int w);
@@ -137,7 +137,6 @@ class DropList : public QWidget {
  private:
   QPoint in_window(const QPointF& global) const;
   FrontEnd::Impl& fe_;
-  int wheel_rest_ = 0;
 };
 
 class TopWindow : public QWidget {

@@ -65,7 +65,7 @@ std::optional<EditLine> line_at_caret(ControlRef c) {
   return EditLine{inner, inner.left(), nothing, font_of(spec(c))};
 }
 
-ComposedLine composed_line(const EditableText& s, const EditLine& line, const Composition& composing) {
+ComposedLine composed_line(const EditableText& s, const EditLine& line, const ShownComposition& composing) {
   const Ruler& ruler = line.text.ruler;
   const QFontMetrics fm(line.fitted);
   const int size = static_cast<int>(s.text.size());
@@ -82,6 +82,21 @@ ComposedLine composed_line(const EditableText& s, const EditLine& line, const Co
   return c;
 }
 
+ShownComposition shown_composition() {
+  ShownComposition at;
+  at.box = model().focus;
+  if (const Composition* c = composition_at_focus()) {
+    at.row = c->row;
+    at.column = c->column;
+    at.text = from_gbk(c->text);
+    at.cursor = static_cast<int>(from_gbk(c->text.substr(0, static_cast<size_t>(c->cursor))).size());
+  } else if (!at.box.is_window() && is_loaded(at.box) && kind_of(at.box) == Kind::Grid) {
+    at.row = st(at.box).grid.current_row;
+    at.column = st(at.box).grid.current_column;
+  }
+  return at;
+}
+
 QRect combo_text_rect(ControlRef combo) { return rect_of(combo).adjusted(3, 2, -19, -2); }
 
 QFont font_at_caret(ControlRef box) {
@@ -89,7 +104,7 @@ QFont font_at_caret(ControlRef box) {
   return font_of(spec(box));
 }
 
-std::optional<QRect> caret_rect(const Composition& at) {
+std::optional<QRect> caret_rect(const ShownComposition& at) {
   const ControlRef c = at.box;
   if (c.is_window() || !is_loaded(c)) return std::nullopt;
   if (kind_of(c) == Kind::ComboBox) {

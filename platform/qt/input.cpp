@@ -2,7 +2,6 @@
 // the model decides what it reaches.
 #include "platform/qt/front_end_impl.h"
 
-#include <QApplication>
 #include <QContextMenuEvent>
 #include <QInputMethodEvent>
 #include <QKeyEvent>
@@ -26,13 +25,8 @@ int held_keys(Qt::KeyboardModifiers m) {
          (m & Qt::AltModifier ? user::alt_held : 0);
 }
 
-// Three rows a notch; fine-step wheels and touchpads add up to whole rows in `rest`.
-int wheel_steps(int& rest, QWheelEvent* e) {
-  rest += -e->angleDelta().y() * 3;
-  int steps = rest / 120;
-  rest -= steps * 120;
-  return steps;
-}
+// Qt's angles are user::wheel_notch parts a notch already, away from the person positive.
+int wheel_parts(QWheelEvent* e) { return -e->angleDelta().y(); }
 
 std::optional<user::Button> button_of(Qt::MouseButton b) {
   switch (b) {
@@ -56,7 +50,7 @@ class Canvas : public QWidget {
   void paintEvent(QPaintEvent*) override {
     {
       QPainter p(this);
-      paint_window(p, w_, fe_.composing);
+      paint_window(p, w_);
     }
     fe_.painted(w_);
   }
@@ -77,17 +71,14 @@ class Canvas : public QWidget {
     show_pointer_shape(e->position().toPoint());
   }
   void mouseReleaseEvent(QMouseEvent* e) override {
-    if (std::optional<user::Button> b = button_of(e->button()))
-      fe_.release(w_, e->position().toPoint(), e->globalPosition().toPoint(), *b);
+    if (std::optional<user::Button> b = button_of(e->button())) fe_.release(w_, e->position().toPoint(), *b);
     show_pointer_shape(e->position().toPoint());
   }
-  void wheelEvent(QWheelEvent* e) override {
-    if (int steps = wheel_steps(wheel_rest_, e)) fe_.wheel(w_, e->position().toPoint(), steps);
-  }
+  void wheelEvent(QWheelEvent* e) override { fe_.wheel(w_, e->position().toPoint(), wheel_parts(e)); }
   void keyPressEvent(QKeyEvent* e) override {
     fe_.key(virtual_key(e->key(), (e->modifiers() & Qt::KeypadModifier) != 0), e->text(), held_keys(e->modifiers()));
   }
-  // The right button's press decided already what it opens.
+  // The right button's press and the menu key decided already what they open.
   void contextMenuEvent(QContextMenuEvent* e) override { e->accept(); }
   void inputMethodEvent(QInputMethodEvent* e) override {
     fe_.compose(w_, *e);
@@ -112,7 +103,6 @@ class Canvas : public QWidget {
 
   FrontEnd::Impl& fe_;
   int w_;
-  int wheel_rest_ = 0;  // eighths of a degree, times three, not yet a whole row
 };
 
 }  // namespace
@@ -152,12 +142,10 @@ void DropList::mouseMoveEvent(QMouseEvent* e) {
 
 void DropList::mouseReleaseEvent(QMouseEvent* e) {
   if (std::optional<user::Button> b = button_of(e->button()))
-    fe_.release(combo.window, in_window(e->globalPosition()), e->globalPosition().toPoint(), *b);
+    fe_.release(combo.window, in_window(e->globalPosition()), *b);
 }
 
-void DropList::wheelEvent(QWheelEvent* e) {
-  if (int steps = wheel_steps(wheel_rest_, e)) fe_.wheel_dropdown(steps);
-}
+void DropList::wheelEvent(QWheelEvent* e) { fe_.wheel_dropdown(wheel_parts(e)); }
 
 void DropList::keyPressEvent(QKeyEvent* e) {
   fe_.key(virtual_key(e->key(), (e->modifiers() & Qt::KeypadModifier) != 0), e->text(), held_keys(e->modifiers()));
@@ -174,22 +162,9 @@ void FrontEnd::Impl::press(int w, QPoint point, QPoint global, user::Button butt
   sync();
 }
 
-void FrontEnd::Impl::release(int w, QPoint point, QPoint global, user::Button button) {
-  user::cursor(global.x(), global.y());
-  // The control under the pointer now, wherever the press was: in the
-  // pressed window while the pointer is still in it (the window on top
-  // there), else in the window on top at the pointer.
-  ControlRef target{w, -1};
-  TopWindow* pressed_in = shown[static_cast<size_t>(w)].widget;
-  QWidget* top = pressed_in;
-  if (!pressed_in || !pressed_in->canvas()->rect().contains(point)) top = QApplication::topLevelAt(global);
-  for (int other = 0; other < window_count; ++other) {
-    Shown& s = shown[static_cast<size_t>(other)];
-    if (!s.widget || s.widget != top || !s.widget->isVisible()) continue;
-    QPoint local = s.widget->canvas()->mapFromGlobal(global);
-    if (s.widget->canvas()->rect().contains(local)) target = control_at(other, local);
-  }
-  user::release_over(target, button);
+// Qt hands the release to the window that took the press, which the model lets decide.
+void FrontEnd::Impl::release(int w, QPoint point, user::Button button) {
+  user::release_at(w, to_point(point), button);
   sync();
 }
 
@@ -206,13 +181,13 @@ void FrontEnd::Impl::double_click(int w, QPoint point, QPoint global) {
   sync();
 }
 
-void FrontEnd::Impl::wheel(int w, QPoint point, int steps) {
-  user::wheel(control_at(w, point), steps);
+void FrontEnd::Impl::wheel(int w, QPoint point, int parts) {
+  user::turn_wheel(control_at(w, point), parts);
   sync();
 }
 
-void FrontEnd::Impl::wheel_dropdown(int steps) {
-  if (dropdown) user::wheel(dropdown->combo, steps);
+void FrontEnd::Impl::wheel_dropdown(int parts) {
+  if (dropdown) user::turn_wheel(dropdown->combo, parts);
   sync();
 }
 

@@ -1,7 +1,7 @@
 // Typing through an input method: the box that holds the keyboard tells the method where its caret
-// stands, and what the method composes there is shown until it commits it, then typed as keys type.
-// Boxes that take digits or keys only switch the method off, so that their keys reach them whatever
-// mode it is in.
+// stands, and what the method composes there is reported to the model, which shows it until the
+// method commits it, then types it as keys type. Boxes that take digits or keys only switch the
+// method off, so that their keys reach them whatever mode it is in.
 #include <QGuiApplication>
 #include <QInputMethod>
 #include <algorithm>
@@ -14,59 +14,36 @@ namespace kv::qt {
 
 namespace {
 
-// Where a composition begun now would stand: the focus, and in a grid its current cell.
-Composition place_of_focus() {
-  Composition at;
-  at.box = model().focus;
-  if (!at.box.is_window() && is_loaded(at.box) && kind_of(at.box) == Kind::Grid) {
-    const GridState& g = control_state(at.box)->grid;
-    at.row = g.current_row;
-    at.column = g.current_column;
-  }
-  return at;
-}
-
-bool same_place(const Composition& a, const Composition& b) {
+bool same_place(const ShownComposition& a, const ShownComposition& b) {
   return a.box == b.box && a.row == b.row && a.column == b.column;
 }
 
 }  // namespace
 
-// The model's revision tells the windows to repaint what it holds; a composition is the front end's own.
-void FrontEnd::Impl::repaint_composition() {
-  const int w = composing.box.window;
-  if (composing.text.isEmpty() || w < 0 || w >= window_count || !is_loaded(composing.box)) return;
-  if (TopWindow* top = shown[static_cast<size_t>(w)].widget) top->canvas()->update(rect_of(composing.box));
-}
-
 void FrontEnd::Impl::compose(int w, const QInputMethodEvent& e) {
   if (resetting) return;
-  Composition at = place_of_focus();
-  // A box that takes no free text shows no composition; what is committed is typed wherever the keys go.
-  if (at.box.window == w && takes_free_text(at.box)) {
-    at.text = e.preeditString();
-    at.cursor = static_cast<int>(at.text.size());
+  // A window without the keyboard shows no composition; what is committed goes where the keys go.
+  const QString preedit = model().focus.window == w ? e.preeditString() : QString();
+  if (!e.commitString().isEmpty()) user::commit_composition(to_gbk(e.commitString()));
+  if (!preedit.isEmpty() || e.commitString().isEmpty()) {
+    int cursor = static_cast<int>(preedit.size());
     for (const QInputMethodEvent::Attribute& a : e.attributes())
-      if (a.type == QInputMethodEvent::Cursor) at.cursor = std::clamp(a.start, 0, static_cast<int>(at.text.size()));
+      if (a.type == QInputMethodEvent::Cursor) cursor = std::clamp(a.start, 0, static_cast<int>(preedit.size()));
+    user::compose(to_gbk(preedit), static_cast<int>(to_gbk(preedit.left(cursor)).size()));
   }
-  repaint_composition();
-  composing = at;
-  repaint_composition();
-  if (!e.commitString().isEmpty()) {
-    type(e.commitString());
-  } else {
-    sync_input_method();
-  }
+  // What the method itself ended needs no reset.
+  method_composing = composition_at_focus() != nullptr;
+  sync();
 }
 
 QVariant FrontEnd::Impl::input_method_query(int w, Qt::InputMethodQuery q) const {
-  const Composition at = place_of_focus();
+  const ShownComposition at = shown_composition();
   const bool here = at.box.window == w && takes_free_text(at.box);
   switch (q) {
     case Qt::ImEnabled: return here;
     case Qt::ImCursorRectangle: {
       if (!here) return QRect();
-      std::optional<QRect> caret = caret_rect(same_place(composing, at) ? composing : at);
+      std::optional<QRect> caret = caret_rect(at);
       return caret ? *caret : rect_of(at.box);
     }
     case Qt::ImFont: return here ? QVariant(font_at_caret(at.box)) : QVariant();
@@ -75,21 +52,20 @@ QVariant FrontEnd::Impl::input_method_query(int w, Qt::InputMethodQuery q) const
 }
 
 void FrontEnd::Impl::sync_input_method() {
-  const Composition at = place_of_focus();
-  const bool moved = !same_place(composing, at);
-  const bool enabled = takes_free_text(at.box);
-  if ((moved || !enabled) && !composing.text.isEmpty()) {
-    // The keyboard went elsewhere mid-composition: the method starts afresh, and what it would
-    // commit now belonged to the box left behind.
-    repaint_composition();
-    composing.text.clear();
+  const ShownComposition at = shown_composition();
+  if (method_composing && at.text.isEmpty()) {
+    // The keyboard went elsewhere mid-composition and the model dropped it: the method starts
+    // afresh, and what it would commit now belonged to the box left behind.
     resetting = true;
     QGuiApplication::inputMethod()->reset();
     resetting = false;
   }
-  if (moved) composing = at;
-  const std::optional<QRect> caret = enabled ? caret_rect(composing) : std::nullopt;
+  method_composing = !at.text.isEmpty();
+  const bool moved = !same_place(told, at);
+  const bool enabled = takes_free_text(at.box);
+  const std::optional<QRect> caret = enabled ? caret_rect(at) : std::nullopt;
   if (!moved && enabled == told_enabled && caret == told_caret) return;
+  told = at;
   told_enabled = enabled;
   told_caret = caret;
   QGuiApplication::inputMethod()->update(Qt::ImEnabled | Qt::ImCursorRectangle | Qt::ImFont);

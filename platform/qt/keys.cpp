@@ -71,6 +71,7 @@ int virtual_key(int k, bool keypad) {
     case Qt::Key_Home: return vk::home;
     case Qt::Key_Insert: return vk::insert;
     case Qt::Key_Delete: return vk::del;
+    case Qt::Key_Menu: return vk::apps;
     case Qt::Key_Shift: return vk::shift;
     case Qt::Key_Control: return vk::control;
     case Qt::Key_Alt: return vk::alt;

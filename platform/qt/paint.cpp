@@ -137,7 +137,7 @@ int underline_y(const QFontMetrics& fm, int baseline) { return baseline + std::m
 // The text with a composition at its caret, underlined in place of the selection, and the caret at
 // the composition's cursor.
 void draw_composed_text(QPainter& p, const EditableText& s, const EditLine& line, QColor color,
-                        const Composition& composing) {
+                        const ShownComposition& composing) {
   const Ruler& ruler = line.text.ruler;
   const ComposedLine c = composed_line(s, line, composing);
   const QRect inner = line.inner;
@@ -168,7 +168,7 @@ void draw_composed_text(QPainter& p, const EditableText& s, const EditLine& line
 
 // The text, its selection and, where the keyboard is, the caret; or what an input method composes there.
 void draw_edited_text(QPainter& p, const EditableText& s, const EditLine& line, QColor color, bool focused,
-                      const Composition* composing = nullptr) {
+                      const ShownComposition* composing = nullptr) {
   if (composing) return draw_composed_text(p, s, line, color, *composing);
   const Ruler& ruler = line.text.ruler;
   QRect inner = line.inner;
@@ -207,7 +207,7 @@ void draw_edited_text(QPainter& p, const EditableText& s, const EditLine& line, 
   p.restore();
 }
 
-void edit_box(QPainter& p, ControlRef c, QRect r, const Composition* composing) {
+void edit_box(QPainter& p, ControlRef c, QRect r, const ShownComposition* composing) {
   const ControlState& s = st(c);
   const ElementSpec& e = spec(c);
   p.fillRect(r, s.back != no_color ? color_of(s.back) : ((e.flags & read_only) ? face : QColor(Qt::white)));
@@ -283,7 +283,7 @@ void check_or_radio(QPainter& p, ControlRef c, QRect r, bool radio) {
 }
 
 // A combo box's field with a composition at its caret, underlined in place of the selection.
-void draw_composed_field(QPainter& p, ControlRef c, QRect text, const Composition& composing) {
+void draw_composed_field(QPainter& p, ControlRef c, QRect text, const ShownComposition& composing) {
   const ControlState& s = st(c);
   const int size = static_cast<int>(s.text.size());
   const int from = std::clamp(s.caret - s.selection, 0, size), to = std::clamp(s.caret, 0, size);
@@ -307,7 +307,7 @@ void draw_composed_field(QPainter& p, ControlRef c, QRect text, const Compositio
   p.restore();
 }
 
-void combo_box(QPainter& p, ControlRef c, QRect r, const Composition* composing) {
+void combo_box(QPainter& p, ControlRef c, QRect r, const ShownComposition* composing) {
   const ControlState& s = st(c);
   p.fillRect(r, Qt::white);
   boxed(p, r.adjusted(0, 0, -1, -1));
@@ -389,7 +389,7 @@ void page_control(QPainter& p, ControlRef c, QRect r) {
   }
 }
 
-void grid(QPainter& p, ControlRef c, QRect r, const Composition* composing) {
+void grid(QPainter& p, ControlRef c, QRect r, const ShownComposition* composing) {
   const ControlState& s = st(c);
   const GridState& g = s.grid;
   const GridView v = grid_view(c);
@@ -566,7 +566,7 @@ void rich_text(QPainter& p, ControlRef c, QRect r) {
   draw_scroll_bar(p, c);
 }
 
-void control(QPainter& p, ControlRef c, const Composition* composing) {
+void control(QPainter& p, ControlRef c, const ShownComposition* composing) {
   QRect r = rect_of(c);
   if (r.isEmpty()) return;
   const ElementSpec& e = spec(c);
@@ -604,7 +604,7 @@ void control(QPainter& p, ControlRef c, const Composition* composing) {
 }
 
 // The composition to draw in the control: one in its box while that box holds the keyboard.
-const Composition* composed_in(ControlRef c, const Composition& composing) {
+const ShownComposition* composed_in(ControlRef c, const ShownComposition& composing) {
   if (composing.text.isEmpty() || !(composing.box == c) || !(model().focus == c)) return nullptr;
   if (kind_of(c) != Kind::Grid) return &composing;
   const GridState& g = st(c).grid;
@@ -615,7 +615,7 @@ bool drawn(Kind k) { return k != Kind::Menu && k != Kind::MenuItem && k != Kind:
 
 }  // namespace
 
-void in_place(QPainter& p, ControlRef c, const Composition* composing) {
+void in_place(QPainter& p, ControlRef c, const ShownComposition* composing) {
   p.save();
   p.setClipRect(to_qrect(clip_rect(c)));  // children inside their parents
   control(p, c, composing);
@@ -626,7 +626,7 @@ bool drawn(ControlRef c) { return drawn(kind_of(c)) && is_shown(c); }
 
 QColor color_of(ColorValue v) { return QColor(v & 0xFF, (v >> 8) & 0xFF, (v >> 16) & 0xFF); }
 
-void paint_window(QPainter& p, int window, const Composition& composing) {
+void paint_window(QPainter& p, int window) {
   // The first paint may come while its pictures are still being decoded: the fonts load meanwhile.
   if (decoding_pictures_ahead()) measure_texts(window);
   await_decoded_pictures();
@@ -637,6 +637,7 @@ void paint_window(QPainter& p, int window, const Composition& composing) {
   if (!ws.loaded) return;
   p.setFont(font_of(ElementSpec{}));
   const PicturesDrawn pictures(window);
+  const ShownComposition composing = shown_composition();
   for (int i : drawing_order(window))
     if (ControlRef c{window, i}; drawn(c)) in_place(p, c, composed_in(c, composing));
 }

@@ -38,19 +38,20 @@ QImage image_of(const ByteBlock& bytes, PictureView view = {});
 QRect rect_of(ControlRef c);  // in the window's client area
 inline QRect to_qrect(const Rect& r) { return QRect(r.left, r.top, r.width, r.height); }
 inline Point to_point(QPoint p) { return {p.x(), p.y()}; }
-// What an input method composes at the caret of the box that holds the keyboard, until it commits
-// it: the front end shows it there, underlined; the model holds none of it.
-struct Composition {
+// The model's composition at the focus in Qt's terms (its text, its cursor in QChars); with none, the
+// place where one would begin, with no text.
+struct ShownComposition {
   ControlRef box;             // the focus it is composed in
   int row = -1, column = -1;  // a grid's current cell
   QString text;
   int cursor = 0;  // the input method's cursor in the text, in QChars
 };
-// Draws the window; a composition is drawn at the caret of its box while that box is the focus.
-void paint_window(QPainter& p, int window, const Composition& composing = {});
+ShownComposition shown_composition();
+// Draws the window, with the model's composition at the caret of its box while that box is the focus.
+void paint_window(QPainter& p, int window);
 // The caret of a box that takes free text, after what is composed at it, in its window's client
 // area; none where no caret shows (a grid's current cell scrolled out of view).
-std::optional<QRect> caret_rect(const Composition& at);
+std::optional<QRect> caret_rect(const ShownComposition& at);
 // The font that text typed at the box's caret is drawn in.
 QFont font_at_caret(ControlRef box);
 // A combo box's open list where platform/geometry.h puts it, in its window's client coordinates.

@@ -60,7 +60,7 @@ struct ComposedLine {
   int cursor = 0;  // where the input method's cursor stands, the shift included
   int after = 0;   // how far the text after the selection moves beyond the shift
 };
-ComposedLine composed_line(const EditableText& s, const EditLine& line, const Composition& composing);
+ComposedLine composed_line(const EditableText& s, const EditLine& line, const ShownComposition& composing);
 // The line typing at the box's caret goes into: an edit box's, a grid's cell edit, or before typing
 // has begun the edit, the empty line of the grid's current cell.
 std::optional<EditLine> line_at_caret(ControlRef box);
@@ -72,7 +72,7 @@ QRect combo_text_rect(ControlRef combo);
 // What paint_window draws; the pictures decoded and the texts measured ahead of it follow it.
 bool drawn(ControlRef c);
 // One control in its place, clipped to its parents, with the composition drawn in it if any.
-void in_place(QPainter& p, ControlRef c, const Composition* composing);
+void in_place(QPainter& p, ControlRef c, const ShownComposition* composing);
 
 // Draws the picture for its place; the paint under way holds it (PicturesDrawn).
 void draw_picture(QPainter& p, QRect r, const ByteBlock& bytes, int mode);

@@ -182,6 +182,29 @@ TEST_F(PointerTest, TheWheelScrollsWhatLiesUnderThePointerAsFarAsItGoes) {
   EXPECT_EQ(control_state(列表框_地)->first_visible_item, 0);
 }
 
+// The front end reports the wheel in parts of a notch; three rows a notch, fine steps adding up.
+TEST_F(PointerTest, WheelNotchesTurnIntoThreeRowsEachAndFineStepsAddUp) {
+  const struct {
+    const char* what;
+    int from;
+    std::vector<int> parts;
+    int first;  // the grid's first row in view afterwards
+  } cases[] = {
+      {"a notch", 0, {120}, 3},
+      {"a notch up", 4, {-120}, 1},
+      {"eighths of a notch add up to a row", 0, {15, 15, 15}, 1},
+      {"thirds of a notch, a row each", 0, {40, 40, 40}, 3},
+      {"there and back is nothing", 0, {30, -30, 30}, 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    user::scroll(高级表格_表, c.from);
+    model().wheel_rest = 0;
+    for (int part : c.parts) user::turn_wheel(图片框_格内, part);
+    EXPECT_EQ(first_in_view(高级表格_表), c.first);
+  }
+}
+
 TEST_F(PointerTest, AnArrowMovesARowTheTrackAPageTheThumbWaitsForADrag) {
   const struct {
     const char* what;

@@ -279,6 +279,28 @@ TEST_F(FrontEndTest, AnInputMethodComposesAtTheCaretAndCommitsAsTyping) {
   }());
 }
 
+// The context-menu key reaches the model as a key: the edit menu opens just below the box's caret,
+// and Esc in it closes it choosing nothing.
+TEST_F(FrontEndTest, TheMenuKeyOpensTheEditMenuBelowTheCaret) {
+  QWidget* canvas = window_titled("main")->childAt(20, 100);
+  ASSERT_NE(canvas, nullptr);
+  ControlRef box = find_control(WindowId::main_window, "box");
+  set_focus(box);
+  user::set_caret(box, 2);
+  front->sync();
+  const QRect caret = caret_told(canvas);
+  press_key(canvas, Qt::Key_Menu);
+  ASSERT_EQ(model().edit_menu, std::optional<ControlRef>(box));
+  EXPECT_EQ(model().edit_menu_at.x, caret.x());
+  EXPECT_EQ(model().edit_menu_at.y, caret.y() + caret.height());
+  QWidget* menu = QApplication::activePopupWidget();
+  ASSERT_NE(menu, nullptr);
+  press_key(menu, Qt::Key_Escape);
+  for (int i = 0; i < 5 && model().edit_menu; ++i) QApplication::processEvents();
+  EXPECT_FALSE(model().edit_menu);
+  EXPECT_EQ(get_control_text(box), "12 4500 kg");
+}
+
 // A grid's current cell composes before typing has begun its edit; a list that takes no text
 // switches the input method off.
 TEST_F(FrontEndTest, AGridCellComposesWhereItsEditWillStand) {

@@ -342,6 +342,10 @@ class Runner {
         {"right-click-at", 4, &Runner::on_point},
         {"edit-menu", 2, &Runner::on_edit_menu},
         {"dismiss-edit-menu", 1, &Runner::on_dismiss_edit_menu},
+        {"compose", 2, &Runner::on_compose},
+        {"compose", 3, &Runner::on_compose},
+        {"commit", 2, &Runner::on_commit},
+        {"cancel-composition", 1, &Runner::on_cancel_composition},
         {"close-dropdown", 2, &Runner::on_close_dropdown},
         {"activate", 2, &Runner::on_activate},
         {"type", 2, &Runner::on_type},
@@ -571,6 +575,21 @@ class Runner {
   }
 
   bool on_dismiss_edit_menu(const Line&) { return user::dismiss_edit_menu(), true; }
+
+  // An input method's composition at the focus, its cursor at the end unless given (bytes).
+  bool on_compose(const Line& l) {
+    if (!l.quoted[1]) return false;
+    auto cursor = l.words.size() == 3 ? number(l.words[2]) : std::optional<int>(static_cast<int>(l.gbk[1].size()));
+    if (!cursor) return false;
+    user::compose(l.gbk[1], *cursor);
+    return true;
+  }
+  bool on_commit(const Line& l) {
+    if (!l.quoted[1]) return false;
+    user::commit_composition(l.gbk[1]);
+    return true;
+  }
+  bool on_cancel_composition(const Line&) { return user::cancel_composition(), true; }
   bool on_activate(const Line& l) { return on_window(l, user::activate); }
 
   // The input method hands over whole texts, Chinese included, as typing does.
@@ -631,7 +650,7 @@ class Runner {
     if (!win || !x || !y) return false;
     const int window = static_cast<int>(*win);
     const Point p{*x, *y};
-    auto release = [&] { user::release_over(control_at(window, p)); };
+    auto release = [&] { user::release_at(window, p); };
     const std::string& verb = w[0];
     if (verb == "middle-click-at") return click_with(user::Button::middle, window, p), true;
     if (verb == "right-click-at") return click_with(user::Button::right, window, p), true;
@@ -736,6 +755,10 @@ class Runner {
         {"clipboard", 3, &Runner::expect_clipboard},
         {"primary", 3, &Runner::expect_clipboard},
         {"edit-menu", 4, &Runner::expect_edit_menu},
+        {"edit-menu", 5, &Runner::expect_edit_menu_place},
+        {"no-edit-menu", 2, &Runner::expect_no_edit_menu},
+        {"composition", 4, &Runner::expect_composition},
+        {"no-composition", 2, &Runner::expect_no_composition},
         {"selection", 4, &Runner::expect_selection},
         {"active", 3, &Runner::expect_active},
         {"focus", 3, &Runner::expect_focus},
@@ -769,6 +792,38 @@ class Runner {
     const auto& w = l.words;
     const std::string* got = !clipboard_ ? nullptr : w[1] == "primary" ? &clipboard_->selected : &clipboard_->content;
     check(got && *got == w[2], w[1] + " \"" + w[2] + "\"", got ? "\"" + *got + "\"" : "none");
+    return true;
+  }
+
+  // Where the open edit menu's top left corner stands, in its box's window's client coordinates.
+  bool expect_edit_menu_place(const Line& l) {
+    const auto& w = l.words;
+    auto x = number(w[3]), y = number(w[4]);
+    if (w[2] != "at" || !x || !y) return false;
+    if (!model().edit_menu) return check(false, "an open edit-box menu", "none"), true;
+    const Point at = model().edit_menu_at;
+    check(at.x == *x && at.y == *y, "at " + w[3] + " " + w[4],
+          "at " + std::to_string(at.x) + " " + std::to_string(at.y));
+    return true;
+  }
+
+  bool expect_no_edit_menu(const Line&) { return check(!model().edit_menu, "no open edit-box menu", "one open"), true; }
+
+  // What an input method composes, shown at the caret of the control that holds the keyboard.
+  bool expect_composition(const Line& l) {
+    auto c = control(l.words[2]);
+    if (!c || !l.quoted[3]) return false;
+    const Composition* shown = composition_at_focus();
+    const std::string got = !shown                ? "none"
+                            : !(shown->box == *c) ? "one elsewhere"
+                                                  : "\"" + gbk_to_utf8(shown->text) + "\"";
+    check(got == "\"" + l.words[3] + "\"", "\"" + l.words[3] + "\"", got);
+    return true;
+  }
+
+  bool expect_no_composition(const Line&) {
+    const Composition* shown = composition_at_focus();
+    check(!shown, "no composition", shown ? "\"" + gbk_to_utf8(shown->text) + "\"" : "none");
     return true;
   }
 
