@@ -78,6 +78,8 @@ std::optional<EditLine> edit_line(ControlRef c, const TextMeasure& measure) {
     std::optional<Rect> cell = cell_rect(c, g.current_row, g.current_column);
     if (!cell) return std::nullopt;
     inner = inset(*cell, 2, 0, 3, 0);
+  } else if (kind_of(c) == Kind::ComboBox) {
+    inner = inset(client_rect(c), 4, 3, 19, 3);  // left of the arrow button
   } else {
     flags = element_spec(c).flags;
     inner = inset(client_rect(c), 3, 1, 3, 1);
