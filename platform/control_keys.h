@@ -20,9 +20,11 @@ namespace kv::detail {
 
 // Each takes the key (with the text it types, maybe empty) when `c` is a
 // control it serves and says whether it did.
-bool list_key(ControlRef c, int virtual_key, std::string_view typed);
+bool list_key(ControlRef c, int virtual_key);
 bool list_alt_key(ControlRef c, int virtual_key);
-bool list_type(ControlRef c, std::string_view gbk);
+// Typing goes nowhere in a list, a combo box without a text field or one whose list is open: true
+// there. A combo box's text field takes it as an edit box does.
+bool list_swallows_typing(ControlRef c);
 // A combo box's list opens with its current item marked and in view; none opens without items.
 void open_dropdown(ControlRef combo);
 void close_dropdown(ControlRef combo);
@@ -67,9 +69,6 @@ bool rich_text_chord(ControlRef c, int virtual_key);  // a key with Ctrl held
 void copy_selection(ControlRef c);
 // The first line in view, which scroll_to has kept within the text; marked changed only when it moves.
 void rich_text_scroll(ControlRef c, int first_line);
-
-// Takes bytes from..to out of a box's text; the caret stays at `from`, nothing selected.
-void erase_range(EditableText& s, int from, int to);
 
 // Visible rows of a list box, from its height.
 int list_rows_in_view(ControlRef list);

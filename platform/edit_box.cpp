@@ -17,6 +17,13 @@ bool writable(ControlRef c) { return kind_of(c) == Kind::Grid || !(element_spec(
 
 ClipboardService* clipboard() { return model().services.clipboard.get(); }
 
+// Takes bytes from..to out of the text; the caret stays at `from`, nothing selected.
+void erase_range(EditableText& s, int from, int to) {
+  s.text.erase(static_cast<size_t>(from), static_cast<size_t>(to - from));
+  s.caret = from;
+  s.selection = 0;
+}
+
 // A box's handler hears of each change; a cell's edit is the grid's own until it is kept.
 void changed(ControlRef c) {
   mark_changed(c.window);
@@ -35,20 +42,10 @@ void replace_selection(ControlRef c, const Text& text) {
   changed(c);
 }
 
-// What typing would let into the box: a single line without control
-// characters, in a decimal-entry box only the digits, "-" and ".".
-Text pastable(ControlRef c, const Text& gbk) {
-  bool decimal = (element_spec(c).flags & decimal_entry) != 0;
-  Text out;
-  for (size_t i = 0; i < gbk.size();) {
-    size_t n = gbk_char_length(gbk, i);
-    auto ch = static_cast<unsigned char>(gbk[i]);
-    if (ch == '\r' || ch == '\n') break;
-    bool keep = decimal ? decimal_entry_takes(std::string_view(gbk).substr(i, n)) : n > 1 || (ch >= 0x20 && ch != 0x7F);
-    if (keep) out.append(gbk, i, n);
-    i += n;
-  }
-  return out;
+// What typing would let into the box: its first line without control characters, in a
+// decimal-entry box only the digits, "-" and ".".
+Text pastable(ControlRef c, std::string_view gbk) {
+  return typeable(gbk.substr(0, std::min(gbk.find_first_of("\r\n"), gbk.size())), element_spec(c).flags);
 }
 
 // What a person cannot see is not what they copy: a hidden key box's keystrokes never leave it.
@@ -95,8 +92,12 @@ Text selected_text(const EditableText& s) {
 
 bool edits_text(ControlRef c) {
   if (c.is_window() || !is_loaded(c)) return false;
-  Kind k = kind_of(c);
-  return k == Kind::EditBox || (k == Kind::Grid && control_state(c)->grid.editing);
+  switch (kind_of(c)) {
+    case Kind::EditBox: return true;
+    case Kind::ComboBox: return (element_spec(c).flags & editable_text) != 0;
+    case Kind::Grid: return control_state(c)->grid.editing;
+    default: return false;
+  }
 }
 
 EditableText* edited_text(ControlRef c) {
@@ -104,6 +105,17 @@ EditableText* edited_text(ControlRef c) {
   ControlState* s = mutable_control_state(c);
   if (kind_of(c) != Kind::Grid) return s;
   return s->grid.editing ? &s->grid.edit : nullptr;
+}
+
+Text typeable(std::string_view gbk, unsigned flags) {
+  Text out;
+  for (size_t i = 0; i < gbk.size();) {
+    const std::string_view ch = gbk.substr(i, gbk_char_length(gbk, i));
+    const auto b = static_cast<unsigned char>(ch[0]);
+    if ((flags & decimal_entry) ? decimal_entry_takes(ch) : ch.size() > 1 || (b >= 0x20 && b != 0x7F)) out += ch;
+    i += ch.size();
+  }
+  return out;
 }
 
 bool decimal_entry_takes(std::string_view ch) {
@@ -158,11 +170,7 @@ bool takes_free_text(ControlRef c) {
   switch (kind_of(c)) {
     case Kind::EditBox: return !(flags & (read_only | decimal_entry));
     case Kind::ComboBox: return (flags & editable_text) && !s.dropped;
-    case Kind::Grid: {
-      const GridState& g = s.grid;
-      return g.editable && g.has(g.current_row, g.current_column) && g.current_row >= g.fixed_rows &&
-             g.current_column >= g.fixed_columns;
-    }
+    case Kind::Grid: return s.grid.takes_typing(s.grid.current_row, s.grid.current_column);
     default: return false;
   }
 }
@@ -173,16 +181,18 @@ void remember_for_undo(ControlRef c, const Text& before, int caret_before, bool 
   s->undo_text = before;
   s->undo_caret = caret_before;
   s->undo_typing = typing;
+  s->undone = false;
 }
 
-void type_at_caret(ControlRef c, std::string_view ch) {
+void type_at_caret(ControlRef c, std::string_view typed) {
   if (!edits_text(c) || !writable(c)) return;
-  if ((element_spec(c).flags & decimal_entry) && !decimal_entry_takes(ch)) return;
+  const Text text = typeable(typed, element_spec(c).flags);
+  if (text.empty()) return;
   EditableText& s = *edited_text(c);
   remember_for_undo(c, s.text, s.caret, true);
-  if (s.selection > 0) detail::erase_range(s, s.caret - s.selection, s.caret);
-  s.text.insert(static_cast<size_t>(s.caret), ch);
-  s.caret += static_cast<int>(ch.size());
+  if (s.selection > 0) erase_range(s, s.caret - s.selection, s.caret);
+  s.text.insert(static_cast<size_t>(s.caret), text);
+  s.caret += static_cast<int>(text.size());
   changed(c);
 }
 
@@ -192,11 +202,11 @@ void delete_at_caret(ControlRef c, bool forward) {
   Text before = s.text;
   int caret_before = s.caret;
   if (s.selection > 0) {
-    detail::erase_range(s, s.caret - s.selection, s.caret);
+    erase_range(s, s.caret - s.selection, s.caret);
   } else if (!forward && s.caret > 0) {
-    detail::erase_range(s, gbk_char_before(s.text, s.caret), s.caret);
+    erase_range(s, gbk_char_before(s.text, s.caret), s.caret);
   } else if (forward && s.caret < static_cast<int>(s.text.size())) {
-    detail::erase_range(s, s.caret, gbk_char_after(s.text, s.caret));
+    erase_range(s, s.caret, gbk_char_after(s.text, s.caret));
   } else {
     return;
   }
@@ -233,8 +243,7 @@ bool paste_primary(ControlRef c, int position) {
 
 void offer_primary(ControlRef c) {
   if (c.is_window() || !is_loaded(c) || !clipboard()) return;
-  Kind k = kind_of(c);
-  if ((k != Kind::EditBox && k != Kind::RichText && k != Kind::Grid) || !is_shown(c)) return;
+  if ((!edits_text(c) && kind_of(c) != Kind::RichText) || !is_shown(c)) return;
   const EditableText* s = edited_text(c);
   if (s && s->selection > 0) clipboard()->set_primary(gbk_to_clipboard(selected_text(*s)));
 }
@@ -262,6 +271,7 @@ bool run_edit_command(ControlRef c, EditCommand command) {
       std::swap(s.text, s.undo_text);
       s.caret = std::clamp(s.undo_caret, 0, static_cast<int>(s.text.size()));
       s.undo_caret = caret;  // a second undo takes the undo back
+      s.undone = !s.undone;
       s.selection = 0;
       s.caret_left = false;
       s.undo_typing = false;
@@ -318,6 +328,11 @@ bool edit_key(ControlRef c, int vk, int modifiers) {
     return true;
   };
   if (std::optional<EditCommand> chord = edit_chord(vk, modifiers)) return command(*chord);
+  // Ctrl+Y and Ctrl+Shift+Z give back what Ctrl+Z took, as a second Ctrl+Z does; nothing else.
+  if (ctrl && (shift ? vk == vk::z : vk == vk::y)) {
+    if (edited_text(c)->undone) run_edit_command(c, EditCommand::undo);
+    return true;
+  }
   // Shift+Delete cuts a selection; with none it deletes as Delete does.
   if (shift && !ctrl && vk == vk::del && edited_text(c)->selection > 0) return command(EditCommand::cut);
   return false;

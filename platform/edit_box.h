@@ -1,7 +1,7 @@
-// What a person does to the text of an edit box, or of a grid's cell while it is
-// edited: typing and deleting at the caret, the selection keys, the clipboard,
-// single-level undo, the right-click menu and the X primary selection. One
-// mechanism serves both; platform/user.cpp and the grid's keys call it. The
+// What a person does to the text of an edit box, a combo box's text field or a grid's
+// cell while it is edited: typing and deleting at the caret, the selection keys, the
+// clipboard, single-level undo, the right-click menu and the X primary selection. One
+// mechanism serves them all; platform/user.cpp and the grid's keys call it. The
 // texts inside stay GBK; the desktop clipboard holds UTF-8 with LF line ends.
 #pragma once
 
@@ -24,7 +24,8 @@ struct EditMenuItem {
   bool enabled;
 };
 
-// An edit box, or a grid whose current cell is being edited: what the functions below work on.
+// An edit box, a combo box's text field, or a grid whose current cell is being edited: what the
+// functions below work on.
 bool edits_text(ControlRef c);
 // The text, caret and selection that a person's keys and pointer work on in `c`: a grid's cell
 // edit (null while it edits none), any other control's own.
@@ -42,7 +43,7 @@ bool run_edit_command(ControlRef box, EditCommand command);
 // that has the focus (the key has already raised key_down). False for other keys.
 bool edit_key(ControlRef box, int virtual_key, int modifiers);
 // The command a chord stands for in an edit box: Ctrl+C (Ctrl+Insert), Ctrl+X, Ctrl+V (Shift+Insert),
-// Ctrl+A and Ctrl+Z; none for other keys.
+// Ctrl+A and Ctrl+Z; none for other keys. Ctrl+Y and Ctrl+Shift+Z give back only what Ctrl+Z took.
 std::optional<EditCommand> edit_chord(int virtual_key, int modifiers);
 // Keeps the text a person's change started from, for undo; a run of typing
 // and deleting is one change.
@@ -50,8 +51,8 @@ void remember_for_undo(ControlRef box, const Text& before, int caret_before, boo
 // The caret at byte `position` with `selection` bytes selected before it, each end between whole
 // characters; what is selected becomes the primary selection.
 void place_caret(ControlRef box, int position, int selection);
-// A typed character (one or two GBK bytes) in place of the selection, at the caret.
-void type_at_caret(ControlRef box, std::string_view ch);
+// Typed characters in place of the selection, at the caret, as typeable lets them in.
+void type_at_caret(ControlRef box, std::string_view typed);
 // Backspace, or Delete (`forward`): the selection, else the character before or after the caret.
 void delete_at_caret(ControlRef box, bool forward);
 // A middle click at byte `position`: the primary selection goes in there as a paste would;
@@ -63,6 +64,9 @@ void offer_primary(ControlRef c);
 // in normal mode, an editable grid's current data cell, a combo box's text field. Boxes that take
 // digits or keys only (decimal entry, read-only, a hidden key box) want the keys themselves.
 bool takes_free_text(ControlRef c);
+// What typing lets into a text: whole characters but the control characters; with `flags` of a
+// decimal-entry box only what it takes. Every way in (keys, input methods, pastes) comes through here.
+Text typeable(std::string_view gbk, unsigned flags = 0);
 // A character (one or two GBK bytes) that a decimal-entry box lets in: a digit, "-" or ".".
 bool decimal_entry_takes(std::string_view ch);
 // Clipboard text as GBK, without the characters GBK cannot hold; CR LF and CR end lines as LF does.

@@ -74,6 +74,7 @@ std::optional<LineRoom> line_room(ControlRef c) {
     if (std::optional<Rect> cell = cell_edit_rect(c)) return LineRoom{*cell};
     return std::nullopt;
   }
+  if (kind_of(c) == Kind::ComboBox) return LineRoom{inset(client_rect(c), 4, 3, 19, 3)};  // left of the arrow button
   const unsigned flags = element_spec(c).flags;
   return LineRoom{inset(client_rect(c), 3, 1, 3, 1), !(flags & (right_aligned | centred)), flags};
 }

@@ -10,11 +10,6 @@ namespace kv::detail {
 
 namespace {
 
-// Header cells are never edited, nor any cell of a grid that does not allow editing.
-bool may_edit(const GridState& g, int r, int c) {
-  return g.editable && g.has(r, c) && r >= g.fixed_rows && c >= g.fixed_columns;
-}
-
 // Scrolls the cell into view, the rows above and the columns left of it kept where they can be.
 void show_cell(ControlRef c, const GridState& g, int r, int col) {
   const GridView v = grid_view(c);
@@ -86,45 +81,65 @@ struct CellText {
   int row = 0, column = 0;
   Text text;
 };
+std::size_t bytes_of(const GridState::Change& change) {
+  std::size_t bytes = 0;
+  for (const GridState::CellChange& cell : change) bytes += sizeof cell + cell.before.size() + cell.after.size();
+  return bytes;
+}
+
+// Each change may hold the whole grid twice over: the oldest go once too many are kept. A single
+// change larger than the bound is not kept at all.
+void keep_bounded(std::vector<GridState::Change>& changes) {
+  std::size_t kept = 0, bytes = 0;
+  for (auto it = changes.rbegin(); it != changes.rend() && kept < GridState::kept_changes; ++it, ++kept) {
+    bytes += bytes_of(*it);
+    if (bytes > GridState::kept_change_bytes) break;
+  }
+  changes.erase(changes.begin(), changes.end() - static_cast<std::ptrdiff_t>(kept));
+}
+
 void write_cells(ControlRef c, GridState& g, const std::vector<CellText>& writes) {
-  std::vector<GridState::CellBefore> before;
+  GridState::Change change;
   for (const CellText& w : writes) {
-    if (!may_edit(g, w.row, w.column) || g.cell(w.row, w.column) == w.text) continue;
-    before.push_back({w.row, w.column, g.cell(w.row, w.column)});
+    if (!g.takes_typing(w.row, w.column) || g.cell(w.row, w.column) == w.text) continue;
+    change.push_back({w.row, w.column, g.cell(w.row, w.column), w.text});
     g.cell(w.row, w.column) = w.text;
   }
-  if (before.empty()) return;
-  constexpr size_t kept_changes = 100;
-  if (g.undo.size() >= kept_changes) g.undo.erase(g.undo.begin());
-  g.undo.push_back(std::move(before));
+  if (change.empty()) return;
   g.redo.clear();
+  g.undo.push_back(std::move(change));
+  keep_bounded(g.undo);
   mark_changed(c.window);
 }
 
-// The newest change of one stack put back, the cells' texts it replaces kept on the other: undo
-// and redo are one move in opposite directions. Its cells are selected, the first current.
-using Changes = std::vector<std::vector<GridState::CellBefore>>;
-bool swap_change(ControlRef c, GridState& g, Changes& from, Changes& to) {
-  if (from.empty()) return false;
-  std::vector<GridState::CellBefore> change = std::move(from.back());
-  from.pop_back();
-  std::vector<GridState::CellBefore> replaced;
-  CellRange span;
-  for (GridState::CellBefore& cell : change) {
-    if (!g.has(cell.row, cell.column)) continue;
-    replaced.push_back({cell.row, cell.column, g.cell(cell.row, cell.column)});
-    g.cell(cell.row, cell.column) = std::move(cell.text);
-    if (span.empty()) span = {cell.row, cell.column, cell.row, cell.column};
-    span = {std::min(span.top, cell.row), std::min(span.left, cell.column), std::max(span.bottom, cell.row),
-            std::max(span.right, cell.column)};
-  }
-  if (!replaced.empty()) to.push_back(std::move(replaced));
-  if (!span.empty()) {
+// Undo (`back`) puts the newest change of `from` back, redo makes it again, and either moves it to
+// the other stack. A cell that no longer holds what the step expects, or no longer takes typing, is
+// left as it is and out of the move; a change with none of its cells left is dropped and the one
+// before it tried, so that a key that can act always shows something. The cells it changed are
+// selected, the first current.
+bool replay_change(ControlRef c, GridState& g, std::vector<GridState::Change>& from, std::vector<GridState::Change>& to,
+                   bool back) {
+  while (!from.empty()) {
+    GridState::Change change = std::move(from.back());
+    from.pop_back();
+    GridState::Change done;
+    CellRange span;
+    for (GridState::CellChange& cell : change) {
+      const int r = cell.row, col = cell.column;
+      if (!g.takes_typing(r, col) || g.cell(r, col) != (back ? cell.after : cell.before)) continue;
+      g.cell(r, col) = back ? cell.before : cell.after;
+      if (span.empty()) span = {r, col, r, col};
+      span = {std::min(span.top, r), std::min(span.left, col), std::max(span.bottom, r), std::max(span.right, col)};
+      done.push_back(std::move(cell));
+    }
+    if (done.empty()) continue;
+    to.push_back(std::move(done));
     make_current(c, g, span.top, span.left);
     if (!span.single()) extend_range(c, g, span.bottom, span.right);
+    mark_changed(c.window);
+    return true;
   }
-  mark_changed(c.window);
-  return true;
+  return false;
 }
 
 // A range leaves as a spreadsheet gives it: a row a line ended by LF, its cells apart by tabs.
@@ -149,17 +164,6 @@ void clear_range(ControlRef c, GridState& g) {
   for (int row = r.top; !r.empty() && row <= r.bottom; ++row)
     for (int col = r.left; col <= r.right; ++col) writes.push_back({row, col, {}});
   write_cells(c, g, writes);
-}
-
-// What typing would let into a cell: no control characters.
-Text typeable(std::string_view gbk) {
-  Text out;
-  for (size_t i = 0; i < gbk.size();) {
-    size_t n = gbk_char_length(gbk, i);
-    if (static_cast<unsigned char>(gbk[i]) >= 0x20) out.append(gbk.substr(i, n));
-    i += n;
-  }
-  return out;
 }
 
 // A pasted text (GBK, lines ending in LF) goes into the cells from the selected range's top left
@@ -261,7 +265,7 @@ void grid_choose_cell(ControlRef c, int r, int col, bool edit) {
   make_current(c, *g, r, col);
   // A click into the edit points at its text: from now on the caret keys move in it.
   if (g->editing) g->caret_keys = true;
-  if (edit && !g->editing && may_edit(*g, r, col)) begin_edit(*g, g->cell(r, col), true);
+  if (edit && !g->editing && g->takes_typing(r, col)) begin_edit(*g, g->cell(r, col), true);
 }
 
 void grid_extend_range(ControlRef c, int r, int col) {
@@ -293,21 +297,21 @@ void grid_paste_primary_at(ControlRef c, int r, int col) {
   if (!g) return;
   grid_choose_cell(c, r, col, false);
   if (g->editing || !g->has(g->current_row, g->current_column) || !clipboard()) return;
-  if (!may_edit(*g, g->current_row, g->current_column)) return;
+  if (!g->takes_typing(g->current_row, g->current_column)) return;
   if (const Text arriving = clipboard_to_gbk(clipboard()->primary()); !arriving.empty()) paste_cells(c, *g, arriving);
 }
 
 bool grid_paste_block(ControlRef c, std::string_view gbk) {
   GridState* g = grid_of(c);
   if (!g || !is_block(gbk)) return false;
-  if (may_edit(*g, g->current_row, g->current_column)) paste_cells(c, *g, gbk);
+  if (g->takes_typing(g->current_row, g->current_column)) paste_cells(c, *g, gbk);
   return true;
 }
 
 bool cells_command_enabled(ControlRef c, EditCommand command) {
   const GridState* g = grid_of(c);
   if (!g || g->editing || !g->has(g->current_row, g->current_column)) return false;
-  const bool editable = may_edit(*g, g->current_row, g->current_column);
+  const bool editable = g->takes_typing(g->current_row, g->current_column);
   switch (command) {
     case EditCommand::undo: return editable && !g->undo.empty();
     case EditCommand::cut: return editable && clipboard();
@@ -325,7 +329,7 @@ bool run_cells_command(ControlRef c, EditCommand command) {
   if (!cells_command_enabled(c, command)) return false;
   GridState& g = *grid_of(c);
   switch (command) {
-    case EditCommand::undo: return swap_change(c, g, g.undo, g.redo);
+    case EditCommand::undo: return replay_change(c, g, g.undo, g.redo, true);
     case EditCommand::cut:
     case EditCommand::copy:
       clipboard()->set_text(gbk_to_clipboard(range_text(g, g.selected())));
@@ -355,20 +359,16 @@ bool grid_type(ControlRef c, std::string_view gbk) {
   GridState* g = grid_of(c);
   if (!g) return false;
   int r = g->current_row, col = g->current_column;
-  if (!may_edit(*g, r, col)) return true;
-  for (size_t i = 0; i < gbk.size();) {
-    size_t n = gbk_char_length(gbk, i);
-    if (static_cast<unsigned char>(gbk[i]) >= 0x20) {
-      // Typing into a cell that is not being edited replaces its text, which undo brings back.
-      if (!g->editing) {
-        Text was = g->cell(r, col);
-        make_current(c, *g, r, col);
-        begin_edit(*g, {}, false);
-        remember_for_undo(c, was, static_cast<int>(was.size()), true);
-      }
-      type_at_caret(c, gbk.substr(i, n));
+  if (!g->takes_typing(r, col)) return true;
+  if (const Text text = typeable(gbk); !text.empty()) {
+    // Typing into a cell that is not being edited replaces its text, which undo brings back.
+    if (!g->editing) {
+      Text was = g->cell(r, col);
+      make_current(c, *g, r, col);
+      begin_edit(*g, {}, false);
+      remember_for_undo(c, was, static_cast<int>(was.size()), true);
     }
-    i += n;
+    type_at_caret(c, text);
   }
   mark_changed(c.window);
   return true;
@@ -394,7 +394,7 @@ bool grid_key(ControlRef c, int vk, int modifiers, std::string_view typed) {
   } else if (cell_chord(c, vk, modifiers)) {
     return true;
   } else if (ctrl && (shift ? vk == vk::z : vk == vk::y)) {
-    swap_change(c, *g, g->redo, g->undo);
+    replay_change(c, *g, g->redo, g->undo, false);
     return true;
   }
   // Ctrl+Home and Ctrl+End go to the first and the last data cell; no other chord acts on a grid,
@@ -406,11 +406,11 @@ bool grid_key(ControlRef c, int vk, int modifiers, std::string_view typed) {
     case vk::escape: grid_end_edit(c, false); return true;
     case vk::f2:  // edits the cell's own text, with the caret keys in it
       if (g->editing) g->caret_keys = true;
-      if (may_edit(*g, r, col) && !g->editing) begin_edit(*g, g->cell(r, col), true), mark_changed(c.window);
+      if (g->takes_typing(r, col) && !g->editing) begin_edit(*g, g->cell(r, col), true), mark_changed(c.window);
       return true;
     case vk::del: run_cells_command(c, EditCommand::clear); return true;
     case vk::backspace:  // empties the current cell and edits it, as typing would
-      if (!may_edit(*g, r, col)) return true;
+      if (!g->takes_typing(r, col)) return true;
       make_current(c, *g, r, col);
       begin_edit(*g, {}, false);
       remember_for_undo(c, g->cell(r, col), static_cast<int>(g->cell(r, col).size()), true);

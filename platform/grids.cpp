@@ -91,7 +91,7 @@ void insert_row(ControlRef c, int row) {
   follow(g->far_row);
   for (auto* changes : {&g->undo, &g->redo})
     for (auto& change : *changes)
-      for (GridState::CellBefore& cell : change) follow(cell.row);
+      for (GridState::CellChange& cell : change) follow(cell.row);
   mark_changed(c.window);
 }
 void clear_grid(ControlRef c) {

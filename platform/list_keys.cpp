@@ -47,6 +47,7 @@ void show_picked_item(ControlRef c) {
   if (!s || !combo_with_text(c) || s->current < 0 || s->current >= static_cast<int>(s->items.size())) return;
   s->text = s->items[static_cast<size_t>(s->current)];
   s->caret = s->selection = static_cast<int>(s->text.size());
+  s->undo_caret = -1;  // the pick's text is the field's new start, as code writing a box leaves it
 }
 
 void open_dropdown(ControlRef c) {
@@ -68,13 +69,7 @@ void close_dropdown(ControlRef c) {
   mark_changed(c.window);
 }
 
-void erase_range(EditableText& s, int from, int to) {
-  s.text.erase(static_cast<size_t>(from), static_cast<size_t>(to - from));
-  s.caret = from;
-  s.selection = 0;
-}
-
-bool list_key(ControlRef c, int vk, std::string_view typed) {
+bool list_key(ControlRef c, int vk) {
   Kind k = kind_of(c);
   if (k != Kind::ListBox && k != Kind::ComboBox) return false;
   ControlState& s = *mutable_control_state(c);
@@ -106,55 +101,22 @@ bool list_key(ControlRef c, int vk, std::string_view typed) {
     choose(c, target_item(vk, s.current, count, 1));
     return true;
   }
-  if (!field) return true;
-  // The text field: typing, Backspace and Delete, the caret keys.
-  int size = static_cast<int>(s.text.size());
-  if (vk == vk::backspace || vk == vk::del) {
-    if (s.selection > 0) {
-      erase_range(s, s.caret - s.selection, s.caret);
-    } else if (vk == vk::backspace) {
-      erase_range(s, gbk_char_before(s.text, s.caret), s.caret);
-    } else {
-      erase_range(s, s.caret, gbk_char_after(s.text, s.caret));
-    }
-  } else if (vk == vk::home || vk == vk::end) {
-    s.caret = vk == vk::home ? 0 : size;
-    s.selection = 0;
-  } else if (vk == vk::left || vk == vk::right) {
-    s.caret = vk == vk::left ? gbk_char_before(s.text, s.caret) : gbk_char_after(s.text, s.caret);
-    s.selection = 0;
-  } else {
-    list_type(c, typed);
-  }
-  mark_changed(c.window);
-  return true;
+  // Every other key of a text field is an edit box's.
+  return !field || vk == vk::up || vk == vk::down || vk == vk::page_up || vk == vk::page_down;
 }
 
 bool list_alt_key(ControlRef c, int vk) {
   if (kind_of(c) != Kind::ComboBox) return false;
   ControlState& s = *mutable_control_state(c);
   if (vk != vk::down && vk != vk::up) return false;
-  if (s.dropped) return list_key(c, vk::f4, {});  // Alt+Up or Alt+Down closes it as F4 does
+  if (s.dropped) return list_key(c, vk::f4);  // Alt+Up or Alt+Down closes it as F4 does
   open_dropdown(c);
   return true;
 }
 
-// Typing in a combo box's text field changes only the field: no item is picked.
-bool list_type(ControlRef c, std::string_view gbk) {
-  if (!combo_with_text(c)) return kind_of(c) == Kind::ListBox || kind_of(c) == Kind::ComboBox;
-  ControlState& s = *mutable_control_state(c);
-  if (s.dropped) return true;
-  for (size_t i = 0; i < gbk.size();) {
-    size_t n = gbk_char_length(gbk, i);
-    if (static_cast<unsigned char>(gbk[i]) >= 0x20) {
-      if (s.selection > 0) erase_range(s, s.caret - s.selection, s.caret);
-      s.text.insert(static_cast<size_t>(s.caret), gbk.substr(i, n));
-      s.caret += static_cast<int>(n);
-    }
-    i += n;
-  }
-  mark_changed(c.window);
-  return true;
+bool list_swallows_typing(ControlRef c) {
+  if (kind_of(c) == Kind::ListBox) return true;
+  return kind_of(c) == Kind::ComboBox && (!combo_with_text(c) || control_state(c)->dropped);
 }
 
 }  // namespace kv::detail

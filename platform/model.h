@@ -48,6 +48,7 @@ struct EditableText {
   Text undo_text;            // the text Ctrl+Z brings back
   int undo_caret = -1;       // -1: nothing to undo
   bool undo_typing = false;  // the undo record began with typing, which further typing joins
+  bool undone = false;       // the undo record holds what an undo took away: Ctrl+Y gives it back
   // A left-aligned line's pixels out of view on its left: it scrolls only as far as the caret
   // leaving the view needs, so that a press into a scrolled text does not move it under the pointer.
   int scrolled = 0;
@@ -81,16 +82,23 @@ struct GridState {
   // The selected range: from the anchor to the far corner (Shift and the pointer move it), the
   // current cell inside it; -1: the current cell alone.
   int anchor_row = -1, anchor_column = -1, far_row = -1, far_column = -1;
-  // A person's changes to cells, newest last, each the cells' texts before it; Ctrl+Z takes them back,
-  // and what it took back waits, as the texts it replaced, for Ctrl+Y until the next change.
-  struct CellBefore {
+  // A person's changes to cells, newest last, each cell with what it held before and what the change
+  // left; Ctrl+Z takes one back, and what it took back waits for Ctrl+Y until the next change. Both
+  // act only on cells that still hold what they expect and still take typing: code may have written
+  // them since. The oldest go first beyond so many changes or bytes.
+  struct CellChange {
     int row = 0, column = 0;
-    Text text;
+    Text before, after;
   };
-  std::vector<std::vector<CellBefore>> undo, redo;
+  using Change = std::vector<CellChange>;
+  std::vector<Change> undo, redo;
+  static constexpr std::size_t kept_changes = 100;
+  static constexpr std::size_t kept_change_bytes = std::size_t{16} << 20;
 
   // The cell is one of the grid's, headers included.
   bool has(int r, int c) const { return r >= 0 && c >= 0 && r < rows && c < columns; }
+  // A person may type into the cell: the grid allows editing and the cell is no header.
+  bool takes_typing(int r, int c) const { return editable && has(r, c) && r >= fixed_rows && c >= fixed_columns; }
   Text& cell(int r, int c) { return cells[static_cast<size_t>(r) * columns + c]; }
   const Text& cell(int r, int c) const { return cells[static_cast<size_t>(r) * columns + c]; }
   int width_of(int c) const {

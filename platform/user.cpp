@@ -37,11 +37,11 @@ bool takes_focus(Kind k) {
 // A label that stands in for a button (the side tabs) is reached from the keyboard only.
 bool pressable_label(ControlRef c) { return element_spec(c).flags & tab_stop; }
 
-// Typed text reaches a box one character at a time; line breaks stay out of single-line boxes.
+// Typed text reaches a box one character at a time.
 void type_chars(ControlRef c, std::string_view typed) {
   for (size_t i = 0; i < typed.size();) {
     std::string_view ch = typed.substr(i, gbk_char_length(typed, i));
-    if (ch[0] != '\n') type_at_caret(c, ch);
+    type_at_caret(c, ch);
     i += ch.size();
   }
 }
@@ -204,11 +204,11 @@ void key(int vk, int modifiers, std::optional<std::string_view> keyboard_text) {
       } else if (modifiers & ctrl_held) {
         if (detail::rich_text_chord(c, vk)) return;
       } else {
-        if (detail::list_key(c, vk, text) || detail::rich_text_key(c, vk)) return;
+        if (detail::list_key(c, vk) || detail::rich_text_key(c, vk)) return;
       }
     }
-    if (c.is_window() || kind_of(c) != Kind::EditBox || !is_enabled(c)) return;
-    raise_event(c, &Handlers::key_down, Event{0, 0, modifiers, vk, 0});
+    if (c.is_window() || !edits_text(c) || !is_enabled(c)) return;
+    if (kind_of(c) == Kind::EditBox) raise_event(c, &Handlers::key_down, Event{0, 0, modifiers, vk, 0});
     // The key then reaches the box it was pressed in, wherever the focus went.
     if (edit_key(c, vk, modifiers)) return;
     if (vk == vk::backspace || vk == vk::del) return delete_at_caret(c, vk == vk::del);
@@ -228,7 +228,7 @@ void type(std::string_view gbk) {
     if (c.window < 0 || c.is_window() || !is_loaded(c) || !is_enabled(c)) return;
     // A byte that starts no whole GBK character is no character a keyboard types.
     const Text typed = whole_gbk_chars(gbk);
-    if (detail::list_type(c, typed) || detail::grid_type(c, typed)) return;
+    if (detail::list_swallows_typing(c) || detail::grid_type(c, typed)) return;
     type_chars(c, typed);
   });
 }

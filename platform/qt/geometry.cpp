@@ -107,16 +107,6 @@ QFont font_at_caret(ControlRef box) {
 std::optional<QRect> caret_rect(const ShownComposition& at) {
   const ControlRef c = at.box;
   if (c.is_window() || !is_loaded(c)) return std::nullopt;
-  if (kind_of(c) == Kind::ComboBox) {
-    const ControlState& s = st(c);
-    const QRect text = combo_text_rect(c);
-    const QFontMetrics fm(font_of(spec(c)));
-    const int size = static_cast<int>(s.text.size());
-    const int before = at.text.isEmpty() ? std::clamp(s.caret, 0, size) : std::clamp(s.caret - s.selection, 0, size);
-    const int x = text.left() + 1 + fm.horizontalAdvance(shown_text(s.text.substr(0, static_cast<size_t>(before)))) +
-                  fm.horizontalAdvance(at.text.left(at.cursor));
-    return QRect(x, text.top() + 1, 1, text.height() - 2);
-  }
   if (at.text.isEmpty()) {
     if (std::optional<Rect> caret = kv::caret_rect(c)) return to_qrect(*caret);
   }

@@ -282,31 +282,6 @@ void check_or_radio(QPainter& p, ControlRef c, QRect r, bool radio) {
   focus_frame(p, c, r.adjusted(15, 0, 0, 0));
 }
 
-// A combo box's field with a composition at its caret, underlined in place of the selection.
-void draw_composed_field(QPainter& p, ControlRef c, QRect text, const ShownComposition& composing) {
-  const ControlState& s = st(c);
-  const int size = static_cast<int>(s.text.size());
-  const int from = std::clamp(s.caret - s.selection, 0, size), to = std::clamp(s.caret, 0, size);
-  const QFontMetrics fm(p.font());
-  const int baseline = text.top() + (text.height() - fm.height()) / 2 + fm.ascent();
-  p.save();
-  p.setClipRect(text, Qt::IntersectClip);
-  p.setPen(text_color(c));
-  int x = text.left() + 1;
-  const QString before = shown_text(s.text.substr(0, static_cast<size_t>(from)));
-  p.drawText(QPointF(x, baseline), before);
-  x += fm.horizontalAdvance(before);
-  p.drawText(QPointF(x, baseline), composing.text);
-  const int width = fm.horizontalAdvance(composing.text);
-  p.drawLine(x, underline_y(fm, baseline), x + width - 1, underline_y(fm, baseline));
-  p.drawText(QPointF(x + width, baseline), shown_text(s.text.substr(static_cast<size_t>(to))));
-  if (std::optional<QRect> caret = caret_rect(composing)) {
-    p.setPen(Qt::black);
-    p.drawLine(caret->left(), caret->top(), caret->left(), caret->bottom());
-  }
-  p.restore();
-}
-
 void combo_box(QPainter& p, ControlRef c, QRect r, const ShownComposition* composing) {
   const ControlState& s = st(c);
   p.fillRect(r, Qt::white);
@@ -324,20 +299,37 @@ void combo_box(QPainter& p, ControlRef c, QRect r, const ShownComposition* compo
                    : s.text;
   bool focused = model().focus == c;
   QRect text = combo_text_rect(c);
-  if (composing) return draw_composed_field(p, c, text, *composing);
-  // A text field shows its caret, highlighted only while all its text is selected.
-  bool marked = focused && (!field || (s.selection > 0 && s.selection == static_cast<int>(s.text.size())));
+  // The field is an edited line as an edit box's is: where it stands and scrolls is the model's.
+  const std::optional<EditLine> line = field ? painted_line(c) : std::nullopt;
+  if (composing && line) return draw_edited_text(p, s, *line, text_color(c), true, composing);
+  // A text field shows its caret, the whole field highlighted while all its text is selected.
+  const int size = static_cast<int>(s.text.size());
+  bool marked = focused && (!field || (s.selection > 0 && s.selection == size));
   if (marked) p.fillRect(text, selection_back);
+  const int shift = line ? line->x0 - line->inner.left() : 0;
+  p.save();
+  if (line) p.setClipRect(text, Qt::IntersectClip);
+  const QRect shown_at = text.adjusted(1 + shift, 0, shift, 0);
   p.setPen(marked ? QColor(Qt::white) : text_color(c));
-  p.drawText(text.adjusted(1, 0, 0, 0), Qt::AlignLeft | Qt::AlignVCenter, shown_text(shown));
-  if (focused && field && !marked) {
-    QFontMetrics fm(p.font());
-    int x = text.left() + 1 +
-            fm.horizontalAdvance(shown_text(
-                s.text.substr(0, static_cast<size_t>(std::clamp(s.caret, 0, static_cast<int>(s.text.size()))))));
-    p.setPen(Qt::black);
-    p.drawLine(x, text.top() + 1, x, text.bottom() - 1);
+  p.drawText(shown_at, Qt::AlignLeft | Qt::AlignVCenter, shown_text(shown));
+  if (focused && line && !marked) {
+    if (s.selection > 0) {
+      // Part of it selected: that part highlighted and drawn again in white over it.
+      const int from = std::clamp(s.caret - s.selection, 0, size), to = std::clamp(s.caret, 0, size);
+      const QRect sel(line->x0 + line->text.ruler.pixel(from), text.top(),
+                      line->text.ruler.pixel(to) - line->text.ruler.pixel(from), text.height());
+      p.fillRect(sel, selection_back);
+      p.setClipRect(sel, Qt::IntersectClip);
+      p.setPen(Qt::white);
+      p.drawText(shown_at, Qt::AlignLeft | Qt::AlignVCenter, shown_text(shown));
+      p.setClipRect(text);
+    }
+    if (std::optional<Rect> caret = kv::caret_rect(c)) {
+      p.setPen(Qt::black);
+      p.drawLine(caret->left, caret->top, caret->left, caret->top + caret->height - 1);
+    }
   }
+  p.restore();
 }
 
 // A list's items from `first` down through `inner`, the `marked` one highlighted.

@@ -398,6 +398,25 @@ TEST(InputMethod, ComposesOnlyWhereTypingIsFreeText) {
   EXPECT_FALSE(takes_free_text(named("换")));
 }
 
+// Every way text comes in (keys, input methods, pastes into boxes, fields and cells) keeps what this lets in.
+TEST(Typeable, LetsInWholeCharactersButControlCharacters) {
+  struct Case {
+    const char* in;  // GBK
+    unsigned flags;
+    const char* out;
+  } const cases[] = {
+      {"", 0, ""},
+      {"ab 1", 0, "ab 1"},
+      {"a\tb\r\n\x1B\x7F"
+       "c",
+       0, "abc"},
+      {"钢\x05材", 0, "钢材"},
+      {"1a2.5-x", decimal_entry, "12.5-"},
+      {"１２\t3", decimal_entry, "3"},  // full-width digits are not a decimal box's
+  };
+  for (const Case& c : cases) EXPECT_EQ(typeable(c.in, c.flags), c.out) << c.in;
+}
+
 TEST_F(EditBoxTest, EachWindowKeepsItsFocusAndKeysGoToTheActiveOne) {
   user::click(编辑框_文);
   open_window(WindowId::help_window, WindowId::main_window);

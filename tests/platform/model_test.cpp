@@ -791,6 +791,67 @@ TEST_F(ModelTest, GridUndoTakesBackManyChangesNewestFirstWhereverTheirRowsMoved)
   EXPECT_EQ(get_cell_text(高级表格_格, 1, 1), "");
 }
 
+// Undo and redo write back only cells that still hold what the step expects and still take typing;
+// a change with nothing left to do gives way to the one before it.
+TEST_F(ModelTest, GridUndoAndRedoLeaveCellsChangedSinceOrNoLongerEditable) {
+  struct Case {
+    const char* since;  // what happened to the grid after a person's two changes
+    void (*happen)();
+    std::vector<Text> after_undo, after_redo;  // cells (1, 0), (1, 1), (1, 2)
+  } const cases[] = {
+      {"nothing", [] {}, {"a", "b", "c"}, {"", "", "c"}},
+      {"code wrote one cell", [] { set_cell_text(高级表格_格, 1, 1, "z"); }, {"a", "z", "c"}, {"", "z", "c"}},
+      {"the first column became a header",
+       [] { set_fixed_column_count(高级表格_格, 1); },
+       {"", "b", "c"},
+       {"", "", "c"}},
+      {"code wrote both cells",
+       [] {
+         set_cell_text(高级表格_格, 1, 0, "p");
+         set_cell_text(高级表格_格, 1, 1, "q");
+       },
+       {"p", "q", ""},
+       {"p", "q", "c"}},
+      {"editing was switched off", [] { set_grid_editable(高级表格_格, false); }, {"", "", "c"}, {"", "", "c"}},
+  };
+  auto cells = [] {
+    std::vector<Text> out;
+    for (int col = 0; col < 3; ++col) out.push_back(get_cell_text(高级表格_格, 1, col));
+    return out;
+  };
+  for (const Case& c : cases) {
+    start();
+    set_grid_editable(高级表格_格, true);
+    set_cell_text(高级表格_格, 1, 0, "a");
+    set_cell_text(高级表格_格, 1, 1, "b");
+    user::click_cell(高级表格_格, 1, 2);  // the first change: a cell typed into
+    user::type("c");
+    user::key(vk::enter);
+    user::click_cell(高级表格_格, 1, 0);  // the second: two cells emptied
+    user::shift_click_cell(高级表格_格, 1, 1);
+    user::key(vk::del);
+    c.happen();
+    user::click_cell(高级表格_格, 1, 2);  // a cell that still takes typing is current
+    user::key(vk::z, user::ctrl_held);
+    EXPECT_EQ(cells(), c.after_undo) << c.since;
+    user::key(vk::y, user::ctrl_held);
+    EXPECT_EQ(cells(), c.after_redo) << c.since;
+  }
+}
+
+TEST_F(ModelTest, GridUndoKeepsItsNewestChangesWithinItsBytes) {
+  set_grid_editable(高级表格_格, true);
+  // Each change after the first holds two texts of 3 MiB: only the two newest fit in 16 MiB.
+  const std::size_t size = std::size_t{3} << 20;
+  for (char letter : {'A', 'B', 'C', 'D', 'E'}) {
+    user::click_cell(高级表格_格, 1, 0);
+    user::type(Text(size, letter));
+    user::key(vk::enter);
+  }
+  for (int i = 0; i < 3; ++i) user::key(vk::z, user::ctrl_held);
+  EXPECT_EQ(get_cell_text(高级表格_格, 1, 0), Text(size, 'C'));
+}
+
 TEST_F(ModelTest, RichTextWrapsAtItsWidthAndScrollsWithinItsLines) {
   open_window(WindowId::help_window, WindowId::main_window);
   struct Case {
