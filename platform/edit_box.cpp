@@ -112,6 +112,7 @@ bool decimal_entry_takes(std::string_view ch) {
 
 Text clipboard_to_gbk(std::string_view utf8) {
   Text out;
+  out.reserve(utf8.size());  // never longer: grown piecemeal, a long text would be held twice over
   for (size_t i = 0; i < utf8.size();) {
     auto b = static_cast<unsigned char>(utf8[i]);
     size_t n = b < 0x80 ? 1 : (b >> 5) == 0x6 ? 2 : (b >> 4) == 0xE ? 3 : (b >> 3) == 0x1E ? 4 : 1;
@@ -132,6 +133,7 @@ Text clipboard_to_gbk(std::string_view utf8) {
     Text gbk = utf8_to_gbk(ch);
     if (gbk.find('?') == Text::npos && is_valid_gbk(gbk)) out += gbk;
   }
+  if (out.capacity() > 2 * out.size() + 64) out.shrink_to_fit();  // most of it was left out
   return out;
 }
 

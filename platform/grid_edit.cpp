@@ -90,7 +90,8 @@ void write_cells(ControlRef c, GridState& g, const std::vector<CellText>& writes
   std::vector<GridState::CellBefore> before;
   for (const CellText& w : writes) {
     if (!may_edit(g, w.row, w.column) || g.cell(w.row, w.column) == w.text) continue;
-    before.push_back({w.row, w.column, g.cell(w.row, w.column)});
+    // The old text moves into the undo record: a cell emptied keeps no room for it.
+    before.push_back({w.row, w.column, std::move(g.cell(w.row, w.column))});
     g.cell(w.row, w.column) = w.text;
   }
   if (before.empty()) return;
