@@ -19,6 +19,8 @@ ClipboardService* clipboard() { return model().services.clipboard.get(); }
 
 // A box's handler hears of each change; a cell's edit is the grid's own until it is kept.
 void changed(ControlRef c) {
+  // A long text cut short gives its room back.
+  if (EditableText* s = edited_text(c); s && s->text.capacity() > 4 * s->text.size() + 256) s->text.shrink_to_fit();
   mark_changed(c.window);
   if (kind_of(c) == Kind::EditBox) raise_event(c, &Handlers::content_changed);
 }
@@ -172,6 +174,7 @@ bool takes_free_text(ControlRef c) {
 void remember_for_undo(ControlRef c, const Text& before, int caret_before, bool typing) {
   EditableText* s = edited_text(c);
   if (!s || (typing && s->undo_typing && s->undo_caret >= 0)) return;
+  if (s->undo_text.capacity() > 4 * before.size() + 256) Text().swap(s->undo_text);  // assigning keeps the room
   s->undo_text = before;
   s->undo_caret = caret_before;
   s->undo_typing = typing;

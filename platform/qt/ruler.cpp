@@ -161,8 +161,10 @@ std::size_t bytes_wider_than(const Text& t, const QFont& font, int width) {
 // From one boundary of the ruler's text to the next, measuring the characters as the ruler did.
 class Ruler::Walk {
  public:
-  Walk(const Ruler& r, const Place& from) : text_(r.text_), m_(r.measures_.get()), at_(from) {}
+  Walk(const Ruler& r, std::size_t mark)
+      : text_(r.text_), m_(r.measures_.get()), at_(r.marks_[mark]), index_(mark * mark_every) {}
   const Place& at() const { return at_; }
+  std::size_t index() const { return index_; }  // among the boundaries
   int next_byte() const {
     return at_end() ? at_.byte
                     : at_.byte + static_cast<int>(gbk_char_length(text_, static_cast<std::size_t>(at_.byte)));
@@ -173,7 +175,7 @@ class Ruler::Walk {
     const Char ch = char_at(text_, static_cast<std::size_t>(at_.byte));
     at_.left64 += at_.kern64 + m_->advance(ch.bytes, ch.code);
     at_.byte += static_cast<int>(ch.bytes.size());
-    ++at_.index;
+    ++index_;
     at_.kern64 = 0;
     if (!at_end()) {
       const Char after = char_at(text_, static_cast<std::size_t>(at_.byte));
@@ -189,31 +191,34 @@ class Ruler::Walk {
   std::string_view text_;
   Measures* m_;  // none before the first measure, of no text
   Place at_;
+  std::size_t index_;
 };
 
 void Ruler::measure(const Text& t, const QFont& font) {
   measures_ = measures_in(font);
   // A long text gone is let go; a text measured again keeps its room, as it is on every change.
-  if (text_.capacity() > 4 * (t.size() + 1)) text_ = Text();
+  if (text_.capacity() > 4 * (t.size() + 1)) Text().swap(text_);  // assigning would keep the room
   text_ = t;
-  if (marks_.capacity() > 4 * (t.size() / mark_every + 1)) marks_ = {};
+  const std::size_t most_marks = t.size() / mark_every + 2;
+  if (marks_.capacity() > 4 * most_marks) marks_ = {};
+  marks_.reserve(most_marks);
   marks_.assign(1, Place{});
-  Walk w(*this, marks_.front());
+  Walk w(*this, 0);
   while (w.next())
-    if (w.at().index % mark_every == 0) marks_.push_back(w.at());
+    if (w.index() % mark_every == 0) marks_.push_back(w.at());
   end_ = w.at();
-  places_ = end_.index + 1;
+  places_ = w.index() + 1;
 }
 
 Ruler::Place Ruler::place(std::size_t index) const {
-  Walk w(*this, marks_[std::min(index / mark_every, marks_.size() - 1)]);
-  while (w.at().index < index && w.next()) {}
+  Walk w(*this, std::min(index / mark_every, marks_.size() - 1));
+  while (w.index() < index && w.next()) {}
   return w.at();
 }
 
 Ruler::Place Ruler::place_of_byte(int byte) const {
   auto after = std::upper_bound(marks_.begin(), marks_.end(), byte, [](int b, const Place& p) { return b < p.byte; });
-  Walk w(*this, after == marks_.begin() ? marks_.front() : *(after - 1));
+  Walk w(*this, after == marks_.begin() ? 0 : static_cast<std::size_t>(after - marks_.begin()) - 1);
   while (w.next_byte() <= byte && w.next()) {}
   return w.at();
 }
@@ -222,10 +227,10 @@ template <class Reached>
 std::size_t Ruler::first_reaching(Reached reached) const {
   auto mark = std::partition_point(marks_.begin(), marks_.end(), [&](const Place& p) { return !reached(p.left64); });
   if (mark == marks_.begin()) return 0;
-  Walk w(*this, *(mark - 1));
+  Walk w(*this, static_cast<std::size_t>(mark - marks_.begin()) - 1);
   while (!reached(w.at().left64))
     if (!w.next()) return places_;
-  return w.at().index;
+  return w.index();
 }
 
 int Ruler::width() const { return rounded(end_.left64); }

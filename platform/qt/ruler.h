@@ -48,15 +48,15 @@ class Ruler {
 
  private:
   // A character boundary: its byte, the width before it and the kerning of the character before it
-  // with the one there. Only every `mark_every`th is kept; those between are measured again from the
-  // one before them, in the font's table of measures, so that a long line costs little more than its text.
+  // with the one there. Only every `mark_every`th is kept (the `mark_every` * i-th as the i-th); those between are
+  // measured again from the one before them, in the font's table of measures, so that a long line costs little more
+  // than its text.
   struct Place {
     int byte = 0;
     std::int32_t kern64 = 0;
     std::int64_t left64 = 0;
-    std::size_t index = 0;  // among the boundaries
   };
-  static constexpr std::size_t mark_every = 32;
+  static constexpr std::size_t mark_every = 64;
   class Walk;
 
   Place place(std::size_t index) const;
