@@ -26,6 +26,8 @@ void erase_range(EditableText& s, int from, int to) {
 
 // A box's handler hears of each change; a cell's edit is the grid's own until it is kept.
 void changed(ControlRef c) {
+  // A long text cut short gives its room back.
+  if (EditableText* s = edited_text(c); s && s->text.capacity() > 4 * s->text.size() + 256) s->text.shrink_to_fit();
   mark_changed(c.window);
   if (kind_of(c) == Kind::EditBox) raise_event(c, &Handlers::content_changed);
 }
@@ -124,6 +126,7 @@ bool decimal_entry_takes(std::string_view ch) {
 
 Text clipboard_to_gbk(std::string_view utf8) {
   Text out;
+  out.reserve(utf8.size());  // never longer: grown piecemeal, a long text would be held twice over
   for (size_t i = 0; i < utf8.size();) {
     auto b = static_cast<unsigned char>(utf8[i]);
     size_t n = b < 0x80 ? 1 : (b >> 5) == 0x6 ? 2 : (b >> 4) == 0xE ? 3 : (b >> 3) == 0x1E ? 4 : 1;
@@ -144,6 +147,7 @@ Text clipboard_to_gbk(std::string_view utf8) {
     Text gbk = utf8_to_gbk(ch);
     if (gbk.find('?') == Text::npos && is_valid_gbk(gbk)) out += gbk;
   }
+  if (out.capacity() > 2 * out.size() + 64) out.shrink_to_fit();  // most of it was left out
   return out;
 }
 
@@ -178,6 +182,7 @@ bool takes_free_text(ControlRef c) {
 void remember_for_undo(ControlRef c, const Text& before, int caret_before, bool typing) {
   EditableText* s = edited_text(c);
   if (!s || (typing && s->undo_typing && s->undo_caret >= 0)) return;
+  if (s->undo_text.capacity() > 4 * before.size() + 256) Text().swap(s->undo_text);  // assigning keeps the room
   s->undo_text = before;
   s->undo_caret = caret_before;
   s->undo_typing = typing;

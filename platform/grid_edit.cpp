@@ -67,9 +67,15 @@ void extend_columns(ControlRef c, GridState& g, int col) {
 }
 
 // The caret goes after the text; nothing to undo yet.
+// The last edit's texts let go: a string assigned an empty one keeps its room.
+void drop_edit(GridState& g) {
+  EditableText gone = std::move(g.edit);
+  g.edit = EditableText{};
+}
+
 void begin_edit(GridState& g, Text text, bool caret_keys) {
   g.editing = true;
-  g.edit = EditableText{};
+  drop_edit(g);
   g.edit.text = std::move(text);
   g.edit.caret = static_cast<int>(g.edit.text.size());
   g.caret_keys = caret_keys;
@@ -102,7 +108,8 @@ void write_cells(ControlRef c, GridState& g, const std::vector<CellText>& writes
   GridState::Change change;
   for (const CellText& w : writes) {
     if (!g.takes_typing(w.row, w.column) || g.cell(w.row, w.column) == w.text) continue;
-    change.push_back({w.row, w.column, g.cell(w.row, w.column), w.text});
+    // The old text moves into the undo record: a cell emptied keeps no room for it.
+    change.push_back({w.row, w.column, std::move(g.cell(w.row, w.column)), w.text});
     g.cell(w.row, w.column) = w.text;
   }
   if (change.empty()) return;
@@ -248,7 +255,7 @@ void grid_end_edit(ControlRef c, bool keep) {
   if (!g || !g->editing) return;
   g->editing = false;
   Text text = std::move(g->edit.text);
-  g->edit = EditableText{};
+  drop_edit(*g);
   g->caret_keys = false;
   if (keep && g->has(g->current_row, g->current_column))
     write_cells(c, *g, {{g->current_row, g->current_column, std::move(text)}});

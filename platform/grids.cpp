@@ -97,7 +97,7 @@ void insert_row(ControlRef c, int row) {
 void clear_grid(ControlRef c) {
   GridState* g = grid_of(c);
   if (!g) return;
-  for (Text& t : g->cells) t.clear();
+  for (Text& t : g->cells) Text().swap(t);  // their room too, which assigning would keep
   g->undo.clear();
   g->redo.clear();
   std::fill(g->alignment.begin(), g->alignment.end(), cell_align::left);

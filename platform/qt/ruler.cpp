@@ -1,5 +1,6 @@
 #include "platform/qt/ruler.h"
 
+#include <QCoreApplication>
 #include <QFontMetricsF>
 #include <algorithm>
 #include <array>
@@ -12,8 +13,6 @@
 #include "platform/qt/paint.h"
 
 namespace kv::qt {
-
-namespace {
 
 // What the characters of one font measure, in 64ths of a pixel, each measured when first met.
 // A character is known by its bytes, a double-byte one as lead * 256 + trail; the tables fill
@@ -94,30 +93,53 @@ class Measures {
   std::unordered_map<unsigned, std::int32_t> recent_pairs_, older_pairs_;
 };
 
-Measures& measures_in(const QFont& font) {
+namespace {
+
+// A font's measures go with the last ruler of its texts, but never after the application: Qt's
+// fonts end with it, so those still held then are kept to the end.
+void let_go(Measures* m) {
+  static auto& ended = *new std::vector<Measures*>;
+  if (QCoreApplication::instance())
+    delete m;
+  else
+    ended.push_back(m);
+}
+
+const std::shared_ptr<Measures>& measures_in(const QFont& font) {
   // The fonts of the edit and rich text boxes and the cells, the most recently used first; those
-  // unused the longest go. Kept to the end, as Qt's fonts go with the application.
-  static auto& fonts = *new std::vector<std::unique_ptr<Measures>>;
+  // unused the longest go, once no ruler measures with them.
+  static auto& fonts = *new std::vector<std::shared_ptr<Measures>>;
   constexpr std::size_t kept_fonts = 16;
   auto m =
-      std::find_if(fonts.begin(), fonts.end(), [&](const std::unique_ptr<Measures>& f) { return f->font == font; });
+      std::find_if(fonts.begin(), fonts.end(), [&](const std::shared_ptr<Measures>& f) { return f->font == font; });
   if (m == fonts.end()) {
     if (fonts.size() >= kept_fonts) fonts.pop_back();
-    fonts.push_back(std::make_unique<Measures>(font));
+    fonts.push_back(std::shared_ptr<Measures>(new Measures(font), let_go));
     m = fonts.end() - 1;
   }
   std::rotate(fonts.begin(), m, m + 1);
-  return *fonts.front();
+  return fonts.front();
+}
+
+// A character of a GBK text: its bytes and its code, a double-byte one as lead * 256 + trail.
+struct Char {
+  std::string_view bytes;
+  unsigned code = 0;
+};
+Char char_at(std::string_view text, std::size_t i) {
+  const std::string_view ch = text.substr(i, gbk_char_length(text, i));
+  const unsigned lead = static_cast<unsigned char>(ch[0]);
+  return {ch, ch.size() == 1 ? lead : lead << 8 | static_cast<unsigned char>(ch[1])};
 }
 
 int rounded(std::int64_t x64) { return static_cast<int>((x64 + 32) >> 6); }
 
 }  // namespace
 
-std::size_t kerning_pairs_kept(const QFont& font) { return measures_in(font).pairs_kept(); }
+std::size_t kerning_pairs_kept(const QFont& font) { return measures_in(font)->pairs_kept(); }
 
 std::size_t bytes_wider_than(const Text& t, const QFont& font, int width) {
-  Measures& m = measures_in(font);
+  Measures& m = *measures_in(font);
   // Beyond the width, room for what shaping the whole line would move.
   const std::int64_t past = (static_cast<std::int64_t>(std::max(width, 0)) + 8) * 64;
   std::string_view text = t, before;
@@ -136,69 +158,109 @@ std::size_t bytes_wider_than(const Text& t, const QFont& font, int width) {
   return text.size();
 }
 
+// From one boundary of the ruler's text to the next, measuring the characters as the ruler did.
+class Ruler::Walk {
+ public:
+  Walk(const Ruler& r, std::size_t mark)
+      : text_(r.text_), m_(r.measures_.get()), at_(r.marks_[mark]), index_(mark * mark_every) {}
+  const Place& at() const { return at_; }
+  std::size_t index() const { return index_; }  // among the boundaries
+  int next_byte() const {
+    return at_end() ? at_.byte
+                    : at_.byte + static_cast<int>(gbk_char_length(text_, static_cast<std::size_t>(at_.byte)));
+  }
+  // On to the next boundary; false at the end.
+  bool next() {
+    if (at_end()) return false;
+    const Char ch = char_at(text_, static_cast<std::size_t>(at_.byte));
+    at_.left64 += at_.kern64 + m_->advance(ch.bytes, ch.code);
+    at_.byte += static_cast<int>(ch.bytes.size());
+    ++index_;
+    at_.kern64 = 0;
+    if (!at_end()) {
+      const Char after = char_at(text_, static_cast<std::size_t>(at_.byte));
+      m_->advance(after.bytes, after.code);
+      at_.kern64 = m_->kerning(ch.bytes, ch.code, after.bytes, after.code);
+    }
+    return true;
+  }
+
+ private:
+  bool at_end() const { return static_cast<std::size_t>(at_.byte) >= text_.size(); }
+
+  std::string_view text_;
+  Measures* m_;  // none before the first measure, of no text
+  Place at_;
+  std::size_t index_;
+};
+
 void Ruler::measure(const Text& t, const QFont& font) {
-  Measures& m = measures_in(font);
-  // Room for the most characters the text may hold, and for some typing; given back once a long text has gone.
-  const std::size_t most = t.size() + 1;
-  if (starts_.capacity() > 4 * most) starts_ = {}, left64_ = {}, kern64_ = {};
-  starts_.clear(), left64_.clear(), kern64_.clear();
-  if (starts_.capacity() < most) {
-    starts_.reserve(most + most / 4), left64_.reserve(most + most / 4), kern64_.reserve(most + most / 4);
-  }
-  std::string_view text = t, before;
-  unsigned before_code = 0;
-  std::int64_t end = 0;  // where the advance of the character before ends
-  for (std::size_t i = 0; i < text.size();) {
-    const std::size_t n = gbk_char_length(text, i);
-    const std::string_view ch = text.substr(i, n);
-    const auto lead = static_cast<unsigned char>(ch[0]);
-    const unsigned code = n == 1 ? lead : lead << 8 | static_cast<unsigned char>(ch[1]);
-    const std::int32_t advance = m.advance(ch, code);
-    const std::int32_t kern = before.empty() ? 0 : m.kerning(before, before_code, ch, code);
-    starts_.push_back(static_cast<int>(i));
-    left64_.push_back(end);
-    kern64_.push_back(kern);
-    end += kern + advance;
-    before = ch, before_code = code;
-    i += n;
-  }
-  starts_.push_back(static_cast<int>(text.size()));
-  left64_.push_back(end);
-  kern64_.push_back(0);
+  measures_ = measures_in(font);
+  // A long text gone is let go; a text measured again keeps its room, as it is on every change.
+  if (text_.capacity() > 4 * (t.size() + 1)) Text().swap(text_);  // assigning would keep the room
+  text_ = t;
+  const std::size_t most_marks = t.size() / mark_every + 2;
+  if (marks_.capacity() > 4 * most_marks) marks_ = {};
+  marks_.reserve(most_marks);
+  marks_.assign(1, Place{});
+  Walk w(*this, 0);
+  while (w.next())
+    if (w.index() % mark_every == 0) marks_.push_back(w.at());
+  end_ = w.at();
+  places_ = w.index() + 1;
 }
 
-std::size_t Ruler::char_of(int byte) const {
-  auto after = std::upper_bound(starts_.begin(), starts_.end(), byte);
-  return after == starts_.begin() ? 0 : static_cast<std::size_t>(after - starts_.begin()) - 1;
+Ruler::Place Ruler::place(std::size_t index) const {
+  Walk w(*this, std::min(index / mark_every, marks_.size() - 1));
+  while (w.index() < index && w.next()) {}
+  return w.at();
 }
 
-int Ruler::pixel(int byte) const { return rounded(left64_[char_of(byte)]); }
+Ruler::Place Ruler::place_of_byte(int byte) const {
+  auto after = std::upper_bound(marks_.begin(), marks_.end(), byte, [](int b, const Place& p) { return b < p.byte; });
+  Walk w(*this, after == marks_.begin() ? 0 : static_cast<std::size_t>(after - marks_.begin()) - 1);
+  while (w.next_byte() <= byte && w.next()) {}
+  return w.at();
+}
+
+template <class Reached>
+std::size_t Ruler::first_reaching(Reached reached) const {
+  auto mark = std::partition_point(marks_.begin(), marks_.end(), [&](const Place& p) { return !reached(p.left64); });
+  if (mark == marks_.begin()) return 0;
+  Walk w(*this, static_cast<std::size_t>(mark - marks_.begin()) - 1);
+  while (!reached(w.at().left64))
+    if (!w.next()) return places_;
+  return w.index();
+}
+
+int Ruler::width() const { return rounded(end_.left64); }
+
+int Ruler::pixel(int byte) const { return rounded(place_of_byte(byte).left64); }
 
 double Ruler::glyph_x(int byte) const {
-  std::size_t c = char_of(byte);
-  return static_cast<double>(left64_[c] + kern64_[c]) / 64;
+  const Place p = place_of_byte(byte);
+  return static_cast<double>(p.left64 + p.kern64) / 64;
 }
 
 int Ruler::nearest(int x) const {
-  auto first_at_or_after = [&](int px) {
-    return static_cast<std::size_t>(
-        std::partition_point(left64_.begin(), left64_.end(), [px](std::int64_t v) { return rounded(v) < px; }) -
-        left64_.begin());
-  };
-  std::size_t after = first_at_or_after(x);
-  if (after == 0) return starts_.front();
-  std::size_t before = after - 1;
-  if (after < left64_.size() && rounded(left64_[after]) - x < x - rounded(left64_[before])) return starts_[after];
-  return starts_[first_at_or_after(rounded(left64_[before]))];
+  auto reaching = [](int px) { return [px](std::int64_t v) { return rounded(v) >= px; }; };
+  const std::size_t after = first_reaching(reaching(x));
+  if (after == 0) return 0;
+  const Place before = place(after - 1);
+  if (after < places_) {
+    const Place a = place(after);
+    if (rounded(a.left64) - x < x - rounded(before.left64)) return a.byte;
+  }
+  return place(first_reaching(reaching(rounded(before.left64)))).byte;
 }
 
 std::pair<int, int> Ruler::bytes_between(double left, double right) const {
-  const std::size_t chars = starts_.size() - 1;
-  auto upper = std::upper_bound(left64_.begin(), left64_.end(), static_cast<std::int64_t>(std::floor(left * 64)));
-  std::size_t first = static_cast<std::size_t>(std::max<std::ptrdiff_t>(0, upper - left64_.begin() - 2));
-  auto lower = std::lower_bound(left64_.begin(), left64_.end(), static_cast<std::int64_t>(std::ceil(right * 64)));
-  std::size_t last = std::min(chars, static_cast<std::size_t>(lower - left64_.begin()) + 1);
-  return {starts_[first], starts_[std::max(first, last)]};
+  const auto l = static_cast<std::int64_t>(std::floor(left * 64));
+  const std::size_t upper = first_reaching([l](std::int64_t v) { return v > l; });
+  const std::size_t first = upper >= 2 ? upper - 2 : 0;
+  const auto r = static_cast<std::int64_t>(std::ceil(right * 64));
+  const std::size_t last = std::min(places_ - 1, first_reaching([r](std::int64_t v) { return v >= r; }) + 1);
+  return {place(first).byte, place(std::max(first, last)).byte};
 }
 
 }  // namespace kv::qt

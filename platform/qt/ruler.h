@@ -7,6 +7,7 @@
 
 #include <QFont>
 #include <cstdint>
+#include <memory>
 #include <utility>
 #include <vector>
 
@@ -22,6 +23,8 @@ std::size_t bytes_wider_than(const Text& gbk, const QFont& font, int width);
 // whatever texts it measured, the pairs used the longest ago let go.
 std::size_t kerning_pairs_kept(const QFont& font);
 
+class Measures;
+
 class Ruler {
  public:
   Ruler() = default;
@@ -32,7 +35,9 @@ class Ruler {
   // The width of the text before the character that holds the byte, or of the whole at its end,
   // in whole pixels as QFontMetrics rounds a width.
   int pixel(int byte) const;
-  int width() const { return pixel(starts_.back()); }
+  int width() const;
+  // The text measured.
+  const Text& text() const { return text_; }
   // Where that character's glyph stands in the whole line: kerned towards the one before it.
   double glyph_x(int byte) const;
   // The character boundary nearest to x, the first of equally near ones.
@@ -42,11 +47,29 @@ class Ruler {
   std::pair<int, int> bytes_between(double left, double right) const;
 
  private:
-  std::size_t char_of(int byte) const;
+  // A character boundary: its byte, the width before it and the kerning of the character before it
+  // with the one there. Only every `mark_every`th is kept (the `mark_every` * i-th as the i-th); those between are
+  // measured again from the one before them, in the font's table of measures, so that a long line costs little more
+  // than its text.
+  struct Place {
+    int byte = 0;
+    std::int32_t kern64 = 0;
+    std::int64_t left64 = 0;
+  };
+  static constexpr std::size_t mark_every = 64;
+  class Walk;
 
-  std::vector<int> starts_{0};           // byte offset of each character, and of the end
-  std::vector<std::int64_t> left64_{0};  // the width before it, in 64ths of a pixel
-  std::vector<std::int32_t> kern64_{0};  // the kerning of the character before it with it
+  Place place(std::size_t index) const;
+  Place place_of_byte(int byte) const;
+  // The first boundary whose width before it `reached` takes, `places_` (the end's index + 1) when none.
+  template <class Reached>
+  std::size_t first_reaching(Reached reached) const;
+
+  Text text_;
+  std::shared_ptr<Measures> measures_;
+  Place end_;
+  std::size_t places_ = 1;  // the characters and the end
+  std::vector<Place> marks_{Place{}};
 };
 
 }  // namespace kv::qt

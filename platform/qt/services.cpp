@@ -34,6 +34,53 @@ std::shared_ptr<MessageService> make_message_box_service() { return std::make_sh
 
 namespace {
 
+// Another program's text made UTF-8 where it lies, not through Qt's strings, which would hold a long
+// text three times over at once.
+
+// Bytes that begin no character, or a character cut short, left out, as the pasting leaves out the
+// sign Qt would put for them.
+void drop_broken_utf8(std::string& s) {
+  std::size_t kept = 0;
+  for (std::size_t i = 0; i < s.size();) {
+    const auto b = static_cast<unsigned char>(s[i]);
+    std::size_t n = b < 0x80 ? 1 : b < 0xC2 ? 0 : b < 0xE0 ? 2 : b < 0xF0 ? 3 : b < 0xF5 ? 4 : 0;
+    // The second byte's range leaves out overlong forms, surrogates and what lies beyond U+10FFFF.
+    const unsigned char low = b == 0xE0 ? 0xA0 : b == 0xF0 ? 0x90 : 0x80;
+    const unsigned char high = b == 0xED ? 0x9F : b == 0xF4 ? 0x8F : 0xBF;
+    std::size_t whole = n > 0 ? 1 : 0;
+    for (; whole > 0 && whole < n && i + whole < s.size(); ++whole) {
+      const auto c = static_cast<unsigned char>(s[i + whole]);
+      if (c < (whole == 1 ? low : 0x80) || c > (whole == 1 ? high : 0xBF)) break;
+    }
+    if (n > 0 && whole == n) {
+      if (kept != i)
+        std::copy(s.begin() + static_cast<long>(i), s.begin() + static_cast<long>(i + n),
+                  s.begin() + static_cast<long>(kept));
+      kept += n;
+      i += n;
+    } else {
+      i += std::max<std::size_t>(whole, 1);
+    }
+  }
+  s.resize(kept);
+}
+
+void widen_latin1(std::string& s) {
+  const auto high = static_cast<std::size_t>(
+      std::count_if(s.begin(), s.end(), [](char c) { return static_cast<unsigned char>(c) >= 0x80; }));
+  std::size_t from = s.size(), to = s.size() + high;
+  s.resize(to);
+  while (from > 0) {
+    const auto c = static_cast<unsigned char>(s[--from]);
+    if (c < 0x80) {
+      s[--to] = static_cast<char>(c);
+    } else {
+      s[--to] = static_cast<char>(0x80 | (c & 0x3F));
+      s[--to] = static_cast<char>(0xC0 | (c >> 6));
+    }
+  }
+}
+
 // The desktop clipboard and the primary selection that QGuiApplication owns; the program serves
 // them while it runs. A desktop without a primary selection keeps none.
 class DesktopClipboard : public ClipboardService {
@@ -59,8 +106,8 @@ class DesktopClipboard : public ClipboardService {
       const auto which =
           mode == QClipboard::Clipboard ? XSelectionReader::Selection::clipboard : XSelectionReader::Selection::primary;
       if (std::optional<XSelectionReader::Text> t = x_->read(which, bound)) {
-        const QByteArray bytes = QByteArray::fromStdString(t->bytes);
-        return (t->latin1 ? QString::fromLatin1(bytes) : QString::fromUtf8(bytes)).toStdString();
+        t->latin1 ? widen_latin1(t->bytes) : drop_broken_utf8(t->bytes);
+        return std::move(t->bytes);
       }
     }
     return read_from_qt(mode);

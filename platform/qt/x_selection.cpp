@@ -91,22 +91,31 @@ struct XSelectionReader::Impl {
     return e.xproperty.time;
   }
 
+  // The property read in pieces into room for all of it, and deleted: a long text is never held twice.
   Property take_property() {
     Property p;
-    Atom type = None;
-    int format = 0;
     unsigned long items = 0, after = 0;
     unsigned char* data = nullptr;
-    if (XGetWindowProperty(display, window, property, 0, 0x1fffffff, True, AnyPropertyType, &type, &format, &items,
-                           &after, &data) != Success)
+    if (XGetWindowProperty(display, window, property, 0, 0, False, AnyPropertyType, &p.type, &p.format, &items, &after,
+                           &data) != Success)
       return p;
-    p.type = type;
-    p.format = format;
-    if (data) {
-      const std::size_t unit = format == 32 ? sizeof(long) : format == 16 ? 2 : 1;
-      p.bytes.assign(reinterpret_cast<const char*>(data), items * unit);
-      XFree(data);
+    if (data) XFree(data);
+    const std::size_t unit = p.format == 32 ? sizeof(long) : p.format == 16 ? 2 : 1;
+    p.bytes.reserve(p.format == 32 ? after / 4 * sizeof(long) : after);
+    constexpr long piece = 1 << 18;  // in 32-bit units: a MiB
+    for (long offset = 0;; offset += piece) {
+      Atom type = None;
+      int format = 0;
+      if (XGetWindowProperty(display, window, property, offset, piece, False, AnyPropertyType, &type, &format, &items,
+                             &after, &data) != Success)
+        break;
+      if (data) {
+        p.bytes.append(reinterpret_cast<const char*>(data), items * unit);
+        XFree(data);
+      }
+      if (after == 0 || items == 0) break;
     }
+    XDeleteProperty(display, window, property);
     return p;
   }
 
@@ -123,8 +132,14 @@ struct XSelectionReader::Impl {
     if (e.xselection.property == None) return Answer::refused;
     out = take_property();
     if (out.type != incr) return Answer::handed;
-    // In pieces: taking one asks for the next, and an empty one ends them.
+    // In pieces: taking one asks for the next, and an empty one ends them. The owner told at least
+    // how long the whole is; believed as far as a quarter of a GiB.
     std::string whole;
+    if (out.format == 32 && out.bytes.size() >= sizeof(long)) {
+      long least = 0;
+      out.bytes.copy(reinterpret_cast<char*>(&least), sizeof least);
+      whole.reserve(static_cast<std::size_t>(std::clamp(least, 0L, 1L << 28)));
+    }
     auto piece = [&](const XEvent& x) {
       return x.type == PropertyNotify && x.xproperty.window == window && x.xproperty.atom == property &&
              x.xproperty.state == PropertyNewValue;
