@@ -55,9 +55,7 @@ bool send_all(int fd, std::string_view bytes, int64_t deadline) {
     const ssize_t n = ::send(fd, bytes.data(), bytes.size(), MSG_NOSIGNAL);
     if (n > 0) {
       bytes.remove_prefix(static_cast<size_t>(n));
-    } else if (n < 0 && errno != EAGAIN && errno != EINTR) {
-      return false;
-    } else if (!await(fd, POLLOUT, deadline)) {
+    } else if ((n < 0 && errno != EAGAIN && errno != EINTR) || !await(fd, POLLOUT, deadline)) {
       return false;
     }
   }

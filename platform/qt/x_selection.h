@@ -8,7 +8,7 @@
 #include <optional>
 #include <string>
 
-struct _XDisplay;
+struct _XDisplay;  // NOLINT(bugprone-reserved-identifier): Xlib's own name, which Qt hands out
 
 namespace kv::qt {
 
