@@ -104,7 +104,7 @@ std::optional<Rect> cell_edit_rect(ControlRef grid) {
   const GridState& g = control_state(grid)->grid;
   std::optional<Rect> cell = cell_rect(grid, g.current_row, g.current_column);
   if (!cell) return std::nullopt;
-  return inset(*cell, 2, 0, 3, 0);
+  return inset(*cell, cell_text_inset, 0, 3, 0);
 }
 
 std::optional<EditLine> edit_line(ControlRef c, const TextMeasure& measure) {

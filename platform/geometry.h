@@ -122,6 +122,8 @@ std::optional<EditLine> edit_line(ControlRef c, const TextMeasure& measure = tex
 // The room of a grid's current cell for its edit line, whether or not it is edited; none for a cell
 // out of view.
 std::optional<Rect> cell_edit_rect(ControlRef grid);
+// How far right of its cell's edge a cell's text stands, shown or edited: it stays put as an edit begins.
+inline constexpr int cell_text_inset = 2;
 // The byte nearest the point in an edit box's line, a grid's cell edit or a rich text box's lines.
 int text_byte_at(ControlRef c, Point p, const TextMeasure& measure = text_measure());
 // Where the caret of an edit box or a grid's cell edit stands, one pixel wide, the line's height.

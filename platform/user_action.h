@@ -10,6 +10,8 @@ namespace kv::detail {
 
 // A composition left behind by the focus is dropped.
 void drop_moved_composition();
+// An edit menu whose box went out of sight (its page turned, a parent hidden) closes with it.
+void close_edit_menu_out_of_sight();
 
 template <class F>
 void act(F&& f) {
@@ -18,6 +20,7 @@ void act(F&& f) {
     f();
   } catch (const ProgramExit&) {}
   drop_moved_composition();
+  close_edit_menu_out_of_sight();
   keep_carets_in_view();
   end_if_no_window();
 }

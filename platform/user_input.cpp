@@ -49,6 +49,13 @@ void drop_moved_composition() {
   if (model().composition && !composition_at_focus()) set_composition(std::nullopt);
 }
 
+void close_edit_menu_out_of_sight() {
+  const std::optional<ControlRef> box = model().edit_menu;
+  if (!box || (is_loaded(*box) && is_shown(*box))) return;
+  model().edit_menu.reset();
+  mark_changed(box->window);
+}
+
 void open_edit_menu_by_key(ControlRef c) {
   if (!reachable(c)) return;
   const bool grid = kind_of(c) == Kind::Grid;

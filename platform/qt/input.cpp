@@ -10,6 +10,7 @@
 #include <QWheelEvent>
 #include <optional>
 
+#include "platform/edit_box.h"
 #include "platform/keys.h"
 #include "platform/model.h"
 #include "platform/qt/keys.h"
@@ -200,11 +201,12 @@ void FrontEnd::Impl::dropdown_closed_by_qt() {
 }
 
 void FrontEnd::Impl::key(int vk, const QString& text, int modifiers) {
-  QString printable = printable_text(text);
+  // What the keyboard typed, Shift included, without the control characters Enter, Esc or Ctrl give.
+  const Text typed = typeable(to_gbk(text));
   if (vk != vk::none) {
-    user::key(vk, modifiers, to_gbk(printable));  // the box gets what the keyboard typed, Shift included
-  } else if (!printable.isEmpty()) {
-    user::type(to_gbk(printable));
+    user::key(vk, modifiers, typed);
+  } else if (!typed.empty()) {
+    user::type(typed);
   }
   sync();
 }

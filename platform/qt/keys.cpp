@@ -91,11 +91,4 @@ int virtual_key(int k, bool keypad) {
   }
 }
 
-QString printable_text(const QString& text) {
-  QString printable;
-  for (QChar ch : text)
-    if (ch.isPrint()) printable += ch;
-  return printable;
-}
-
 }  // namespace kv::qt

@@ -431,7 +431,7 @@ void grid(QPainter& p, ControlRef c, QRect r, const ShownComposition* composing)
         draw_edited_text(p, editing ? g.edit : no_text(), *line, text_color(c), model().focus == c, composing);
       } else {
         p.setPen(text_color(c));
-        QRect room = cell.adjusted(2, 0, -2, 0);
+        QRect room = cell.adjusted(cell_text_inset, 0, -2, 0);
         // Only what the cell can show is shaped, however long the text: what reaches past its room
         // even in the smallest size it may be drawn in.
         const Text& whole = g.cell(row, col);

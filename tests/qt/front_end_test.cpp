@@ -279,6 +279,33 @@ TEST_F(FrontEndTest, AnInputMethodComposesAtTheCaretAndCommitsAsTyping) {
   }());
 }
 
+// A key's text reaches the box as typing lets it in: the control characters Enter, Esc and a key
+// without a code give are left out, what the keyboard typed otherwise goes in, Chinese included.
+TEST_F(FrontEndTest, KeysTypeTheirTextWithoutControlCharacters) {
+  QWidget* canvas = window_titled("main")->childAt(20, 100);
+  ASSERT_NE(canvas, nullptr);
+  ControlRef box = find_control(WindowId::main_window, "box");
+  set_focus(box);
+  user::set_caret(box, 2);  // "12| 4500 kg"
+  front->sync();
+  const struct {
+    int key;
+    QString text;
+  } keys[] = {{Qt::Key_Return, "\r"},
+              {Qt::Key_Escape, "\x1b"},
+              {Qt::Key_unknown, "\x07"},
+              {Qt::Key_X, "x"},
+              {Qt::Key_unknown,
+               "\t"
+               "y"},
+              {Qt::Key_unknown, QString::fromUtf8("钢")}};
+  for (const auto& k : keys) {
+    QKeyEvent e(QEvent::KeyPress, k.key, Qt::NoModifier, k.text);
+    QApplication::sendEvent(canvas, &e);
+  }
+  EXPECT_EQ(get_control_text(box), qt::to_gbk(QString::fromUtf8("12xy钢 4500 kg")));
+}
+
 // The context-menu key reaches the model as a key: the edit menu opens just below the box's caret,
 // and Esc in it closes it choosing nothing.
 TEST_F(FrontEndTest, TheMenuKeyOpensTheEditMenuBelowTheCaret) {

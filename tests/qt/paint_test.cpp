@@ -392,13 +392,5 @@ TEST(QtKeys, VirtualKeyCodes) {
   for (const Case& c : cases) EXPECT_EQ(qt::virtual_key(c.qt_key, c.keypad), c.vk) << c.qt_key;
 }
 
-TEST(QtKeys, ControlCharactersAreNotTyped) {
-  EXPECT_EQ(qt::printable_text("A"), "A");
-  EXPECT_EQ(qt::printable_text(QString::fromUtf8(u8"中")), QString::fromUtf8(u8"中"));
-  EXPECT_EQ(qt::printable_text("\r"), "");
-  EXPECT_EQ(qt::printable_text("\b"), "");
-  EXPECT_EQ(qt::printable_text(""), "");
-}
-
 }  // namespace
 }  // namespace kv

@@ -176,9 +176,10 @@ std::string clipboard_text(Random& r) {
 
 // Keys with modifiers held: mostly the chords the boxes and lists act on, now and then any code.
 std::string random_chord(Random& r) {
-  static const int codes[] = {vk::c,       vk::x,         vk::v,         vk::a,     vk::z,      vk::y,   vk::insert,
-                              vk::del,     vk::left,      vk::right,     vk::home,  vk::end,    vk::up,  vk::down,
-                              vk::page_up, vk::page_down, vk::backspace, vk::enter, vk::escape, vk::tab, vk::f4};
+  static const int codes[] = {vk::c,      vk::x,    vk::v,       vk::a,         vk::z,         vk::y,
+                              vk::insert, vk::del,  vk::left,    vk::right,     vk::home,      vk::end,
+                              vk::up,     vk::down, vk::page_up, vk::page_down, vk::backspace, vk::enter,
+                              vk::escape, vk::tab,  vk::f4,      vk::apps,      vk::f10};
   static const char* const held[] = {"ctrl+",     "shift+",     "alt+",           "ctrl+shift+",
                                      "ctrl+alt+", "shift+alt+", "ctrl+shift+alt+"};
   std::string line = "key";
@@ -219,6 +220,8 @@ struct Coverage {
   std::set<std::pair<int, int>> controls_reached;  // window, layout element
   std::set<int> kinds_reached;
   std::set<std::string> pointer_reached;  // what lay under the points pressed at
+  long long composing = 0;                // steps after which a composition stood at the focus
+  long long edit_menu_open = 0;           // steps after which an edit menu was open
 };
 
 // Chooses each step from what the model shows now: mostly controls a person can reach,
@@ -449,6 +452,20 @@ const Action actions[] = {
               quoted(items[static_cast<size_t>(p.random().below(static_cast<int>(items.size())))].caption);
      }},
     {"dismiss edit menu", 1, [](Person&) { return std::string("dismiss-edit-menu"); }},
+    {"menu key", 3, [](Person& p) { return std::string(p.random().one_in(2) ? "key 93" : "key shift+121"); }},
+    {"redo", 3, [](Person& p) { return std::string(p.random().one_in(2) ? "key ctrl+89" : "key ctrl+shift+90"); }},
+    {"compose", 8,
+     [](Person& p) {
+       // Now and then a method gone wrong: a whole hostile clipboard's worth composed at once.
+       Random& r = p.random();
+       const Text text = r.one_in(40) ? hostile_text(r) : random_text(r);
+       std::string line = "compose " + quoted(text);
+       if (!r.one_in(3))
+         line += " " + std::to_string(r.one_in(5) ? random_number(r) : r.below(static_cast<int>(text.size()) + 1));
+       return line;
+     }},
+    {"commit", 3, [](Person& p) { return "commit " + quoted(random_text(p.random())); }},
+    {"cancel composition", 2, [](Person&) { return std::string("cancel-composition"); }},
     {"close dropdown", 2,
      [](Person& p) { return "close-dropdown " + (p.random().one_in(5) ? p.control() : p.control({Kind::ComboBox})); }},
     {"activate", 3, [](Person& p) { return "activate " + p.window(); }},
@@ -756,6 +773,8 @@ int random_run(const Options& o, int log_fd) {
       if (window_state(w).loaded) person.coverage().windows_loaded.insert(w);
     for (const std::string& step : next_steps(person))
       if (!take(step)) return 3;
+    if (model().composition) ++person.coverage().composing;
+    if (model().edit_menu) ++person.coverage().edit_menu_open;
   }
   const Coverage& c = person.coverage();
   int elements = 0;
@@ -770,6 +789,8 @@ int random_run(const Options& o, int log_fd) {
             << " of " << kinds.size() << "\n"
             << "points pressed on:";
   for (const std::string& what : c.pointer_reached) std::cout << " " << what << ";";
+  std::cout << "\nactions after which an input method's composition stood at the focus: " << c.composing
+            << ", an edit menu was open: " << c.edit_menu_open;
   std::cout << "\nresident memory: " << start_kib / 1024 << " MiB after the start, " << resident_kib() / 1024
             << " MiB at the end, " << std::max(most_kib, resident_kib()) / 1024 << " MiB at most\n";
   if (o.most_memory > 0 && static_cast<double>(resident_kib()) > o.most_memory * static_cast<double>(start_kib)) {
@@ -812,7 +833,11 @@ std::string model_digest() {
   const Model& m = model();
   Digest rest;
   rest << m.focus << m.active_window << m.revision << m.ended << m.exit_code << m.popup.has_value()
-       << m.edit_menu.value_or(ControlRef{}) << m.pressed.value_or(ControlRef{}) << m.selecting_from.value_or(-1);
+       << m.edit_menu.value_or(ControlRef{}) << m.pressed.value_or(ControlRef{}) << m.selecting_from.value_or(-1)
+       << m.edit_menu_at << m.composition.has_value();
+  if (m.composition)
+    rest << m.composition->box << m.composition->row << m.composition->column << m.composition->text
+         << m.composition->cursor;
   std::ostringstream out;
   out << std::hex << rest.value();
   for (int w = 0; w < window_count; ++w) {

@@ -86,6 +86,15 @@ std::optional<std::string> model_inconsistency() {
   if (m.active_window >= 0 && !is_loaded(window_ref(static_cast<WindowId>(m.active_window))))
     return broken("active window not loaded", {m.active_window, -1});
   if (m.popup && !is_loaded(m.popup->menu)) return broken("pop-up menu not loaded", m.popup->menu);
+  // An input method composes only where the keys go and free text is let in, and never nothing.
+  if (const std::optional<Composition>& c = m.composition) {
+    if (!composition_at_focus()) return broken("composition away from the focus or where no free text goes", c->box);
+    if (c->text.empty() || !is_valid_gbk(c->text)) return broken("composition's text empty or not valid GBK", c->box);
+    if (c->cursor < 0 || c->cursor > static_cast<int>(c->text.size()))
+      return broken("composition's cursor outside its text", c->box);
+  }
+  if (m.edit_menu && (!is_loaded(*m.edit_menu) || !is_shown(*m.edit_menu)))
+    return broken("edit menu open on a control not shown", *m.edit_menu);
   for (int w = 0; w < window_count; ++w) {
     const WindowState& ws = window_state(w);
     if (!ws.loaded) {
