@@ -394,7 +394,7 @@ PointerTarget pointer_target(int window, Point p) {
 }
 
 PointerShape pointer_shape(int window, Point p) {
-  if (model().column_held) return PointerShape::column_resize;
+  if (interaction().column_held) return PointerShape::column_resize;
   return pointer_target(window, p).divider ? PointerShape::column_resize : PointerShape::arrow;
 }
 

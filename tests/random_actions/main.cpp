@@ -812,7 +812,8 @@ std::string model_digest() {
   const Model& m = model();
   Digest rest;
   rest << m.focus << m.active_window << m.revision << m.ended << m.exit_code << m.popup.has_value()
-       << m.edit_menu.value_or(ControlRef{}) << m.pressed.value_or(ControlRef{}) << m.selecting_from.value_or(-1);
+       << interaction().edit_menu.value_or(ControlRef{}) << interaction().pressed.value_or(ControlRef{})
+       << interaction().selecting_from.value_or(-1);
   std::ostringstream out;
   out << std::hex << rest.value();
   for (int w = 0; w < window_count; ++w) {
