@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <cstdlib>
 
-#include "platform/control_keys.h"
+#include "platform/grids.h"
+#include "platform/lists.h"
+#include "platform/rich_text.h"
 
 namespace kv::detail {
 

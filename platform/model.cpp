@@ -7,7 +7,8 @@
 #include <string>
 #include <unordered_map>
 
-#include "platform/control_keys.h"
+#include "platform/grids.h"
+#include "platform/lists.h"
 
 namespace kv {
 

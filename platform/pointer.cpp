@@ -3,9 +3,12 @@
 #include <algorithm>
 #include <vector>
 
-#include "platform/control_keys.h"
 #include "platform/geometry.h"
+#include "platform/grids.h"
+#include "platform/lists.h"
 #include "platform/model.h"
+#include "platform/rich_text.h"
+#include "platform/scrolling.h"
 #include "platform/user.h"
 #include "platform/user_action.h"
 

@@ -4,9 +4,12 @@
 #include <optional>
 #include <utility>
 
-#include "platform/control_keys.h"
+#include "platform/grids.h"
 #include "platform/keys.h"
+#include "platform/lists.h"
 #include "platform/model.h"
+#include "platform/rich_text.h"
+#include "platform/scrolling.h"
 #include "platform/user_action.h"
 
 namespace kv::user {

@@ -2,8 +2,8 @@
 // key, the wheel's notches, a release in the window that took the press, an input method's composition.
 #include <algorithm>
 
-#include "platform/control_keys.h"
 #include "platform/geometry.h"
+#include "platform/grids.h"
 #include "platform/model.h"
 #include "platform/user.h"
 #include "platform/user_action.h"

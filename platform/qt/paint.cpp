@@ -4,9 +4,9 @@
 #include <QFontMetrics>
 #include <algorithm>
 
-#include "platform/control_keys.h"
 #include "platform/qt/painting.h"
 #include "platform/qt/ruler.h"
+#include "platform/rich_text.h"
 
 namespace kv::qt {
 

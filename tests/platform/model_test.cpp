@@ -5,10 +5,10 @@
 #include <string>
 #include <vector>
 
-#include "platform/control_keys.h"
 #include "platform/controls.h"
 #include "platform/keys.h"
 #include "platform/model.h"
+#include "platform/rich_text.h"
 #include "platform/user.h"
 
 namespace kv {

@@ -2,10 +2,10 @@
 
 #include <algorithm>
 
-#include "platform/control_keys.h"
 #include "platform/edit_box.h"
 #include "platform/geometry.h"
 #include "platform/model.h"
+#include "platform/rich_text.h"
 #include "tests/scenarios/runner.h"
 
 namespace kv {

@@ -14,10 +14,11 @@
 #include <sstream>
 #include <vector>
 
-#include "platform/control_keys.h"
 #include "platform/geometry.h"
 #include "platform/keys.h"
+#include "platform/lists.h"
 #include "platform/model.h"
+#include "platform/rich_text.h"
 #include "platform/user.h"
 #include "resources/resources.h"
 #include "tests/scenarios/invariants.h"
