@@ -586,6 +586,30 @@ TEST_F(ModelTest, AModelBuiltApartBecomesTheProgramsOnlyWhenInstalled) {
   EXPECT_EQ(log, (std::vector<std::string>{"created", "moved", "resized"}));
 }
 
+// A press or a menu left open when the program restarts belongs to the old program: its release in
+// the new one clicks nothing, however the new model came.
+TEST_F(ModelTest, APressHeldAcrossAResetClicksNothingAfterIt) {
+  const struct {
+    const char* reset;
+    void (*restart)();
+  } cases[] = {
+      {"reset_model", [] { reset_model(); }},
+      {"install_model", [] { install_model(new_model(test_layouts(), {})); }},
+  };
+  for (const auto& c : cases) {
+    start();
+    user::press(按钮_普通);
+    interaction().edit_menu = ControlRef(编辑框_键);
+    c.restart();
+    EXPECT_FALSE(interaction().pressed) << c.reset;
+    EXPECT_FALSE(interaction().edit_menu) << c.reset;
+    user::start([] { open_window(WindowId::main_window); });
+    log.clear();
+    user::release(按钮_普通);
+    EXPECT_EQ(log, std::vector<std::string>{}) << c.reset;
+  }
+}
+
 TEST_F(ModelTest, AModelBuiltApartHasTheControlsAndPicturesOfAResetOne) {
   set_resource_loader(name_as_picture);
   const auto with_pictures = [] {
