@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <utility>
 
-#include "platform/control_keys.h"
+#include "platform/grids.h"
 #include "platform/keys.h"
 #include "platform/model.h"
 #include "platform/user.h"

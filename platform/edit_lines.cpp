@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <vector>
 
-#include "platform/control_keys.h"
 #include "platform/edit_box.h"
 #include "platform/geometry.h"
+#include "platform/rich_text.h"
 #include "platform/text.h"
 
 namespace kv {

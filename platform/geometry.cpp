@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <cstdlib>
 
-#include "platform/control_keys.h"
+#include "platform/grids.h"
+#include "platform/lists.h"
+#include "platform/rich_text.h"
 
 namespace kv::detail {
 
@@ -394,7 +396,7 @@ PointerTarget pointer_target(int window, Point p) {
 }
 
 PointerShape pointer_shape(int window, Point p) {
-  if (model().column_held) return PointerShape::column_resize;
+  if (interaction().column_held) return PointerShape::column_resize;
   return pointer_target(window, p).divider ? PointerShape::column_resize : PointerShape::arrow;
 }
 

@@ -7,8 +7,8 @@
 #include <optional>
 #include <vector>
 
-#include "platform/control_keys.h"
 #include "platform/model.h"
+#include "platform/rich_text.h"
 
 namespace kv {
 

@@ -1,7 +1,7 @@
 #include <algorithm>
 
-#include "platform/control_keys.h"
 #include "platform/edit_box.h"
+#include "platform/grids.h"
 #include "platform/keys.h"
 #include "platform/model.h"
 #include "platform/user.h"

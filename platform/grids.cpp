@@ -3,7 +3,7 @@
 
 #include <algorithm>
 
-#include "platform/control_keys.h"
+#include "platform/grids.h"
 
 namespace kv::detail {
 

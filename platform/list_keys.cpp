@@ -1,7 +1,7 @@
 #include <algorithm>
 
-#include "platform/control_keys.h"
 #include "platform/keys.h"
+#include "platform/lists.h"
 #include "platform/model.h"
 
 namespace kv::detail {

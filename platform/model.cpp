@@ -7,7 +7,8 @@
 #include <string>
 #include <unordered_map>
 
-#include "platform/control_keys.h"
+#include "platform/grids.h"
+#include "platform/lists.h"
 
 namespace kv {
 
@@ -16,6 +17,11 @@ namespace {
 Model& the_model() {
   static Model m;
   return m;
+}
+
+Interaction& the_interaction() {
+  static Interaction i;
+  return i;
 }
 
 // Outside the model: they stay registered across resets.
@@ -175,7 +181,8 @@ void destroy(int w) {
   ws.tray = {};
   if (m.focus.window == w) m.focus = {};
   if (m.popup && m.popup->menu.window == w) m.popup.reset();
-  if (m.edit_menu && m.edit_menu->window == w) m.edit_menu.reset();
+  Interaction& i = the_interaction();
+  if (i.edit_menu && i.edit_menu->window == w) i.edit_menu.reset();
   if (m.active_window == w) m.active_window = -1;
   mark_changed(w);
 }
@@ -244,6 +251,7 @@ void make_windows(Model& m) {
 }  // namespace
 
 Model& model() { return the_model(); }
+Interaction& interaction() { return the_interaction(); }
 
 void mark_changed(int w) {
   Model& m = the_model();
@@ -290,6 +298,7 @@ Model new_model(Layouts layouts, Services services) {
 
 void install_model(Model m) {
   the_model() = std::move(m);
+  the_interaction() = {};
   for (const auto& reset : reset_hooks()) reset();
 }
 
@@ -568,9 +577,9 @@ void set_control_picture(ControlRef c, const ByteBlock& picture) {
   if (!s) return;
   s->picture = picture;
   mark_changed(c.window);
-  Model& m = the_model();
+  Interaction& i = the_interaction();
   // A button rebuilt inside its own press neither clicks nor takes the focus.
-  if (kind(*s, c.window) == Kind::Button && m.pressed && *m.pressed == c) m.pressed_rebuilt = true;
+  if (kind(*s, c.window) == Kind::Button && i.pressed && *i.pressed == c) i.pressed_rebuilt = true;
 }
 
 // Lists.
@@ -708,7 +717,7 @@ void set_focus(ControlRef c) {
   give_focus(c);
 }
 
-bool clicked_by_key() { return the_model().clicking_by_key; }
+bool clicked_by_key() { return the_interaction().clicking_by_key; }
 
 void activate_window(ControlRef c) {
   Model& m = the_model();

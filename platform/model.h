@@ -193,16 +193,20 @@ struct Model {
   ControlRef focus;
   int active_window = -1;
   int screen_width = 1920, screen_height = 1080;
-  int cursor_x = 0, cursor_y = 0;
   std::optional<PopupMenu> popup;
   std::function<void()> exit_cleanup;
   bool started = false;
   bool ended = false;
   int exit_code = 0;
-  std::uint64_t sounds_started = 0;
   std::uint64_t z_counter = 0;
   std::uint64_t revision = 0;
   std::uint64_t carets_kept_at = 0;  // the revision at which edited lines were last scrolled to their carets
+};
+
+// What a person's pointer and keys are in the middle of: it lasts from one action to the next and
+// belongs to no window, so it is kept apart from the windows' state and starts afresh with it.
+struct Interaction {
+  int cursor_x = 0, cursor_y = 0;  // on the screen
   // The press in progress: its control and whether its face was rebuilt.
   std::optional<ControlRef> pressed;
   bool pressed_rebuilt = false;
@@ -237,8 +241,9 @@ struct Model {
 };
 
 Model& model();
-// A fresh model with no windows loaded; layouts stay defined. Tests and the
-// runner call it before each program start.
+Interaction& interaction();
+// A fresh model with no windows loaded, and no interaction under way; layouts stay defined. Tests
+// and the runner call it before each program start.
 void reset_model(Services services = {});
 // Program state kept outside the model resets with it: `reset` runs on every reset_model and
 // install_model from now on.
@@ -253,7 +258,8 @@ void read_layout_pictures(WindowId window);
 using Layouts = std::vector<std::pair<WindowId, WindowSpec>>;
 Model new_model(Layouts layouts, Services services);
 void read_layout_pictures(Model& m, WindowId window);
-// Makes `m` the program's model, as reset_model does; on the thread that runs the program.
+// Makes `m` the program's model, with no interaction under way, as reset_model does; on the thread
+// that runs the program.
 void install_model(Model m);
 
 // Read access for front ends.

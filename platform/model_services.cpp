@@ -14,15 +14,14 @@ void show_tray_icon(WindowRef w, const ByteBlock& icon, std::optional<Text> tip)
 }
 
 void show_tray_menu(WindowRef w, ControlRef menu) {
-  Model& m = model();
   activate_window(w);
-  m.popup = PopupMenu{menu, m.cursor_x - 5, m.cursor_y - 5};
+  const Interaction& i = interaction();
+  model().popup = PopupMenu{menu, i.cursor_x - 5, i.cursor_y - 5};
   mark_changed(w.window);
 }
 
 void play_sound(const ByteBlock& wav) {
   Model& m = model();
-  ++m.sounds_started;
   if (m.services.sound) {
     m.services.sound->stop();
     m.services.sound->play(wav);

@@ -3,9 +3,12 @@
 #include <algorithm>
 #include <vector>
 
-#include "platform/control_keys.h"
 #include "platform/geometry.h"
+#include "platform/grids.h"
+#include "platform/lists.h"
 #include "platform/model.h"
+#include "platform/rich_text.h"
+#include "platform/scrolling.h"
 #include "platform/user.h"
 #include "platform/user_action.h"
 
@@ -48,7 +51,7 @@ void place_caret_at(ControlRef c, Point p) {
   if (!is_loaded(c) || !(model().focus == c) || !edited_text(c)) return;
   int at = text_byte_at(c, p);
   set_caret(c, at);
-  if (const EditableText* s = edited_text(c)) model().selecting_from = s->caret;
+  if (const EditableText* s = edited_text(c)) interaction().selecting_from = s->caret;
 }
 
 // A double click at the point selects a word in the focused edit box or cell edit there.
@@ -61,11 +64,11 @@ void select_word_at(int window, Point p) {
 // A press while a combo box's list is open goes to the list: an item is picked, a part of its scroll
 // bar scrolls or its thumb is held; anywhere else the list closes and the press goes no further.
 void press_on_open_list(ControlRef combo, int window, Point p) {
-  Model& m = model();
-  m.press_was_click = true;
+  Interaction& i = interaction();
+  i.press_was_click = true;
   std::optional<ScrollBar> bar = combo.window == window ? scroll_bar(combo) : std::nullopt;
   if (ScrollPart part = bar ? scroll_part_at(*bar, p) : ScrollPart::none; part == ScrollPart::thumb) {
-    m.thumb_held = Model::ThumbHold{combo, Orientation::vertical, p.y - bar->thumb.top};
+    i.thumb_held = Interaction::ThumbHold{combo, Orientation::vertical, p.y - bar->thumb.top};
   } else if (part != ScrollPart::none) {
     press_scroll_bar(combo, Orientation::vertical, part);
   } else if (std::optional<int> item = combo.window == window ? dropdown_item_at(combo, p) : std::nullopt) {
@@ -91,8 +94,8 @@ void right_press_at(int window, Point p) {
     set_focus(c);
     if (!(model().focus == c)) return;
     if (on_cell ? !detail::grid_menu_at_cell(c, cell.row, cell.column) : !edits_text(c)) return;
-    model().edit_menu = c;
-    model().edit_menu_at = p;
+    interaction().edit_menu = c;
+    interaction().edit_menu_at = p;
     mark_changed(window);
   });
 }
@@ -205,7 +208,7 @@ void select_word(ControlRef c, int byte) {
     size_t first = k, last = k;
     while (first > 0 && !space_at(starts[first - 1])) --first;
     while (last + 1 < starts.size() && !space_at(starts[last])) ++last;
-    model().selecting_from.reset();
+    interaction().selecting_from.reset();
     place_caret(c, starts[last], starts[last] - starts[first]);
   });
 }
@@ -217,12 +220,12 @@ void press_at(int window, Point p, Button button, int modifiers) {
     if (std::optional<ControlRef> combo = dropped_combo()) return close_dropdown(*combo);
     return button == Button::middle ? middle_press_at(window, p) : right_press_at(window, p);
   }
-  Model& m = model();
-  m.thumb_held.reset();
-  m.column_held.reset();
-  m.selecting_from.reset();
-  m.selecting_cells.reset();
-  m.press_was_click = false;
+  Interaction& i = interaction();
+  i.thumb_held.reset();
+  i.column_held.reset();
+  i.selecting_from.reset();
+  i.selecting_cells.reset();
+  i.press_was_click = false;
   if (!open) return;
   if (std::optional<ControlRef> combo = dropped_combo()) return press_on_open_list(*combo, window, p);
   const PointerTarget t = pointer_target(window, p);
@@ -230,17 +233,17 @@ void press_at(int window, Point p, Button button, int modifiers) {
   if (c.is_window()) return activate(c);
   // A divider is the header's, as the bar's alone: the control sees no press, no cell is chosen.
   if (t.divider) {
-    m.press_was_click = true;
-    m.column_held = Model::ColumnHold{c, *t.divider, control_state(c)->grid.width_of(*t.divider), p.x};
+    i.press_was_click = true;
+    i.column_held = Interaction::ColumnHold{c, *t.divider, control_state(c)->grid.width_of(*t.divider), p.x};
     return;
   }
   // The bar's alone, as a tab's or a cell's press is theirs: the control sees no press.
   if (t.part != ScrollPart::none) {
-    m.press_was_click = true;
+    i.press_was_click = true;
     if (t.part != ScrollPart::thumb) return press_scroll_bar(c, t.orientation, t.part);
     const Rect thumb = scroll_bar(c, t.orientation)->thumb;
-    m.thumb_held =
-        Model::ThumbHold{c, t.orientation, along(p, t.orientation) - along({thumb.left, thumb.top}, t.orientation)};
+    i.thumb_held = Interaction::ThumbHold{c, t.orientation,
+                                          along(p, t.orientation) - along({thumb.left, thumb.top}, t.orientation)};
     return;
   }
   switch (kind_of(c)) {
@@ -248,14 +251,14 @@ void press_at(int window, Point p, Button button, int modifiers) {
       int tab = tab_at(c, p);
       if (tab < 0) return press(c);
       choose_tab(c, tab);
-      m.press_was_click = true;
+      i.press_was_click = true;
       return;
     }
     case Kind::ComboBox:
       // A press opens the list; one while it is open closed it above.
       press(c);
       release(c);
-      m.press_was_click = true;
+      i.press_was_click = true;
       act([&] {
         if (reachable(c) && model().focus == c) detail::open_dropdown(c);
       });
@@ -266,7 +269,7 @@ void press_at(int window, Point p, Button button, int modifiers) {
       return;
     case Kind::Grid:
       if (!t.cell) return press(c);
-      m.press_was_click = true;
+      i.press_was_click = true;
       // A press inside the cell being edited places its caret, and a drag from there selects.
       if (in_cell_edit(c, p)) {
         click_cell(c, t.cell->row, t.cell->column);
@@ -274,7 +277,7 @@ void press_at(int window, Point p, Button button, int modifiers) {
       }
       (modifiers & shift_held) ? shift_click_cell(c, t.cell->row, t.cell->column)
                                : click_cell(c, t.cell->row, t.cell->column);
-      if (model().focus == c) m.selecting_cells = c;
+      if (model().focus == c) i.selecting_cells = c;
       return;
     case Kind::EditBox:
     case Kind::RichText:
@@ -286,22 +289,22 @@ void press_at(int window, Point p, Button button, int modifiers) {
 }
 
 void drag_to(int window, Point p) {
-  Model& m = model();
-  if (m.thumb_held) {
-    const Model::ThumbHold hold = *m.thumb_held;
+  Interaction& i = interaction();
+  if (i.thumb_held) {
+    const Interaction::ThumbHold hold = *i.thumb_held;
     if (hold.control.window == window)
       drag_thumb(hold.control, hold.orientation, along(p, hold.orientation) - hold.grab);
     return;
   }
-  if (m.column_held) {
-    const Model::ColumnHold hold = *m.column_held;
+  if (i.column_held) {
+    const Interaction::ColumnHold hold = *i.column_held;
     if (hold.control.window == window)
       size_column(hold.control, hold.column, hold.width + (static_cast<long long>(p.x) - hold.x));
     return;
   }
-  if (m.selecting_cells) {
-    const ControlRef grid = *m.selecting_cells;
-    if (grid.window != window || !is_loaded(grid) || !(m.focus == grid)) return;
+  if (i.selecting_cells) {
+    const ControlRef grid = *i.selecting_cells;
+    if (grid.window != window || !is_loaded(grid) || !(model().focus == grid)) return;
     // Beyond the cells, the nearest cell in view.
     const Rect r = grid_cells_rect(grid);
     if (r.width <= 0 || r.height <= 0) return;
@@ -310,11 +313,11 @@ void drag_to(int window, Point p) {
       act([&] { detail::grid_extend_range(grid, cell->row, cell->column); });
     return;
   }
-  ControlRef c = m.focus;
-  if (!m.selecting_from || c.window != window || c.is_window() || !is_loaded(c)) return;
+  ControlRef c = model().focus;
+  if (!i.selecting_from || c.window != window || c.is_window() || !is_loaded(c)) return;
   if (!edits_text(c) && kind_of(c) != Kind::RichText) return;
   int at = text_byte_at(c, p);
-  int from = std::min(at, *m.selecting_from), to = std::max(at, *m.selecting_from);
+  int from = std::min(at, *i.selecting_from), to = std::max(at, *i.selecting_from);
   const EditableText* s = edited_text(c);
   if (s->caret == to && s->selection == to - from) return;
   set_caret(c, to, to - from);
@@ -322,13 +325,13 @@ void drag_to(int window, Point p) {
 
 void release_over(ControlRef c, Button button) {
   if (button != Button::left) return;
-  Model& m = model();
-  bool was_click = m.press_was_click;
-  m.thumb_held.reset();
-  m.column_held.reset();
-  m.selecting_from.reset();
-  m.selecting_cells.reset();
-  m.press_was_click = false;
+  Interaction& i = interaction();
+  bool was_click = i.press_was_click;
+  i.thumb_held.reset();
+  i.column_held.reset();
+  i.selecting_from.reset();
+  i.selecting_cells.reset();
+  i.press_was_click = false;
   if (!was_click) release(c);
 }
 
@@ -336,14 +339,14 @@ void double_click_at(int window, Point p) {
   const PointerTarget t = pointer_target(window, p);
   if (t.divider) {
     fit_column(t.control, *t.divider);
-    model().press_was_click = true;
+    interaction().press_was_click = true;
     return;
   }
   if (!t.control.is_window() && kind_of(t.control) == Kind::Grid && t.cell) {
     // In the cell being edited it selects a word, as in an edit box.
     bool in_edit = in_cell_edit(t.control, p);
     click_cell(t.control, t.cell->row, t.cell->column, true);
-    model().press_was_click = true;
+    interaction().press_was_click = true;
     if (in_edit) select_word_at(window, p);
     return;
   }

@@ -1,10 +1,12 @@
+#include "platform/rich_text.h"
+
 #include <algorithm>
 
-#include "platform/control_keys.h"
 #include "platform/edit_box.h"
 #include "platform/geometry.h"
 #include "platform/keys.h"
 #include "platform/model.h"
+#include "platform/scrolling.h"
 #include "platform/text.h"
 
 namespace kv::detail {

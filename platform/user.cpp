@@ -4,9 +4,12 @@
 #include <optional>
 #include <utility>
 
-#include "platform/control_keys.h"
+#include "platform/grids.h"
 #include "platform/keys.h"
+#include "platform/lists.h"
 #include "platform/model.h"
+#include "platform/rich_text.h"
+#include "platform/scrolling.h"
 #include "platform/user_action.h"
 
 namespace kv::user {
@@ -114,11 +117,11 @@ void press(ControlRef c) {
   act([&] {
     switch_active_window(c.window);
     if (c.is_window() || !reachable(c)) return;
-    Model& m = model();
-    m.pressed = c;
-    m.pressed_rebuilt = false;
+    Interaction& i = interaction();
+    i.pressed = c;
+    i.pressed_rebuilt = false;
     raise_event(c, &Handlers::left_button_down, Event{1, 1, 0});
-    bool rebuilt = m.pressed_rebuilt && kind_of(c) == Kind::Button;
+    bool rebuilt = i.pressed_rebuilt && kind_of(c) == Kind::Button;
     // A page control takes the focus when a tab is chosen, not for a press on its body.
     if (is_loaded(c) && takes_focus(kind_of(c)) && kind_of(c) != Kind::PageControl && !rebuilt) set_focus(c);
   });
@@ -126,11 +129,8 @@ void press(ControlRef c) {
 
 void release(ControlRef c) {
   act([&] {
-    Model& m = model();
-    auto pressed = m.pressed;
-    bool rebuilt = m.pressed_rebuilt;
-    m.pressed.reset();
-    m.pressed_rebuilt = false;
+    const std::optional<ControlRef> pressed = std::exchange(interaction().pressed, std::nullopt);
+    const bool rebuilt = std::exchange(interaction().pressed_rebuilt, false);
     if (c.is_window() || !reachable(c)) return;
     raise_event(c, &Handlers::left_button_up, Event{1, 1, 0});
     if (!pressed || !(*pressed == c) || rebuilt || !reachable(c)) return;
@@ -186,12 +186,12 @@ void key(int vk, int modifiers, std::optional<std::string_view> keyboard_text) {
     }
     // The menu keys too: the edit menu opens, or nothing happens; Esc closes it.
     if (vk == vk::apps || (vk == vk::f10 && modifiers == shift_held)) return detail::open_edit_menu_by_key(c);
-    if (vk == vk::escape && model().edit_menu) return model().edit_menu.reset(), mark_changed(c.window);
+    if (vk == vk::escape && interaction().edit_menu) return interaction().edit_menu.reset(), mark_changed(c.window);
     if (presses_by_key(c, vk, modifiers)) {
-      Model& m = model();
-      const bool outer = std::exchange(m.clicking_by_key, true);
+      Interaction& i = interaction();
+      const bool outer = std::exchange(i.clicking_by_key, true);
       click(c);
-      m.clicking_by_key = outer;
+      i.clicking_by_key = outer;
       return;
     }
     if (!c.is_window() && is_enabled(c)) {
@@ -345,8 +345,8 @@ void close(WindowRef w) {
 }
 
 void cursor(int x, int y) {
-  model().cursor_x = x;
-  model().cursor_y = y;
+  interaction().cursor_x = x;
+  interaction().cursor_y = y;
 }
 
 void scroll(ControlRef c, int first_visible) {
@@ -389,8 +389,8 @@ void shift_click_cell(ControlRef grid, int row, int column) {
 
 void choose_edit_command(EditCommand command) {
   act([&] {
-    std::optional<ControlRef> box = model().edit_menu;
-    model().edit_menu.reset();
+    std::optional<ControlRef> box = interaction().edit_menu;
+    interaction().edit_menu.reset();
     if (!box || !is_loaded(*box)) return;
     touch(*box);
     run_edit_command(*box, command);
@@ -398,7 +398,7 @@ void choose_edit_command(EditCommand command) {
 }
 
 void dismiss_edit_menu() {
-  act([&] { model().edit_menu.reset(); });
+  act([&] { interaction().edit_menu.reset(); });
 }
 
 void activate(WindowRef w) {

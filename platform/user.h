@@ -98,7 +98,7 @@ enum class Button { left, middle, right };
 // The middle one over an edit box, or over a grid's cell being edited: the box takes the focus and the
 // primary selection is pasted where the point falls in its text; over another cell of a grid it is
 // pasted into the cells from there. The right one over either: it takes the focus and opens its edit
-// menu (Model::edit_menu); over another cell of a grid the cell becomes current unless it lies in the
+// menu (Interaction::edit_menu); over another cell of a grid the cell becomes current unless it lies in the
 // selected range, and the menu acts on the selected cells; elsewhere the window only comes forward.
 void press_at(int window, Point p, Button button = Button::left, int modifiers = 0);
 // The pointer moved with the button down: a held thumb or column divider follows it; from a caret

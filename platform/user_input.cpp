@@ -2,8 +2,8 @@
 // key, the wheel's notches, a release in the window that took the press, an input method's composition.
 #include <algorithm>
 
-#include "platform/control_keys.h"
 #include "platform/geometry.h"
+#include "platform/grids.h"
 #include "platform/model.h"
 #include "platform/user.h"
 #include "platform/user_action.h"
@@ -29,16 +29,16 @@ bool same_place(const Composition& a, const Composition& b) {
 }
 
 void set_composition(std::optional<Composition> c) {
-  Model& m = model();
-  if (m.composition) mark_changed(m.composition->box.window);
-  m.composition = std::move(c);
-  if (m.composition) mark_changed(m.composition->box.window);
+  Interaction& i = interaction();
+  if (i.composition) mark_changed(i.composition->box.window);
+  i.composition = std::move(c);
+  if (i.composition) mark_changed(i.composition->box.window);
 }
 
 }  // namespace
 
 const Composition* composition_at_focus() {
-  const std::optional<Composition>& c = model().composition;
+  const std::optional<Composition>& c = interaction().composition;
   if (!c || !is_loaded(c->box) || !takes_free_text(c->box) || !same_place(*c, place_of_focus())) return nullptr;
   return &*c;
 }
@@ -46,13 +46,13 @@ const Composition* composition_at_focus() {
 namespace detail {
 
 void drop_moved_composition() {
-  if (model().composition && !composition_at_focus()) set_composition(std::nullopt);
+  if (interaction().composition && !composition_at_focus()) set_composition(std::nullopt);
 }
 
 void close_edit_menu_out_of_sight() {
-  const std::optional<ControlRef> box = model().edit_menu;
+  const std::optional<ControlRef> box = interaction().edit_menu;
   if (!box || (is_loaded(*box) && is_shown(*box))) return;
-  model().edit_menu.reset();
+  interaction().edit_menu.reset();
   mark_changed(box->window);
 }
 
@@ -70,8 +70,8 @@ void open_edit_menu_by_key(ControlRef c) {
   }
   // Scrolled out of view, the caret or cell leaves the control's own corner.
   const Rect r = below ? *below : client_rect(c);
-  model().edit_menu = c;
-  model().edit_menu_at = {r.left, r.top + r.height};
+  interaction().edit_menu = c;
+  interaction().edit_menu_at = {r.left, r.top + r.height};
   mark_changed(c.window);
 }
 
@@ -104,10 +104,10 @@ void cancel_composition() {
 }
 
 void turn_wheel(ControlRef under_pointer, int parts) {
-  Model& m = model();
-  m.wheel_rest += parts * rows_per_notch;
-  const int rows = m.wheel_rest / wheel_notch;
-  m.wheel_rest -= rows * wheel_notch;
+  Interaction& i = interaction();
+  i.wheel_rest += parts * rows_per_notch;
+  const int rows = i.wheel_rest / wheel_notch;
+  i.wheel_rest -= rows * wheel_notch;
   if (rows) wheel(under_pointer, rows);
 }
 

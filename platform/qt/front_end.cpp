@@ -246,18 +246,18 @@ void FrontEnd::Impl::sync_window(int w) {
 void FrontEnd::Impl::sync() {
   for (int w = 0; w < window_count; ++w) sync_window(w);
   // A press changes no property, only the pressed look of a button.
-  if (model().pressed != pressed) {
-    for (const std::optional<ControlRef>& c : {pressed, model().pressed})
+  if (interaction().pressed != pressed) {
+    for (const std::optional<ControlRef>& c : {pressed, interaction().pressed})
       if (c && c->window >= 0 && c->window < window_count && shown[static_cast<size_t>(c->window)].widget)
         shown[static_cast<size_t>(c->window)].widget->canvas()->update(rect_of(*c));
-    pressed = model().pressed;
+    pressed = interaction().pressed;
   }
   active = model().active_window;
   sync_dropdown();
   sync_input_method();
 
-  if (model().edit_menu && !edit_menu_open) show_edit_menu();
-  if (!model().edit_menu && edit_menu) edit_menu->close();
+  if (interaction().edit_menu && !edit_menu_open) show_edit_menu();
+  if (!interaction().edit_menu && edit_menu) edit_menu->close();
   if (model().popup && !popup_open) {
     popup_open = true;
     QTimer::singleShot(0, &alive, [this] { show_popup(); });
@@ -299,7 +299,7 @@ void FrontEnd::Impl::show_edit_menu() {
   menu->setAttribute(Qt::WA_DeleteOnClose);
   menu->setFont(font_of(ElementSpec{}));
   auto picked = std::make_shared<std::optional<EditCommand>>();
-  for (const EditMenuItem& item : edit_menu_items(*model().edit_menu)) {
+  for (const EditMenuItem& item : edit_menu_items(*interaction().edit_menu)) {
     if (item.command == EditCommand::cut || item.command == EditCommand::select_all) menu->addSeparator();
     QString caption = from_gbk(item.caption);
     caption.insert(caption.indexOf('(') + 1, '&');
@@ -319,9 +319,10 @@ void FrontEnd::Impl::show_edit_menu() {
       sync();
     });
   });
-  const Point at = model().edit_menu_at;
-  TopWindow* top = shown[static_cast<size_t>(model().edit_menu->window)].widget;
-  menu->popup(top ? top->canvas()->mapToGlobal(QPoint(at.x, at.y)) : QPoint(model().cursor_x, model().cursor_y));
+  const Point at = interaction().edit_menu_at;
+  TopWindow* top = shown[static_cast<size_t>(interaction().edit_menu->window)].widget;
+  menu->popup(top ? top->canvas()->mapToGlobal(QPoint(at.x, at.y))
+                  : QPoint(interaction().cursor_x, interaction().cursor_y));
 }
 
 // Once the event being handled is done: Qt may not yet show what the model asked of it.

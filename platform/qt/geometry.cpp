@@ -6,8 +6,6 @@
 #include <algorithm>
 #include <memory>
 
-#include "platform/control_keys.h"
-
 namespace kv::qt {
 
 namespace {

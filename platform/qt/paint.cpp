@@ -4,9 +4,9 @@
 #include <QFontMetrics>
 #include <algorithm>
 
-#include "platform/control_keys.h"
 #include "platform/qt/painting.h"
 #include "platform/qt/ruler.h"
+#include "platform/rich_text.h"
 
 namespace kv::qt {
 
@@ -239,7 +239,7 @@ void button(QPainter& p, ControlRef c, QRect r) {
     draw_picture(p, r, s.picture, picture_mode::stretch);
     return focus_frame(p, c, r);
   }
-  bool down = model().pressed && *model().pressed == c;
+  bool down = interaction().pressed && *interaction().pressed == c;
   p.fillRect(r, s.back != no_color ? color_of(s.back) : face);
   QRect edge = r.adjusted(0, 0, -1, -1);
   if (down) {

@@ -219,7 +219,7 @@ TEST_F(EditBoxTest, MenuDisablesWhatCannotAct) {
   right_click(编辑框_文);
   user::choose_edit_command(EditCommand::paste);
   EXPECT_EQ(get_control_text(编辑框_文), "3");
-  EXPECT_FALSE(model().edit_menu);
+  EXPECT_FALSE(interaction().edit_menu);
   user::select_all(编辑框_文);
   EXPECT_EQ(enabled(编辑框_文), "111110");
   right_click(编辑框_文);

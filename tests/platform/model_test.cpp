@@ -5,10 +5,10 @@
 #include <string>
 #include <vector>
 
-#include "platform/control_keys.h"
 #include "platform/controls.h"
 #include "platform/keys.h"
 #include "platform/model.h"
+#include "platform/rich_text.h"
 #include "platform/user.h"
 
 namespace kv {
@@ -584,6 +584,30 @@ TEST_F(ModelTest, AModelBuiltApartBecomesTheProgramsOnlyWhenInstalled) {
   log.clear();
   user::start([] { open_window(WindowId::main_window); });
   EXPECT_EQ(log, (std::vector<std::string>{"created", "moved", "resized"}));
+}
+
+// A press or a menu left open when the program restarts belongs to the old program: its release in
+// the new one clicks nothing, however the new model came.
+TEST_F(ModelTest, APressHeldAcrossAResetClicksNothingAfterIt) {
+  const struct {
+    const char* reset;
+    void (*restart)();
+  } cases[] = {
+      {"reset_model", [] { reset_model(); }},
+      {"install_model", [] { install_model(new_model(test_layouts(), {})); }},
+  };
+  for (const auto& c : cases) {
+    start();
+    user::press(按钮_普通);
+    interaction().edit_menu = ControlRef(编辑框_键);
+    c.restart();
+    EXPECT_FALSE(interaction().pressed) << c.reset;
+    EXPECT_FALSE(interaction().edit_menu) << c.reset;
+    user::start([] { open_window(WindowId::main_window); });
+    log.clear();
+    user::release(按钮_普通);
+    EXPECT_EQ(log, std::vector<std::string>{}) << c.reset;
+  }
 }
 
 TEST_F(ModelTest, AModelBuiltApartHasTheControlsAndPicturesOfAResetOne) {

@@ -199,7 +199,7 @@ TEST_F(PointerTest, WheelNotchesTurnIntoThreeRowsEachAndFineStepsAddUp) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
     user::scroll(高级表格_表, c.from);
-    model().wheel_rest = 0;
+    interaction().wheel_rest = 0;
     for (int part : c.parts) user::turn_wheel(图片框_格内, part);
     EXPECT_EQ(first_in_view(高级表格_表), c.first);
   }
@@ -396,7 +396,7 @@ TEST(OtherButtons, ActOnATextWhereTheyFall) {
     const ControlRef focus = model().focus;
     user::press_at(0, c.at, c.button);
     user::release_over(control_at(0, c.at), c.button);
-    EXPECT_EQ(model().edit_menu.value_or(none), c.menu);
+    EXPECT_EQ(interaction().edit_menu.value_or(none), c.menu);
     EXPECT_EQ(model().focus, c.focus == none ? focus : c.focus);
     EXPECT_EQ(get_control_text(编辑框_字), c.box_text);
     const EditableText* edit = edited_text(高级表格_表);

@@ -317,14 +317,14 @@ TEST_F(FrontEndTest, TheMenuKeyOpensTheEditMenuBelowTheCaret) {
   front->sync();
   const QRect caret = caret_told(canvas);
   press_key(canvas, Qt::Key_Menu);
-  ASSERT_EQ(model().edit_menu, std::optional<ControlRef>(box));
-  EXPECT_EQ(model().edit_menu_at.x, caret.x());
-  EXPECT_EQ(model().edit_menu_at.y, caret.y() + caret.height());
+  ASSERT_EQ(interaction().edit_menu, std::optional<ControlRef>(box));
+  EXPECT_EQ(interaction().edit_menu_at.x, caret.x());
+  EXPECT_EQ(interaction().edit_menu_at.y, caret.y() + caret.height());
   QWidget* menu = QApplication::activePopupWidget();
   ASSERT_NE(menu, nullptr);
   press_key(menu, Qt::Key_Escape);
-  for (int i = 0; i < 5 && model().edit_menu; ++i) QApplication::processEvents();
-  EXPECT_FALSE(model().edit_menu);
+  for (int i = 0; i < 5 && interaction().edit_menu; ++i) QApplication::processEvents();
+  EXPECT_FALSE(interaction().edit_menu);
   EXPECT_EQ(get_control_text(box), "12 4500 kg");
 }
 

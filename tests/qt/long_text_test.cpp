@@ -12,11 +12,12 @@
 #include <string>
 #include <vector>
 
-#include "platform/control_keys.h"
+#include "platform/grids.h"
 #include "platform/model.h"
 #include "platform/qt/front_end.h"
 #include "platform/qt/paint.h"
 #include "platform/qt/ruler.h"
+#include "platform/rich_text.h"
 #include "platform/user.h"
 #include "tests/qt/offscreen_app.h"
 #include "tests/qt/pointer_events.h"

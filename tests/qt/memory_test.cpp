@@ -8,7 +8,7 @@
 #include <memory>
 #include <string>
 
-#include "platform/control_keys.h"
+#include "platform/grids.h"
 #include "platform/keys.h"
 #include "platform/large_blocks.h"
 #include "platform/model.h"

@@ -773,8 +773,8 @@ int random_run(const Options& o, int log_fd) {
       if (window_state(w).loaded) person.coverage().windows_loaded.insert(w);
     for (const std::string& step : next_steps(person))
       if (!take(step)) return 3;
-    if (model().composition) ++person.coverage().composing;
-    if (model().edit_menu) ++person.coverage().edit_menu_open;
+    if (interaction().composition) ++person.coverage().composing;
+    if (interaction().edit_menu) ++person.coverage().edit_menu_open;
   }
   const Coverage& c = person.coverage();
   int elements = 0;
@@ -833,11 +833,11 @@ std::string model_digest() {
   const Model& m = model();
   Digest rest;
   rest << m.focus << m.active_window << m.revision << m.ended << m.exit_code << m.popup.has_value()
-       << m.edit_menu.value_or(ControlRef{}) << m.pressed.value_or(ControlRef{}) << m.selecting_from.value_or(-1)
-       << m.edit_menu_at << m.composition.has_value();
-  if (m.composition)
-    rest << m.composition->box << m.composition->row << m.composition->column << m.composition->text
-         << m.composition->cursor;
+       << interaction().edit_menu.value_or(ControlRef{}) << interaction().pressed.value_or(ControlRef{})
+       << interaction().selecting_from.value_or(-1) << interaction().edit_menu_at
+       << interaction().composition.has_value();
+  if (const std::optional<Composition>& c = interaction().composition)
+    rest << c->box << c->row << c->column << c->text << c->cursor;
   std::ostringstream out;
   out << std::hex << rest.value();
   for (int w = 0; w < window_count; ++w) {

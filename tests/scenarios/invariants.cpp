@@ -2,10 +2,10 @@
 
 #include <algorithm>
 
-#include "platform/control_keys.h"
 #include "platform/edit_box.h"
 #include "platform/geometry.h"
 #include "platform/model.h"
+#include "platform/rich_text.h"
 #include "tests/scenarios/runner.h"
 
 namespace kv {
@@ -87,14 +87,14 @@ std::optional<std::string> model_inconsistency() {
     return broken("active window not loaded", {m.active_window, -1});
   if (m.popup && !is_loaded(m.popup->menu)) return broken("pop-up menu not loaded", m.popup->menu);
   // An input method composes only where the keys go and free text is let in, and never nothing.
-  if (const std::optional<Composition>& c = m.composition) {
+  if (const std::optional<Composition>& c = interaction().composition) {
     if (!composition_at_focus()) return broken("composition away from the focus or where no free text goes", c->box);
     if (c->text.empty() || !is_valid_gbk(c->text)) return broken("composition's text empty or not valid GBK", c->box);
     if (c->cursor < 0 || c->cursor > static_cast<int>(c->text.size()))
       return broken("composition's cursor outside its text", c->box);
   }
-  if (m.edit_menu && (!is_loaded(*m.edit_menu) || !is_shown(*m.edit_menu)))
-    return broken("edit menu open on a control not shown", *m.edit_menu);
+  if (const std::optional<ControlRef>& menu = interaction().edit_menu; menu && (!is_loaded(*menu) || !is_shown(*menu)))
+    return broken("edit menu open on a control not shown", *menu);
   for (int w = 0; w < window_count; ++w) {
     const WindowState& ws = window_state(w);
     if (!ws.loaded) {

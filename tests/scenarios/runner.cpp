@@ -14,10 +14,11 @@
 #include <sstream>
 #include <vector>
 
-#include "platform/control_keys.h"
 #include "platform/geometry.h"
 #include "platform/keys.h"
+#include "platform/lists.h"
 #include "platform/model.h"
+#include "platform/rich_text.h"
 #include "platform/user.h"
 #include "resources/resources.h"
 #include "tests/scenarios/invariants.h"
@@ -289,7 +290,7 @@ class Runner {
   static std::string show(const Text& gbk) { return "\"" + gbk_to_utf8(gbk) + "\""; }
 
   void before_action() {
-    sounds_before_ = model().sounds_started;
+    sounds_before_ = sound_ ? sound_->played.size() : 0;
     messages_before_ = messages_ ? messages_->shown.size() : 0;
     launched_before_ = processes_ ? processes_->launched.size() : 0;
   }
@@ -800,14 +801,16 @@ class Runner {
     const auto& w = l.words;
     auto x = number(w[3]), y = number(w[4]);
     if (w[2] != "at" || !x || !y) return false;
-    if (!model().edit_menu) return check(false, "an open edit-box menu", "none"), true;
-    const Point at = model().edit_menu_at;
+    if (!interaction().edit_menu) return check(false, "an open edit-box menu", "none"), true;
+    const Point at = interaction().edit_menu_at;
     check(at.x == *x && at.y == *y, "at " + w[3] + " " + w[4],
           "at " + std::to_string(at.x) + " " + std::to_string(at.y));
     return true;
   }
 
-  bool expect_no_edit_menu(const Line&) { return check(!model().edit_menu, "no open edit-box menu", "one open"), true; }
+  bool expect_no_edit_menu(const Line&) {
+    return check(!interaction().edit_menu, "no open edit-box menu", "one open"), true;
+  }
 
   // What an input method composes, shown at the caret of the control that holds the keyboard.
   bool expect_composition(const Line& l) {
@@ -831,7 +834,7 @@ class Runner {
     const auto& w = l.words;
     auto command = edit_command_named(w[2]);
     if (!command || (w[3] != "enabled" && w[3] != "disabled")) return false;
-    std::optional<ControlRef> box = model().edit_menu;
+    std::optional<ControlRef> box = interaction().edit_menu;
     if (!box) {
       check(false, "an open edit-box menu", "none");
       return true;
@@ -927,7 +930,7 @@ class Runner {
   bool expect_sound(const Line& l) {
     const auto& w = l.words;
     const std::string& subject = w[1];
-    bool started = model().sounds_started > sounds_before_;
+    bool started = sound_ && sound_->played.size() > sounds_before_;
     check(started == (subject == "sound"), subject, started ? "a sound started" : "no sound started");
     return true;
   }
@@ -1310,7 +1313,7 @@ class Runner {
   std::shared_ptr<RecordingMessages> messages_;
   std::shared_ptr<RecordingSpreadsheet> sheet_;
   std::shared_ptr<RecordingClipboard> clipboard_ = std::make_shared<RecordingClipboard>();  // a new one each start
-  std::uint64_t sounds_before_ = 0;
+  size_t sounds_before_ = 0;
   size_t messages_before_ = 0;
   size_t launched_before_ = 0;
 };
