@@ -127,6 +127,8 @@ void show_on_display() {
   made = false;
   front->sync();
   QCoreApplication::processEvents();
+  // Outside an event loop nothing deleted later goes by itself: the windows of unloaded model windows.
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
 
 void settle(double seconds) {
