@@ -25,6 +25,7 @@ wait_until 30 grep -q "request number 1" "$kv_tmp/xclip.log" || { echo "xclip di
 requests() { grep -c "request number" "$kv_tmp/xclip.log"; }
 
 coproc probe_io { QT_QPA_PLATFORM=xcb exec "$probe"; }
+probe_pid=$probe_io_PID
 read -r -t 60 ready <&"${probe_io[0]}" && [ "$ready" = ready ] || { echo "the probe did not start" >&2; exit 1; }
 before=$(requests)
 echo ctrl-v >&"${probe_io[1]}"
