@@ -289,9 +289,12 @@ bool run_edit_command(ControlRef c, EditCommand command) {
       break;
     case EditCommand::copy: clipboard()->set_text(gbk_to_clipboard(selected_text(s))); break;
     case EditCommand::paste: {
-      const Text arriving = clipboard_to_gbk(clipboard()->text());
-      if (detail::grid_paste_block(c, arriving)) break;
-      Text text = pastable(c, arriving);
+      Text text;
+      {
+        const Text arriving = clipboard_to_gbk(clipboard()->text());
+        if (detail::grid_paste_block(c, arriving)) break;
+        text = pastable(c, arriving);
+      }  // the clipboard's text let go before the box takes its copy: a long one is held twice at most
       if (text.empty()) return false;
       replace_selection(c, text);
       break;

@@ -50,6 +50,9 @@ FrontEnd::Impl::~Impl() {
     delete s.widget.data();
   }
   delete dropdown;
+  // Menus still open are no window's: they go with the front end that answers them.
+  delete popup_menu.data();
+  delete edit_menu.data();
 }
 
 void FrontEnd::Impl::ensure_widget(int w) {
@@ -272,12 +275,13 @@ void FrontEnd::Impl::show_popup() {
   }
   PopupMenu popup = *model().popup;
   auto* menu = new QMenu();
+  popup_menu = menu;
   menu->setAttribute(Qt::WA_DeleteOnClose);
   menu->setFont(font_of(ElementSpec{}));
   auto picked = std::make_shared<ControlRef>(ControlRef{-1, -1});
   for (ControlRef item : menu_items(popup.menu)) add_menu_item(menu, item, menu, [picked, item] { *picked = item; });
   // The menu hides before its item reports the choice: decide once both are in.
-  QObject::connect(menu, &QMenu::aboutToHide, [this, picked] {
+  QObject::connect(menu, &QMenu::aboutToHide, &alive, [this, picked] {
     QTimer::singleShot(0, &alive, [this, picked] {
       popup_open = false;
       if (picked->window >= 0) {
@@ -308,7 +312,7 @@ void FrontEnd::Impl::show_edit_menu() {
     QObject::connect(a, &QAction::triggered, menu, [picked, command = item.command] { *picked = command; });
   }
   // As with the tray menu: the menu hides before its item reports the choice.
-  QObject::connect(menu, &QMenu::aboutToHide, [this, picked] {
+  QObject::connect(menu, &QMenu::aboutToHide, &alive, [this, picked] {
     QTimer::singleShot(0, &alive, [this, picked] {
       edit_menu_open = false;
       if (*picked) {

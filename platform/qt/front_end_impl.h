@@ -60,7 +60,8 @@ struct FrontEnd::Impl {
   bool popup_open = false;
   bool edit_menu_open = false;  // until the model hears how the shown edit menu closed
   QPointer<QMenu> edit_menu;
-  bool tray_waits = true;  // the notification icon's D-Bus set-up is slow: it waits for the first paint
+  QPointer<QMenu> popup_menu;  // the pop-up menu while it shows
+  bool tray_waits = true;      // the notification icon's D-Bus set-up is slow: it waits for the first paint
   int active = -1;
   std::optional<ControlRef> pressed;  // the button drawn pressed
   DropList* dropdown = nullptr;

@@ -132,9 +132,12 @@ struct XSelectionReader::Impl {
     if (e.xselection.property == None) return Answer::refused;
     out = take_property();
     if (out.type != incr) return Answer::handed;
-    // In pieces: taking one asks for the next, and an empty one ends them. The owner told at least
-    // how long the whole is; believed as far as a quarter of a GiB.
+    // In pieces: taking one asks for the next, and an empty one ends them. The owner may tell at
+    // least how long the whole is (believed as far as a quarter of a GiB); one that does not (xclip)
+    // has its pieces kept apart and joined once, not in room grown again and again, which at its
+    // peak holds the text three times.
     std::string whole;
+    std::vector<std::string> pieces;
     if (out.format == 32 && out.bytes.size() >= sizeof(long)) {
       long least = 0;
       out.bytes.copy(reinterpret_cast<char*>(&least), sizeof least);
@@ -148,10 +151,19 @@ struct XSelectionReader::Impl {
       if (!await(piece, deadline, e)) return Answer::none_in_time;
       Property part = take_property();
       if (part.bytes.empty()) {
+        if (!pieces.empty()) {
+          std::size_t size = whole.size();
+          for (const std::string& p : pieces) size += p.size();
+          whole.reserve(size);
+          for (std::string& p : pieces) whole += p, std::string().swap(p);
+        }
         out = {part.type, part.format, std::move(whole)};
         return Answer::handed;
       }
-      whole += part.bytes;
+      if (pieces.empty() && whole.size() + part.bytes.size() <= whole.capacity())
+        whole += part.bytes;
+      else
+        pieces.push_back(std::move(part.bytes));
     }
   }
 

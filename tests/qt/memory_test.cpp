@@ -90,9 +90,11 @@ class MemoryTest : public ::testing::Test {
     if (!control_state(grid)->grid.editing) user::key(vk::f2);
     board->content = utf8;
     user::key(vk::v, user::ctrl_held);
-    board->content = std::string();
+    let_go_of_clipboard();
     paint();
   }
+  // The clipboard's text and its room: a string assigned an empty one keeps its room.
+  void let_go_of_clipboard() { std::string().swap(board->content); }
   std::size_t edited_bytes() const { return control_state(grid)->grid.edit.text.size(); }
 
   std::shared_ptr<RecordingClipboard> board;
@@ -120,7 +122,7 @@ TEST_F(MemoryTest, CellsEmptiedByDeleteKeepNoSecondCopy) {
   for (int row = 0; row < 12; ++row) rows += copied(mib) + "\n";
   board->content = rows;
   user::key(vk::v, user::ctrl_held);
-  board->content = std::string();
+  let_go_of_clipboard();
   paint();
   ASSERT_GT(control_state(grid)->grid.cell(12, 0).size(), 900u * 1000u);
   const long filled = resident();
@@ -131,15 +133,14 @@ TEST_F(MemoryTest, CellsEmptiedByDeleteKeepNoSecondCopy) {
   EXPECT_LE(resident() - filled, 2 * mib) << "Delete, which Ctrl+Z takes back";
 }
 
-// Still failing: about twice the cells' texts stay resident after the grid is cleared.
-TEST_F(MemoryTest, DISABLED_AClearedGridGivesItsCellsMemoryBack) {
+// Twelve cells of a MiB each, pasted and painted, give their memory back when the grid is cleared.
+TEST_F(MemoryTest, AClearedGridGivesItsCellsMemoryBack) {
   const long before = resident();
-  std::string rows;
-  for (int row = 0; row < 12; ++row) rows += copied(mib) + "\n";
-  board->content = rows;
+  for (int row = 0; row < 12; ++row) board->content += copied(mib) + "\n";
   user::key(vk::v, user::ctrl_held);
-  board->content = std::string();
+  let_go_of_clipboard();
   paint();
+  ASSERT_GT(control_state(grid)->grid.cell(12, 0).size(), 900u * 1000u);
   clear_grid(grid);
   paint();
   EXPECT_LE(resident() - before, 3 * mib);

@@ -1,19 +1,47 @@
 // Pastes from the desktop's clipboard and primary selection into an edit box, through the program's
 // clipboard service, as told on standard input between turns of Qt's event loop: a line "ctrl-v" or
-// "middle" empties the box, pastes, and prints as shell assignments the milliseconds the paste took
-// and what the box then holds (UTF-8):  MS=... TEXT=...   "select" selects what the box holds, which
-// makes it the primary selection, and prints the same. "ready" first; the input's end ends it.
+// "middle" empties the box, pastes, and prints as shell assignments the milliseconds the paste took,
+// what the box then holds (UTF-8, or "long" past 4 KiB) and its bytes, and the resident memory in KiB
+// before the paste and at most during it:  MS=... TEXT=... BYTES=... BEFORE_KIB=... PEAK_KIB=...
+// "select" selects what the box holds, which makes it the primary selection, and prints the same.
+// "ready" first; the input's end ends it.
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QSocketNotifier>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 #include "platform/controls.h"
 #include "platform/keys.h"
 #include "platform/model.h"
 #include "platform/qt/front_end.h"
+#include "platform/qt/paint.h"
 #include "platform/user.h"
+
+namespace {
+
+// A line of /proc/self/status in KiB: VmRSS, VmHWM.
+long status_kib(const char* name) {
+  long kib = 0;
+  if (FILE* f = std::fopen("/proc/self/status", "r")) {
+    char line[256];
+    while (std::fgets(line, sizeof line, f))
+      if (std::strncmp(line, name, std::strlen(name)) == 0) kib = std::atol(line + std::strlen(name) + 1);
+    std::fclose(f);
+  }
+  return kib;
+}
+
+// The peak resident memory starts again from what is resident now.
+void reset_peak() {
+  if (FILE* f = std::fopen("/proc/self/clear_refs", "w")) {
+    std::fputs("5", f);
+    std::fclose(f);
+  }
+}
+
+}  // namespace
 
 int main(int argc, char** argv) {
   QApplication app(argc, argv);
@@ -27,6 +55,7 @@ int main(int argc, char** argv) {
   Services services;
   services.clipboard = qt::make_clipboard_service();
   reset_model(services);
+  set_text_measure(qt::font_measure());  // the box's line measured as the program measures it
   user::start([] { open_window(WindowId::main_window); });
   const ControlRef box = find_control(WindowId::main_window, "box");
   user::click(box);
@@ -39,6 +68,8 @@ int main(int argc, char** argv) {
     }
     const bool select = std::strncmp(line, "select", 6) == 0;
     if (!select) set_control_text(box, "");
+    reset_peak();
+    const long before_kib = status_kib("VmRSS:");
     QElapsedTimer clock;
     clock.start();
     if (select) {
@@ -49,8 +80,11 @@ int main(int argc, char** argv) {
     } else {
       user::key(vk::v, user::ctrl_held);
     }
-    std::printf("MS=%lld TEXT='%s'\n", static_cast<long long>(clock.elapsed()),
-                gbk_to_utf8(get_control_text(box)).c_str());
+    const long long ms = clock.elapsed();
+    const long peak_kib = status_kib("VmHWM:");
+    const Text& text = get_control_text(box);
+    std::printf("MS=%lld TEXT='%s' BYTES=%zu BEFORE_KIB=%ld PEAK_KIB=%ld\n", ms,
+                text.size() > 4096 ? "long" : gbk_to_utf8(text).c_str(), text.size(), before_kib, peak_kib);
     std::fflush(stdout);
   });
   std::printf("ready\n");

@@ -5,7 +5,7 @@
 //
 //   kelvorin-random-actions [--seed N] [--actions N] [--seconds S] [--bound-ms M]
 //                           [--shrink-seconds S] [--out FILE] [--every-window] [--paint N]
-//                           [--most-memory RATIO] [--painting-changes-nothing]
+//                           [--most-memory RATIO] [--painting-changes-nothing] [--window]
 #include <sys/wait.h>
 #include <time.h>
 #include <unistd.h>
@@ -31,6 +31,7 @@
 #include "tests/scenarios/runner.h"
 #ifdef KV_PAINT
 #include "tests/random_actions/paint_windows.h"
+#include "tests/random_actions/real_window.h"
 #endif
 
 namespace kv {
@@ -146,6 +147,35 @@ const Text& every_gbk_character() {
   return all;
 }
 
+// A UTF-8 text of any characters Unicode has, surrogates aside, up to a MiB long.
+std::string random_utf8(Random& r) {
+  std::string t;
+  const std::size_t size = static_cast<std::size_t>(r.between(1 << 16, 1 << 20));
+  while (t.size() < size) {
+    int c = r.one_in(4) ? r.between(0x20, 0x7E) : r.one_in(2) ? r.between(0x80, 0xFFFF) : r.between(0x10000, 0x10FFFF);
+    if (c >= 0xD800 && c <= 0xDFFF) c = 0xFFFD;
+    if (c < 0x80) {
+      t += static_cast<char>(c);
+    } else if (c < 0x800) {
+      t += static_cast<char>(0xC0 | (c >> 6)), t += static_cast<char>(0x80 | (c & 0x3F));
+    } else if (c < 0x10000) {
+      t += static_cast<char>(0xE0 | (c >> 12)), t += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+      t += static_cast<char>(0x80 | (c & 0x3F));
+    } else {
+      t += static_cast<char>(0xF0 | (c >> 18)), t += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
+      t += static_cast<char>(0x80 | ((c >> 6) & 0x3F)), t += static_cast<char>(0x80 | (c & 0x3F));
+    }
+  }
+  return t;
+}
+
+// Bytes of no text at all, up to a MiB.
+std::string random_bytes(Random& r) {
+  std::string t(static_cast<std::size_t>(r.between(1 << 16, 1 << 20)), '\0');
+  for (char& c : t) c = static_cast<char>(r.below(256));
+  return t;
+}
+
 // What a hostile desktop leaves on the clipboard: a text up to a MiB long, every character GBK holds
 // (and so every pair of neighbours a font may kern), or thousands of different characters.
 Text hostile_text(Random& r) {
@@ -167,9 +197,15 @@ Text hostile_text(Random& r) {
 }
 
 // What another program left on the clipboard: mostly what it converts to, now and then broken bytes,
-// and rarely something hostile.
+// and rarely something hostile: a long text of GBK's characters, of any characters, or no text at all.
 std::string clipboard_text(Random& r) {
-  if (r.one_in(60)) return quoted_utf8(gbk_to_utf8(hostile_text(r)));
+  if (r.one_in(60)) {
+    switch (r.below(5)) {
+      case 0: return quoted_utf8(random_utf8(r));
+      case 1: return quoted(random_bytes(r));
+      default: return quoted_utf8(gbk_to_utf8(hostile_text(r)));
+    }
+  }
   Text t = random_text(r);
   return r.one_in(8) ? quoted(t) : quoted_utf8(gbk_to_utf8(t));
 }
@@ -591,6 +627,7 @@ struct Options {
   int paint_every = 0;           // actions between paints of the shown windows; 0: none
   double most_memory = 0;        // the resident memory at the end may be at most this many times that after the start
   bool compare_painted = false;  // the same actions with and without painting leave the same model
+  bool window = false;           // on the real window, on $DISPLAY
 };
 
 const scenario::Program program{define_layouts, start_program};
@@ -748,27 +785,56 @@ std::vector<std::string> next_steps(Person& person) {
   return steps;
 }
 
+// On the real window (--window): the program as the Qt front end shows it, its clipboard the desktop's,
+// which another program fills.
+scenario::Program window_program() {
+  scenario::Program p = program;
+#ifdef KV_PAINT
+  open_display();
+  p.desktop_clipboard = desktop_clipboard();
+  p.offer = offer_on_desktop;
+#endif
+  return p;
+}
+
 // The random run itself, in a child: each step is written to `log_fd` before it is taken.
 int random_run(const Options& o, int log_fd) {
   Person person(o.seed);
   std::ostringstream messages;
-  scenario::Session session("random", program, messages);
+  const scenario::Program driven = o.window ? window_program() : program;
+  scenario::Session session("random", driven, messages);
   auto take = [&](const std::string& step) {
     std::string line = step + "\n";
     if (write(log_fd, line.data(), line.size()) < 0) std::_Exit(4);
-    if (feed_timed(session, step, o.bound_ms, std::cerr) && !session.result().unreadable) return true;
+#ifdef KV_PAINT
+    if (o.window && step == "start") new_front_end();
+#endif
+    const bool held = feed_timed(session, step, o.bound_ms, std::cerr) && !session.result().unreadable;
+#ifdef KV_PAINT
+    if (o.window) show_on_display();
+#endif
+    if (held) return true;
     std::cerr << messages.str();
     return false;
   };
   if (!take("start")) return 3;
   paint(o, 0);
+#ifdef KV_PAINT
+  if (o.window) settle(2);  // the windows mapped under the window manager and painted
+#endif
   const long start_kib = resident_kib();
   long most_kib = start_kib;
-  double end = now_seconds() + o.seconds;
+  const double began = now_seconds();
+  double end = began + o.seconds;
   long long done = 0;
+  int minutes = 0;
+  std::cout << "resident memory after the start: " << start_kib / 1024 << " MiB" << std::endl;
   for (; o.seconds > 0 ? now_seconds() < end : done < o.actions; ++done) {
     paint(o, done);
-    if (done % 1000 == 0) most_kib = std::max(most_kib, resident_kib());
+    if (done % 1000 == 0 || o.window) most_kib = std::max(most_kib, resident_kib());
+    if (now_seconds() - began >= 60.0 * (minutes + 1))
+      std::cout << "minute " << ++minutes << ": " << resident_kib() / 1024 << " MiB resident, " << done << " actions"
+                << std::endl;
     for (int w = 0; w < window_count; ++w)
       if (window_state(w).loaded) person.coverage().windows_loaded.insert(w);
     for (const std::string& step : next_steps(person))
@@ -793,6 +859,9 @@ int random_run(const Options& o, int log_fd) {
             << ", an edit menu was open: " << c.edit_menu_open;
   std::cout << "\nresident memory: " << start_kib / 1024 << " MiB after the start, " << resident_kib() / 1024
             << " MiB at the end, " << std::max(most_kib, resident_kib()) / 1024 << " MiB at most\n";
+#ifdef KV_PAINT
+  if (o.window) close_display();
+#endif
   if (o.most_memory > 0 && static_cast<double>(resident_kib()) > o.most_memory * static_cast<double>(start_kib)) {
     std::cerr << "resident memory grew more than " << o.most_memory << " times\n";
     return 6;
@@ -959,6 +1028,8 @@ Options parse(int argc, char** argv) {
       o.paint_every = std::stoi(value());
     else if (a == "--painting-changes-nothing" && painting)
       o.compare_painted = true;
+    else if (a == "--window" && painting)
+      o.window = true;
     else if (a == "--most-memory")
       o.most_memory = std::stod(value());
     else if (a == "--every-window")
@@ -968,6 +1039,8 @@ Options parse(int argc, char** argv) {
                    "                              [--shrink-seconds S] [--out FILE] [--every-window]\n"
                    "                              [--paint N]  (the ordinary build's: paints every N actions)\n"
                    "                              [--most-memory RATIO]\n"
+                   "                              [--window]  (the ordinary build's: on the real window, on\n"
+                   "                               $DISPLAY, pastes from xclip)\n"
                    "                              [--painting-changes-nothing]  (the ordinary build's: the same\n"
                    "                               actions painted and not leave the same model)\n";
       std::exit(2);
@@ -999,13 +1072,19 @@ int run(int argc, char** argv) {
 
   std::string signature = signature_of(report, status);
   std::cout << "random actions, seed " << o.seed << ": failed after " << steps.size() << " steps: " << signature
-            << "\nshortening the steps (at most " << o.shrink_seconds << " s)...\n";
+            << "\n";
+  // The replays leave the real window out: on it, the last steps as they were taken.
+  if (o.window) steps.erase(steps.begin(), steps.end() - std::min<long>(static_cast<long>(steps.size()), 300));
+  if (!o.window) std::cout << "shortening the steps (at most " << o.shrink_seconds << " s)...\n";
   std::cout.flush();
-  std::vector<std::string> shortest = shrink(steps, signature, o);
-  bool reproduced = replay(shortest, o.bound_ms) == signature;
+  std::vector<std::string> shortest = o.window ? steps : shrink(steps, signature, o);
+  bool reproduced = !o.window && replay(shortest, o.bound_ms) == signature;
   std::ostringstream file;
   file << "# random actions, seed " << o.seed << ": " << signature << "\n";
-  if (!reproduced) file << "# (these steps did not fail again on their own: the failure depends on more than them)\n";
+  if (o.window)
+    file << "# (the last steps on the real window, as they were taken, not shortened)\n";
+  else if (!reproduced)
+    file << "# (these steps did not fail again on their own: the failure depends on more than them)\n";
   for (const std::string& step : shortest) file << step << "\n";
   std::ofstream(o.out) << file.str();
   std::cout << "the shortest steps that fail (" << shortest.size() << "), written to " << o.out << ":\n"

@@ -425,7 +425,9 @@ class Runner {
     sheet_ = std::make_shared<RecordingSpreadsheet>();
     sheet_->available = spreadsheet_;
     clipboard_ = std::make_shared<RecordingClipboard>();
-    reset_model({processes_, sound_, messages_, sheet_, clipboard_});
+    std::shared_ptr<ClipboardService> clipboard = clipboard_;
+    if (program_.desktop_clipboard) clipboard = program_.desktop_clipboard;
+    reset_model({processes_, sound_, messages_, sheet_, clipboard});
     model().screen_width = screen_w_;
     model().screen_height = screen_h_;
     before_action();
@@ -551,14 +553,20 @@ class Runner {
   // "paste" also presses Ctrl+V where the focus is; "clipboard" only fills the clipboard.
   bool on_paste(const Line& l) {
     if (!l.quoted[1]) return false;
-    clipboard_->content = l.words[1];
+    if (program_.offer)
+      program_.offer(false, l.words[1]);
+    else
+      clipboard_->content = l.words[1];
     if (l.words[0] == "paste") user::key(vk::v, user::ctrl_held);
     return true;
   }
 
   bool on_primary(const Line& l) {
     if (!l.quoted[1]) return false;
-    clipboard_->selected = l.words[1];
+    if (program_.offer)
+      program_.offer(true, l.words[1]);
+    else
+      clipboard_->selected = l.words[1];
     return true;
   }
 

@@ -9,12 +9,18 @@
 #include <string>
 
 #include "platform/controls.h"
+#include "platform/services.h"
 
 namespace kv::scenario {
 
 struct Program {
   std::function<void()> define_layouts;  // once, before the first start
   std::function<void()> start;           // the program's start order
+  // A driver of the real window: the desktop's clipboard instead of a recording one, and another
+  // program offering a text on it (its primary selection when `primary`) for "paste", "clipboard"
+  // and "primary" lines.
+  std::shared_ptr<ClipboardService> desktop_clipboard = nullptr;
+  std::function<void(bool primary, const std::string& text)> offer = nullptr;
 };
 
 struct Result {
