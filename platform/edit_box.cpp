@@ -32,22 +32,53 @@ void changed(ControlRef c) {
   if (kind_of(c) == Kind::EditBox) raise_event(c, &Handlers::content_changed);
 }
 
-// Replaces the selection with `text` as one change: one content_changed, one undo step.
-void replace_selection(ControlRef c, const Text& text) {
+// Replaces the selection with `text` as one change: one content_changed, one undo step. A whole
+// text replaced is moved into the undo, and the new one in: a long paste is not held twice.
+void replace_selection(ControlRef c, Text text) {
   EditableText& s = *edited_text(c);
-  remember_for_undo(c, s.text, s.caret, false);
-  int from = s.caret - s.selection;
-  s.text.replace(static_cast<size_t>(from), static_cast<size_t>(s.selection), text);
-  s.caret = from + static_cast<int>(text.size());
+  const int from = s.caret - s.selection;
+  const int size = static_cast<int>(text.size());
+  if (from == 0 && s.selection == static_cast<int>(s.text.size())) {
+    remember_for_undo(c, Text(), s.caret, false);
+    s.undo_text = std::exchange(s.text, std::move(text));
+  } else {
+    remember_for_undo(c, s.text, s.caret, false);
+    s.text.replace(static_cast<size_t>(from), static_cast<size_t>(s.selection), text);
+  }
+  s.caret = from + size;
   s.selection = 0;
   s.caret_left = false;
   changed(c);
 }
 
+}  // namespace
+
+void keep_typeable(Text& text, unsigned flags) {
+  std::size_t kept = 0;
+  for (std::size_t i = 0; i < text.size();) {
+    const std::size_t n = gbk_char_length(text, i);
+    const auto b = static_cast<unsigned char>(text[i]);
+    const bool takes = (flags & decimal_entry) ? decimal_entry_takes(std::string_view(text).substr(i, n))
+                                               : n > 1 || (b >= 0x20 && b != 0x7F);
+    if (takes) {
+      if (kept != i) Text::traits_type::move(&text[kept], &text[i], n);
+      kept += n;
+    }
+    i += n;
+  }
+  text.resize(kept);
+}
+
+namespace {
+
 // What typing would let into the box: its first line without control characters, in a
-// decimal-entry box only the digits, "-" and ".".
-Text pastable(ControlRef c, std::string_view gbk) {
-  return typeable(gbk.substr(0, std::min(gbk.find_first_of("\r\n"), gbk.size())), element_spec(c).flags);
+// decimal-entry box only the digits, "-" and ".". Filtered where it lies, so that a long
+// clipboard is held once more at most, while it becomes GBK.
+Text pastable(ControlRef c, Text arriving) {
+  arriving.resize(std::min(arriving.find_first_of("\r\n"), arriving.size()));
+  keep_typeable(arriving, element_spec(c).flags);
+  if (arriving.capacity() > 2 * arriving.size() + 64) arriving.shrink_to_fit();  // most of it was left out
+  return arriving;
 }
 
 // What a person cannot see is not what they copy: a hidden key box's keystrokes never leave it.
@@ -110,13 +141,8 @@ EditableText* edited_text(ControlRef c) {
 }
 
 Text typeable(std::string_view gbk, unsigned flags) {
-  Text out;
-  for (size_t i = 0; i < gbk.size();) {
-    const std::string_view ch = gbk.substr(i, gbk_char_length(gbk, i));
-    const auto b = static_cast<unsigned char>(ch[0]);
-    if ((flags & decimal_entry) ? decimal_entry_takes(ch) : ch.size() > 1 || (b >= 0x20 && b != 0x7F)) out += ch;
-    i += ch.size();
-  }
+  Text out(gbk);
+  keep_typeable(out, flags);
   return out;
 }
 
@@ -124,31 +150,36 @@ bool decimal_entry_takes(std::string_view ch) {
   return ch.size() == 1 && ((ch[0] >= '0' && ch[0] <= '9') || ch[0] == '-' || ch[0] == '.');
 }
 
-Text clipboard_to_gbk(std::string_view utf8) {
-  Text out;
-  out.reserve(utf8.size());  // never longer: grown piecemeal, a long text would be held twice over
-  for (size_t i = 0; i < utf8.size();) {
+Text clipboard_to_gbk(std::string utf8) {
+  // Made GBK where it lies, which never takes more bytes than UTF-8: a long text is not held twice.
+  std::size_t out = 0;
+  auto put = [&](std::string_view bytes) {
+    Text::traits_type::move(&utf8[out], bytes.data(), bytes.size());
+    out += bytes.size();
+  };
+  for (std::size_t i = 0; i < utf8.size();) {
     auto b = static_cast<unsigned char>(utf8[i]);
-    size_t n = b < 0x80 ? 1 : (b >> 5) == 0x6 ? 2 : (b >> 4) == 0xE ? 3 : (b >> 3) == 0x1E ? 4 : 1;
+    std::size_t n = b < 0x80 ? 1 : (b >> 5) == 0x6 ? 2 : (b >> 4) == 0xE ? 3 : (b >> 3) == 0x1E ? 4 : 1;
     n = std::min(n, utf8.size() - i);
-    std::string_view ch = utf8.substr(i, n);
+    const std::size_t at = i;
     i += n;
     if (b == '\r') {
-      out += '\n';
+      put("\n");
       if (i < utf8.size() && utf8[i] == '\n') ++i;
       continue;
     }
     if (b < 0x80) {
-      out += static_cast<char>(b);
+      utf8[out++] = static_cast<char>(b);
       continue;
     }
     // The converter writes "?" for what GBK cannot hold, and a lone byte for the euro sign:
     // such characters are left out.
-    Text gbk = utf8_to_gbk(ch);
-    if (gbk.find('?') == Text::npos && is_valid_gbk(gbk)) out += gbk;
+    const Text gbk = utf8_to_gbk(std::string_view(utf8).substr(at, n));
+    if (gbk.size() <= n && gbk.find('?') == Text::npos && is_valid_gbk(gbk)) put(gbk);
   }
-  if (out.capacity() > 2 * out.size() + 64) out.shrink_to_fit();  // most of it was left out
-  return out;
+  utf8.resize(out);
+  if (utf8.capacity() > 2 * utf8.size() + 64) utf8.shrink_to_fit();  // most of it was left out
+  return utf8;
 }
 
 std::string gbk_to_clipboard(const Text& gbk) {
@@ -189,15 +220,21 @@ void remember_for_undo(ControlRef c, const Text& before, int caret_before, bool 
   s->undone = false;
 }
 
-void type_at_caret(ControlRef c, std::string_view typed) {
+void type_at_caret(ControlRef c, std::string_view typed) { type_text_at_caret(c, Text(typed)); }
+
+void type_text_at_caret(ControlRef c, Text text) {
   if (!edits_text(c) || !writable(c)) return;
-  const Text text = typeable(typed, element_spec(c).flags);
+  keep_typeable(text, element_spec(c).flags);
   if (text.empty()) return;
   EditableText& s = *edited_text(c);
   remember_for_undo(c, s.text, s.caret, true);
   if (s.selection > 0) erase_range(s, s.caret - s.selection, s.caret);
-  s.text.insert(static_cast<size_t>(s.caret), text);
-  s.caret += static_cast<int>(text.size());
+  const int size = static_cast<int>(text.size());
+  if (s.text.empty())
+    s.text = std::move(text);
+  else
+    s.text.insert(static_cast<size_t>(s.caret), text);
+  s.caret += size;
   changed(c);
 }
 
@@ -237,12 +274,12 @@ void place_caret(ControlRef c, int position, int selection) {
 
 bool paste_primary(ControlRef c, int position) {
   if (!edits_text(c) || !is_enabled(c) || !writable(c) || !clipboard()) return false;
-  const Text arriving = clipboard_to_gbk(clipboard()->primary());
+  Text arriving = clipboard_to_gbk(clipboard()->primary());
   if (detail::grid_paste_block(c, arriving)) return true;
-  Text text = pastable(c, arriving);
+  Text text = pastable(c, std::move(arriving));
   if (text.empty()) return false;
   place_caret(c, position, 0);
-  replace_selection(c, text);
+  replace_selection(c, std::move(text));
   return true;
 }
 
@@ -289,14 +326,11 @@ bool run_edit_command(ControlRef c, EditCommand command) {
       break;
     case EditCommand::copy: clipboard()->set_text(gbk_to_clipboard(selected_text(s))); break;
     case EditCommand::paste: {
-      Text text;
-      {
-        const Text arriving = clipboard_to_gbk(clipboard()->text());
-        if (detail::grid_paste_block(c, arriving)) break;
-        text = pastable(c, arriving);
-      }  // the clipboard's text let go before the box takes its copy: a long one is held twice at most
+      Text arriving = clipboard_to_gbk(clipboard()->text());
+      if (detail::grid_paste_block(c, arriving)) break;
+      Text text = pastable(c, std::move(arriving));
       if (text.empty()) return false;
-      replace_selection(c, text);
+      replace_selection(c, std::move(text));
       break;
     }
     case EditCommand::clear: replace_selection(c, ""); break;

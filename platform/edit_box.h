@@ -53,6 +53,8 @@ void remember_for_undo(ControlRef box, const Text& before, int caret_before, boo
 void place_caret(ControlRef box, int position, int selection);
 // Typed characters in place of the selection, at the caret, as typeable lets them in.
 void type_at_caret(ControlRef box, std::string_view typed);
+// The same, taking the text over: a long paste is filtered where it lies and moved in, not copied.
+void type_text_at_caret(ControlRef box, Text typed);
 // Backspace, or Delete (`forward`): the selection, else the character before or after the caret.
 void delete_at_caret(ControlRef box, bool forward);
 // A middle click at byte `position`: the primary selection goes in there as a paste would;
@@ -67,10 +69,12 @@ bool takes_free_text(ControlRef c);
 // What typing lets into a text: whole characters but the control characters; with `flags` of a
 // decimal-entry box only what it takes. Every way in (keys, input methods, pastes) comes through here.
 Text typeable(std::string_view gbk, unsigned flags = 0);
+// The same in the text's own room.
+void keep_typeable(Text& text, unsigned flags = 0);
 // A character (one or two GBK bytes) that a decimal-entry box lets in: a digit, "-" or ".".
 bool decimal_entry_takes(std::string_view ch);
 // Clipboard text as GBK, without the characters GBK cannot hold; CR LF and CR end lines as LF does.
-Text clipboard_to_gbk(std::string_view utf8);
+Text clipboard_to_gbk(std::string utf8);
 // GBK text for the desktop clipboard: UTF-8, its lines ending in LF alone.
 std::string gbk_to_clipboard(const Text& gbk);
 

@@ -104,13 +104,14 @@ void keep_bounded(std::vector<GridState::Change>& changes) {
   changes.erase(changes.begin(), changes.end() - static_cast<std::ptrdiff_t>(kept));
 }
 
-void write_cells(ControlRef c, GridState& g, const std::vector<CellText>& writes) {
+void write_cells(ControlRef c, GridState& g, std::vector<CellText> writes) {
   GridState::Change change;
-  for (const CellText& w : writes) {
+  for (CellText& w : writes) {
     if (!g.takes_typing(w.row, w.column) || g.cell(w.row, w.column) == w.text) continue;
-    // The old text moves into the undo record: a cell emptied keeps no room for it.
+    // The old text moves into the undo record, the new one into the cell: a cell emptied keeps no
+    // room for it, and a long paste is held twice, not three times, while it goes in.
     change.push_back({w.row, w.column, std::move(g.cell(w.row, w.column)), w.text});
-    g.cell(w.row, w.column) = w.text;
+    g.cell(w.row, w.column) = std::move(w.text);
   }
   if (change.empty()) return;
   g.redo.clear();
@@ -170,7 +171,7 @@ void clear_range(ControlRef c, GridState& g) {
   std::vector<CellText> writes;
   for (int row = r.top; !r.empty() && row <= r.bottom; ++row)
     for (int col = r.left; col <= r.right; ++col) writes.push_back({row, col, {}});
-  write_cells(c, g, writes);
+  write_cells(c, g, std::move(writes));
 }
 
 // A pasted text (GBK, lines ending in LF) goes into the cells from the selected range's top left
@@ -183,19 +184,42 @@ std::string_view without_last_line_end(std::string_view text) {
 bool is_block(std::string_view text) {
   return without_last_line_end(text).find_first_of("\t\n") != std::string_view::npos;
 }
-void paste_cells(ControlRef c, GridState& g, std::string_view text) {
+
+// Typing at the current cell, the text taken over: a long paste into a cell is not copied.
+bool type_into_cell(ControlRef c, Text text) {
+  GridState* g = grid_of(c);
+  if (!g) return false;
+  int r = g->current_row, col = g->current_column;
+  if (!g->takes_typing(r, col)) return true;
+  keep_typeable(text);
+  if (!text.empty()) {
+    // Typing into a cell that is not being edited replaces its text, which undo brings back.
+    if (!g->editing) {
+      Text was = g->cell(r, col);
+      make_current(c, *g, r, col);
+      begin_edit(*g, {}, false);
+      remember_for_undo(c, was, static_cast<int>(was.size()), true);
+    }
+    type_text_at_caret(c, std::move(text));
+  }
+  mark_changed(c.window);
+  return true;
+}
+
+void paste_cells(ControlRef c, GridState& g, Text pasted) {
   // Into an edit, from its cell whatever else is selected.
   if (g.editing) make_current(c, g, g.current_row, g.current_column);
   grid_end_edit(c, true);
   const CellRange at = g.selected();
   if (at.empty()) return;
-  text = without_last_line_end(text);
-  if (!is_block(text)) {
+  pasted.resize(without_last_line_end(pasted).size());
+  if (!is_block(pasted)) {
     make_current(c, g, at.top, at.left);
-    grid_type(c, text);
+    type_into_cell(c, std::move(pasted));
     grid_end_edit(c, true);
     return;
   }
+  const std::string_view text = pasted;
   std::vector<CellText> writes;
   int row = at.top, col = at.left, right = at.left;
   int rows_out = 0, fields_out = 0;  // lines below the last row; fields right of the last column
@@ -211,7 +235,8 @@ void paste_cells(ControlRef c, GridState& g, std::string_view text) {
     text[to] == '\t' ? ++col : (++row, col = at.left);
     from = to + 1;
   }
-  write_cells(c, g, writes);
+  Text().swap(pasted);  // in its cells now, and in the undo record next
+  write_cells(c, g, std::move(writes));
   // The cells it reached are selected, as a spreadsheet shows a pasted block.
   make_current(c, g, at.top, at.left);
   extend_range(c, g, std::min(row, g.rows - 1), std::min(right, g.columns - 1));
@@ -257,8 +282,11 @@ void grid_end_edit(ControlRef c, bool keep) {
   Text text = std::move(g->edit.text);
   drop_edit(*g);
   g->caret_keys = false;
-  if (keep && g->has(g->current_row, g->current_column))
-    write_cells(c, *g, {{g->current_row, g->current_column, std::move(text)}});
+  if (keep && g->has(g->current_row, g->current_column)) {
+    std::vector<CellText> writes;  // not from a list of one, which would copy the text
+    writes.push_back({g->current_row, g->current_column, std::move(text)});
+    write_cells(c, *g, std::move(writes));
+  }
   mark_changed(c.window);
 }
 
@@ -305,13 +333,14 @@ void grid_paste_primary_at(ControlRef c, int r, int col) {
   grid_choose_cell(c, r, col, false);
   if (g->editing || !g->has(g->current_row, g->current_column) || !clipboard()) return;
   if (!g->takes_typing(g->current_row, g->current_column)) return;
-  if (const Text arriving = clipboard_to_gbk(clipboard()->primary()); !arriving.empty()) paste_cells(c, *g, arriving);
+  if (Text arriving = clipboard_to_gbk(clipboard()->primary()); !arriving.empty())
+    paste_cells(c, *g, std::move(arriving));
 }
 
-bool grid_paste_block(ControlRef c, std::string_view gbk) {
+bool grid_paste_block(ControlRef c, Text& gbk) {
   GridState* g = grid_of(c);
   if (!g || !is_block(gbk)) return false;
-  if (g->takes_typing(g->current_row, g->current_column)) paste_cells(c, *g, gbk);
+  if (g->takes_typing(g->current_row, g->current_column)) paste_cells(c, *g, std::move(gbk));
   return true;
 }
 
@@ -343,9 +372,9 @@ bool run_cells_command(ControlRef c, EditCommand command) {
       if (command == EditCommand::cut) clear_range(c, g);
       return true;
     case EditCommand::paste: {
-      const Text arriving = clipboard_to_gbk(clipboard()->text());
+      Text arriving = clipboard_to_gbk(clipboard()->text());
       if (arriving.empty()) return false;
-      paste_cells(c, g, arriving);
+      paste_cells(c, g, std::move(arriving));
       return true;
     }
     case EditCommand::clear: clear_range(c, g); return true;
@@ -362,24 +391,7 @@ bool run_cells_command(ControlRef c, EditCommand command) {
   return false;
 }
 
-bool grid_type(ControlRef c, std::string_view gbk) {
-  GridState* g = grid_of(c);
-  if (!g) return false;
-  int r = g->current_row, col = g->current_column;
-  if (!g->takes_typing(r, col)) return true;
-  if (const Text text = typeable(gbk); !text.empty()) {
-    // Typing into a cell that is not being edited replaces its text, which undo brings back.
-    if (!g->editing) {
-      Text was = g->cell(r, col);
-      make_current(c, *g, r, col);
-      begin_edit(*g, {}, false);
-      remember_for_undo(c, was, static_cast<int>(was.size()), true);
-    }
-    type_at_caret(c, text);
-  }
-  mark_changed(c.window);
-  return true;
-}
+bool grid_type(ControlRef c, std::string_view gbk) { return type_into_cell(c, Text(gbk)); }
 
 bool grid_key(ControlRef c, int vk, int modifiers, std::string_view typed) {
   GridState* g = grid_of(c);

@@ -29,8 +29,8 @@ bool grid_menu_at_cell(ControlRef grid, int row, int column);
 // as a paste.
 void grid_paste_primary_at(ControlRef grid, int row, int column);
 // A text with tabs or line ends pasted into a cell edit fills the cells from the edited one, as a
-// spreadsheet does; false for a text of one field, which goes in at the caret.
-bool grid_paste_block(ControlRef grid, std::string_view gbk);
+// spreadsheet does, and is taken over; false for a text of one field, which goes in at the caret.
+bool grid_paste_block(ControlRef grid, Text& gbk);
 // The edit menu's commands on the selected cells of a grid while none is edited.
 bool cells_command_enabled(ControlRef grid, EditCommand command);
 bool run_cells_command(ControlRef grid, EditCommand command);

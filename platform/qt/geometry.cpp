@@ -16,7 +16,7 @@ const TextLayout& measure(ControlRef c, const Text& text, int room, MeasureSlot&
   const bool rich = kind_of(c) == Kind::RichText;
   const bool fit = rich || (kind_of(c) == Kind::EditBox && (spec(c).flags & centred));
   auto* m = dynamic_cast<MeasuredLine*>(slot.layout.get());
-  if (m && m->room == room && m->fit == fit && m->font_key == key && m->text() == text) return *m;
+  if (m && m->room == room && m->fit == fit && m->font_key == key && m->ruler.reads(text)) return *m;
   if (!m) slot.layout = std::make_unique<MeasuredLine>(), m = static_cast<MeasuredLine*>(slot.layout.get());
   m->font_key = key, m->room = room, m->fit = fit;
   // A rich text line is drawn in the size its whole line fits in; a centred line in the one its

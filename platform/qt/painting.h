@@ -33,7 +33,6 @@ struct MeasuredLine : TextLayout {
   int x_of(int byte) const override { return ruler.pixel(byte); }
   int nearest(int x) const override { return ruler.nearest(x); }
 
-  const Text& text() const { return ruler.text(); }
   QString font_key;  // of the control's font; no QFont is kept, as the model may outlive Qt
   int room = -1;
   bool fit = false;  // a centred text (a rich text line) that would not fit is drawn smaller, as captions are

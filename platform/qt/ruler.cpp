@@ -196,9 +196,8 @@ class Ruler::Walk {
 
 void Ruler::measure(const Text& t, const QFont& font) {
   measures_ = measures_in(font);
-  // A long text gone is let go; a text measured again keeps its room, as it is on every change.
-  if (text_.capacity() > 4 * (t.size() + 1)) Text().swap(text_);  // assigning would keep the room
   text_ = t;
+  digest_ = std::hash<std::string_view>{}(text_);
   const std::size_t most_marks = t.size() / mark_every + 2;
   if (marks_.capacity() > 4 * most_marks) marks_ = {};
   marks_.reserve(most_marks);
@@ -208,6 +207,12 @@ void Ruler::measure(const Text& t, const QFont& font) {
     if (w.index() % mark_every == 0) marks_.push_back(w.at());
   end_ = w.at();
   places_ = w.index() + 1;
+}
+
+bool Ruler::reads(const Text& t) {
+  if (t.size() != text_.size() || std::hash<std::string_view>{}(t) != digest_) return false;
+  text_ = t;
+  return true;
 }
 
 Ruler::Place Ruler::place(std::size_t index) const {

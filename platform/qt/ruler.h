@@ -8,6 +8,7 @@
 #include <QFont>
 #include <cstdint>
 #include <memory>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -30,14 +31,17 @@ class Ruler {
   Ruler() = default;
   Ruler(const Text& gbk, const QFont& font) { measure(gbk, font); }
   // Measures anew, in the memory of the last measure: a long text is measured on every change.
+  // The ruler keeps no copy of the text but reads it where it lies, which must stay as it is while
+  // the ruler is asked.
   void measure(const Text& gbk, const QFont& font);
+  // Whether `gbk` holds the text last measured, by its length and a digest of its bytes; when it does,
+  // the ruler reads it there from now on.
+  bool reads(const Text& gbk);
 
   // The width of the text before the character that holds the byte, or of the whole at its end,
   // in whole pixels as QFontMetrics rounds a width.
   int pixel(int byte) const;
   int width() const;
-  // The text measured.
-  const Text& text() const { return text_; }
   // Where that character's glyph stands in the whole line: kerned towards the one before it.
   double glyph_x(int byte) const;
   // The character boundary nearest to x, the first of equally near ones.
@@ -65,7 +69,8 @@ class Ruler {
   template <class Reached>
   std::size_t first_reaching(Reached reached) const;
 
-  Text text_;
+  std::string_view text_;
+  std::size_t digest_ = 0;
   std::shared_ptr<Measures> measures_;
   Place end_;
   std::size_t places_ = 1;  // the characters and the end

@@ -24,6 +24,25 @@ KV_CONTROL(main_window, grid);
 
 constexpr long mib = 1 << 20;
 
+// The peak of the process's resident memory in bytes, since the last reset_peak.
+long peak_resident() {
+  long kib = 0;
+  if (FILE* f = std::fopen("/proc/self/status", "r")) {
+    char line[256];
+    while (std::fgets(line, sizeof line, f))
+      if (std::sscanf(line, "VmHWM: %ld", &kib) == 1) break;
+    std::fclose(f);
+  }
+  return kib * 1024;
+}
+
+void reset_peak() {
+  if (FILE* f = std::fopen("/proc/self/clear_refs", "w")) {
+    std::fputs("5", f);
+    std::fclose(f);
+  }
+}
+
 // The process's resident memory in bytes.
 long resident() {
   long pages = 0, in_memory = 0;
@@ -144,6 +163,31 @@ TEST_F(MemoryTest, AClearedGridGivesItsCellsMemoryBack) {
   clear_grid(grid);
   paint();
   EXPECT_LE(resident() - before, 3 * mib);
+}
+
+// A long clipboard pasted into cells not being edited, as one field and as a block of two, is
+// held twice at most while it goes in: read, made GBK and filtered where it lies, and moved in.
+TEST_F(MemoryTest, ALongPasteIntoCellsPeaksAtTwiceItsText) {
+  const std::string half = copied(4 * mib);
+  const struct {
+    const char* what;
+    std::string text;
+  } pastes[] = {{"one field", half + half}, {"two fields", half + "\t" + half}};
+  for (const auto& p : pastes) {
+    clear_grid(grid);
+    detail::grid_choose_cell(grid, 1, 0, false);
+    paint();
+    board->content = p.text;
+    const long before = resident();
+    reset_peak();
+    user::key(vk::v, user::ctrl_held);
+    const long peak = peak_resident() - before;
+    let_go_of_clipboard();
+    paint();
+    ASSERT_GT(control_state(grid)->grid.cell(1, 0).size(), 3u * mib) << p.what;
+    EXPECT_LE(peak, 2 * static_cast<long>(p.text.size()) + 2 * mib)
+        << p.what << ": " << peak / 1024 << " KiB for " << p.text.size() / 1024 << " KiB of text";
+  }
 }
 
 }  // namespace

@@ -14,6 +14,7 @@
 
 #include "platform/controls.h"
 #include "platform/keys.h"
+#include "platform/large_blocks.h"
 #include "platform/model.h"
 #include "platform/qt/front_end.h"
 #include "platform/qt/paint.h"
@@ -44,6 +45,7 @@ void reset_peak() {
 }  // namespace
 
 int main(int argc, char** argv) {
+  kv::give_large_blocks_back();  // as the program does
   QApplication app(argc, argv);
   using namespace kv;
   define_window(
