@@ -50,6 +50,7 @@ int main(int argc, char** argv) {
   fedisableexcept(FE_ALL_EXCEPT);
   kv::give_large_blocks_back();
   if (!std::getenv("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "xcb");
+  kv::qt::keep_glyphs_once();
   kv::set_path_roots(kv::path_roots());
   // The program's folder is the working folder, changed while no other thread runs: Qt's and
   // ours would resolve a relative path against either.

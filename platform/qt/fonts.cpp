@@ -48,6 +48,10 @@ void load_font_configuration() {
   font_hinted();
 }
 
+void keep_glyphs_once() {
+  if (!qEnvironmentVariableIsSet("QT_NO_FT_CACHE")) qputenv("QT_NO_FT_CACHE", "1");
+}
+
 QFont font_of(const ElementSpec& e) {
   QFont f(QString::fromLatin1(font_family));
   f.setPixelSize(e.font_size > 0 ? e.font_size : 12);

@@ -32,6 +32,9 @@ QFont font_of(const ElementSpec& e);
 // Reads the desktop's font configuration, which the first text drawn needs; thread-safe, so it
 // can be done on another thread before Qt asks for it.
 void load_font_configuration();
+// Before Qt starts: a glyph is kept once, in the painter's cache, and not a second time by its font
+// as FreeType loaded it, where a text of thousands of different characters would leave it for good.
+void keep_glyphs_once();
 // The decoded picture, or what of it the view shows; the QImage and its copies share it.
 QImage image_of(const ByteBlock& bytes, PictureView view = {});
 

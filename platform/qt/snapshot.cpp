@@ -15,6 +15,7 @@ namespace {
 void ensure_application() {
   if (QCoreApplication::instance()) return;
   qputenv("QT_QPA_PLATFORM", "offscreen");  // a snapshot never needs a screen
+  qt::keep_glyphs_once();                   // painted as the program paints
   static int argc = 1;
   static char name[] = "kelvorin";
   static char* argv[] = {name, nullptr};

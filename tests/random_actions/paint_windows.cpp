@@ -16,6 +16,7 @@ namespace kv {
 void measure_by_qt_fonts() {
   static const bool started = [] {
     qputenv("QT_QPA_PLATFORM", "offscreen");
+    qt::keep_glyphs_once();  // as the program does
     static int argc = 1;
     static char name[] = "kelvorin";
     static char* argv[] = {name, nullptr};

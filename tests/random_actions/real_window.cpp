@@ -69,6 +69,7 @@ void open_display() {
   static char name[] = "kelvorin";
   static char* argv[] = {name, nullptr};
   qputenv("QT_QPA_PLATFORM", "xcb");
+  qt::keep_glyphs_once();        // as the program does
   new QApplication(argc, argv);  // kept to the end, as the program keeps it
   QApplication::setQuitOnLastWindowClosed(false);
   QApplication::setFont(qt::font_of(ElementSpec{}));
