@@ -16,6 +16,7 @@
 #include "platform/qt/paint.h"
 #include "platform/user.h"
 #include "tests/qt/offscreen_app.h"
+#include "tests/qt/resident_memory.h"
 
 namespace kv {
 namespace {
@@ -23,25 +24,6 @@ namespace {
 KV_CONTROL(main_window, grid);
 
 constexpr long mib = 1 << 20;
-
-// The peak of the process's resident memory in bytes, since the last reset_peak.
-long peak_resident() {
-  long kib = 0;
-  if (FILE* f = std::fopen("/proc/self/status", "r")) {
-    char line[256];
-    while (std::fgets(line, sizeof line, f))
-      if (std::sscanf(line, "VmHWM: %ld", &kib) == 1) break;
-    std::fclose(f);
-  }
-  return kib * 1024;
-}
-
-void reset_peak() {
-  if (FILE* f = std::fopen("/proc/self/clear_refs", "w")) {
-    std::fputs("5", f);
-    std::fclose(f);
-  }
-}
 
 // The process's resident memory in bytes.
 long resident() {
@@ -179,9 +161,9 @@ TEST_F(MemoryTest, ALongPasteIntoCellsPeaksAtTwiceItsText) {
     paint();
     board->content = p.text;
     const long before = resident();
-    reset_peak();
+    test::reset_peak();
     user::key(vk::v, user::ctrl_held);
-    const long peak = peak_resident() - before;
+    const long peak = test::status_kib("VmHWM:") * 1024 - before;
     let_go_of_clipboard();
     paint();
     ASSERT_GT(control_state(grid)->grid.cell(1, 0).size(), 3u * mib) << p.what;

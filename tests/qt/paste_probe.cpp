@@ -19,32 +19,10 @@
 #include "platform/qt/front_end.h"
 #include "platform/qt/paint.h"
 #include "platform/user.h"
-
-namespace {
-
-// A line of /proc/self/status in KiB: VmRSS, VmHWM.
-long status_kib(const char* name) {
-  long kib = 0;
-  if (FILE* f = std::fopen("/proc/self/status", "r")) {
-    char line[256];
-    while (std::fgets(line, sizeof line, f))
-      if (std::strncmp(line, name, std::strlen(name)) == 0) kib = std::atol(line + std::strlen(name) + 1);
-    std::fclose(f);
-  }
-  return kib;
-}
-
-// The peak resident memory starts again from what is resident now.
-void reset_peak() {
-  if (FILE* f = std::fopen("/proc/self/clear_refs", "w")) {
-    std::fputs("5", f);
-    std::fclose(f);
-  }
-}
-
-}  // namespace
+#include "tests/qt/resident_memory.h"
 
 int main(int argc, char** argv) {
+  using kv::test::reset_peak, kv::test::status_kib;
   kv::give_large_blocks_back();  // as the program does
   QApplication app(argc, argv);
   using namespace kv;
