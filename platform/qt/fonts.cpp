@@ -6,6 +6,8 @@
 
 #include <QFontMetrics>
 
+#include "platform/large_blocks.h"
+
 namespace kv::qt {
 
 QString from_gbk(const Text& gbk) { return QString::fromStdString(gbk_to_utf8(gbk)); }
@@ -65,6 +67,18 @@ QFont fitted(QFont f, const QString& line, int width) {
   while (f.pixelSize() > smallest_pixels && QFontMetrics(f).horizontalAdvance(line) > width)
     f.setPixelSize(f.pixelSize() - 1);
   return f;
+}
+
+void let_fonts_go() {
+  QFont::cleanup();  // this thread's cache: the one painting uses
+  malloc_trim(0);
+}
+
+bool GlyphValve::check() {
+  if (!due(resident_kib())) return false;
+  let_fonts_go();
+  went(resident_kib());
+  return true;
 }
 
 void measure_texts(int window) {

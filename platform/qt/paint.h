@@ -9,6 +9,8 @@
 #include <QPainter>
 #include <QRect>
 #include <QString>
+#include <algorithm>
+#include <limits>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -84,6 +86,29 @@ ControlRef control_at(int window, QPoint point);
 std::vector<QRect> tab_rects(ControlRef pages);
 // How Qt's fonts lay out a control's line of text, which the front end hands to the model.
 const TextMeasure& font_measure();
+// Qt keeps every glyph it drew, in a texture for each font engine, and keeps the engines while their
+// fonts live: texts of thousands of different characters leave megabytes behind in each size they were
+// drawn in. Asked now and then, the valve lets Qt's fonts go when the resident memory stands more than
+// `grown_kib` above its lowest since they last went: Qt's font cache is emptied (each font finds its
+// engine again when next drawn, and draws the same) and the heap's free pages go back to the system.
+class GlyphValve {
+ public:
+  static constexpr long grown_kib = 4 * 1024;
+  // Whether the fonts are to go, `kib` being resident now.
+  bool due(long kib) {
+    low_ = std::min(low_, kib);
+    return kib > low_ + grown_kib;
+  }
+  // They went, and `kib` stayed resident: the lowest from now on.
+  void went(long kib) { low_ = kib; }
+  // Lets them go when due (only between paints); whether it did.
+  bool check();
+
+ private:
+  long low_ = std::numeric_limits<long>::max();
+};
+void let_fonts_go();
+
 // Menus of a window shown on its menu bar (Menu elements without `hidden`).
 std::vector<ControlRef> menu_bar_menus(int window);
 std::vector<ControlRef> menu_items(ControlRef menu);

@@ -7,6 +7,8 @@
 #include <cstdio>
 #include <memory>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "platform/grids.h"
 #include "platform/keys.h"
@@ -26,14 +28,7 @@ KV_CONTROL(main_window, grid);
 constexpr long mib = 1 << 20;
 
 // The process's resident memory in bytes.
-long resident() {
-  long pages = 0, in_memory = 0;
-  if (FILE* f = std::fopen("/proc/self/statm", "r")) {
-    if (std::fscanf(f, "%ld %ld", &pages, &in_memory) != 2) in_memory = 0;
-    std::fclose(f);
-  }
-  return in_memory * 4096;
-}
+long resident() { return resident_kib() * 1024; }
 
 // About `bytes` of UTF-8 a person might copy: numbers, units, Chinese, kerned pairs.
 std::string copied(long bytes) {
@@ -80,12 +75,13 @@ class MemoryTest : public ::testing::Test {
     QApplication::processEvents();
   }
 
-  void paint() {
+  QImage paint() {
     front->sync();
     QApplication::processEvents();
     QImage image(330, 330, QImage::Format_RGB32);
     QPainter p(&image);
     qt::paint_window(p, 0);
+    return image;
   }
   void paste_into_edit(const std::string& utf8) {
     if (!control_state(grid)->grid.editing) user::key(vk::f2);
@@ -170,6 +166,60 @@ TEST_F(MemoryTest, ALongPasteIntoCellsPeaksAtTwiceItsText) {
     EXPECT_LE(peak, 2 * static_cast<long>(p.text.size()) + 2 * mib)
         << p.what << ": " << peak / 1024 << " KiB for " << p.text.size() / 1024 << " KiB of text";
   }
+}
+
+// The valve opens on the resident memory's growth above its lowest since the fonts last went.
+TEST(GlyphValveTest, OpensOnGrowthAboveTheLowestSinceTheFontsWent) {
+  constexpr long g = qt::GlyphValve::grown_kib;
+  const struct {
+    const char* what;
+    long stays;                                 // KiB resident once the fonts went; 0: all that was
+    std::vector<std::pair<long, bool>> checks;  // KiB resident, and whether the fonts are due to go
+  } cases[] = {
+      {"steady", 0, {{30000, false}, {30000 + g, false}, {30000, false}}},
+      {"grown", 0, {{30000, false}, {30000 + g + 1, true}}},
+      {"grown from the lowest", 0, {{30000, false}, {26000, false}, {26000 + g + 1, true}}},
+      {"from what stayed when they went",
+       30000,
+       {{30000, false}, {40000, true}, {30000 + g, false}, {30000 + g + 1, true}}},
+      {"nothing went back: a long text is held",
+       0,
+       {{30000, false}, {50000, true}, {52000, false}, {50000 + g + 1, true}}},
+  };
+  for (const auto& c : cases) {
+    qt::GlyphValve valve;
+    for (const auto& [kib, due] : c.checks) {
+      EXPECT_EQ(valve.due(kib), due) << c.what << ", at " << kib << " KiB";
+      if (due) valve.went(c.stays ? c.stays : kib);
+    }
+  }
+}
+
+// Thousands of different ideographs drawn in a few sizes fill megabytes of Qt's glyph textures;
+// they go back once the valve lets the fonts go, and the window draws the same after.
+TEST_F(MemoryTest, GlyphsOfManyCharactersGoWithTheFonts) {
+  const QImage drawn = paint();
+  qt::GlyphValve valve;
+  ASSERT_FALSE(valve.check());
+  const long before = resident();
+  QString ideographs;
+  for (char16_t c = 0x4E00; c <= 0x9FA5; ++c) ideographs += QChar(c);
+  {
+    QImage image(800, 600, QImage::Format_RGB32);
+    QPainter p(&image);
+    for (int pixels = 10; pixels <= 12; ++pixels) {
+      QFont f(QStringLiteral("WenQuanYi Micro Hei"));
+      f.setPixelSize(pixels);
+      p.setFont(f);
+      for (qsizetype from = 0; from < ideographs.size(); from += 1000)  // each piece within the image
+        p.drawText(QRect(0, 0, 800, 600), Qt::TextWrapAnywhere, ideographs.mid(from, 1000));
+    }
+  }
+  const long filled = resident();
+  ASSERT_GT(filled - before, 8 * mib) << "the glyphs were not kept: this test shows nothing";
+  EXPECT_TRUE(valve.check());
+  EXPECT_LE(resident() - before, 2 * mib) << (filled - before) / 1024 << " KiB were kept";
+  EXPECT_EQ(paint(), drawn);
 }
 
 }  // namespace

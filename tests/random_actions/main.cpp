@@ -746,16 +746,6 @@ std::vector<std::string> shrink(std::vector<std::string> steps, const std::strin
   return steps;
 }
 
-// The process's resident memory in KiB.
-long resident_kib() {
-  long pages = 0, resident = 0;
-  if (FILE* f = std::fopen("/proc/self/statm", "r")) {
-    if (std::fscanf(f, "%ld %ld", &pages, &resident) != 2) resident = 0;
-    std::fclose(f);
-  }
-  return resident * (sysconf(_SC_PAGESIZE) / 1024);
-}
-
 // The ordinary build's driver paints the windows as it goes (--paint), the sanitized one has no Qt.
 #ifdef KV_PAINT
 constexpr bool painting = true;
