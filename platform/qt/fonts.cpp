@@ -81,6 +81,18 @@ bool GlyphValve::check() {
   return true;
 }
 
+void GlyphValve::check_now_and_then() {
+  const auto now = std::chrono::steady_clock::now();
+  if (now < next_) return;
+  next_ = now + every;
+  check();
+}
+
+GlyphValve& glyph_valve() {
+  static GlyphValve valve;
+  return valve;
+}
+
 void measure_texts(int window) {
   for (int i = 0; i < control_count(window); ++i) {
     ControlRef c{window, i};

@@ -266,6 +266,7 @@ void FrontEnd::Impl::sync() {
     QTimer::singleShot(0, &alive, [this] { show_popup(); });
   }
   if (model().ended && QCoreApplication::instance()) QCoreApplication::exit(model().exit_code);
+  glyph_valve().check_now_and_then();
 }
 
 void FrontEnd::Impl::show_popup() {
@@ -363,8 +364,6 @@ FrontEnd::FrontEnd() : impl_(std::make_unique<Impl>()) {
   set_text_measure(font_measure());
   // Also where no window is ever painted (all minimised): the icon may be the way back to them.
   QTimer::singleShot(1000, &impl_->alive, [impl = impl_.get()] { impl->show_tray_soon(); });
-  impl_->glyphs_check.callOnTimeout(&impl_->alive, [impl = impl_.get()] { impl->glyphs.check(); });
-  impl_->glyphs_check.start(10 * 1000);
 }
 FrontEnd::~FrontEnd() { set_text_measure({}); }
 void FrontEnd::sync() { impl_->sync(); }

@@ -14,7 +14,6 @@
 #include <QRect>
 #include <QString>
 #include <QSystemTrayIcon>
-#include <QTimer>
 #include <QVBoxLayout>
 #include <QVariant>
 #include <QWidget>
@@ -68,8 +67,6 @@ struct FrontEnd::Impl {
   DropList* dropdown = nullptr;
   QObject alive;  // context of the calls queued for later: they are dropped with the front end
   DecodingAhead decoding;
-  GlyphValve glyphs;
-  QTimer glyphs_check;
 
   ~Impl();
 

@@ -10,6 +10,7 @@
 #include <QRect>
 #include <QString>
 #include <algorithm>
+#include <chrono>
 #include <limits>
 #include <memory>
 #include <optional>
@@ -94,6 +95,7 @@ const TextMeasure& font_measure();
 class GlyphValve {
  public:
   static constexpr long grown_kib = 4 * 1024;
+  static constexpr std::chrono::seconds every{10};
   // Whether the fonts are to go, `kib` being resident now.
   bool due(long kib) {
     low_ = std::min(low_, kib);
@@ -101,12 +103,17 @@ class GlyphValve {
   }
   // They went, and `kib` stayed resident: the lowest from now on.
   void went(long kib) { low_ = kib; }
-  // Lets them go when due (only between paints); whether it did.
+  // Lets them go when due; whether they went. Only between paints.
   bool check();
+  // The same at most once `every`: the front end asks after each change it shows.
+  void check_now_and_then();
 
  private:
   long low_ = std::numeric_limits<long>::max();
+  std::chrono::steady_clock::time_point next_{};
 };
+// The process's one: front ends come and go with the program's starts, Qt's fonts stay.
+GlyphValve& glyph_valve();
 void let_fonts_go();
 
 // Menus of a window shown on its menu bar (Menu elements without `hidden`).
