@@ -16,6 +16,7 @@
 #include "platform/model.h"
 #include "platform/qt/front_end.h"
 #include "platform/qt/paint.h"
+#include "platform/text.h"
 #include "platform/user.h"
 #include "tests/qt/offscreen_app.h"
 #include "tests/qt/resident_memory.h"
@@ -35,6 +36,18 @@ std::string copied(long bytes) {
   const std::string piece = "12.5 kg 钢材 T.X0 4500 ";
   std::string out;
   while (static_cast<long>(out.size()) < bytes) out += piece;
+  return out;
+}
+
+// Every character GBK holds, as UTF-8, over and over to about `bytes`.
+std::string every_gbk_character(long bytes) {
+  Text all;
+  for (int lead = 0x81; lead <= 0xFE; ++lead)
+    for (int trail = 0x40; trail <= 0xFE; ++trail)
+      if (Text c{static_cast<char>(lead), static_cast<char>(trail)}; is_valid_gbk(c)) all += c;
+  const std::string once = gbk_to_utf8(all);
+  std::string out;
+  while (static_cast<long>(out.size()) < bytes) out += once;
   return out;
 }
 
@@ -98,18 +111,31 @@ class MemoryTest : public ::testing::Test {
   std::unique_ptr<qt::FrontEnd> front;
 };
 
-// A cell edit costs a small multiple of its text and gives it back when it closes.
+// A cell edit costs a small multiple of its text beyond what the window held before, whatever was
+// pasted before it, and gives it back when it closes.
 TEST_F(MemoryTest, ACellEditCostsASmallMultipleOfItsText) {
+  const struct {
+    const char* what;
+    std::string before;  // pasted into a cell edit and given up first
+  } cases[] = {{"nothing pasted before", ""}, {"after a MiB of every GBK character", every_gbk_character(mib)}};
   const std::string a_mib = copied(mib);
-  const long before = resident();
-  for (int paste = 0; paste < 5; ++paste) paste_into_edit(a_mib);
-  const long grown = resident() - before;
-  ASSERT_GT(edited_bytes(), 4u * mib);
-  EXPECT_LE(grown, 4 * static_cast<long>(edited_bytes()))
-      << grown / 1024 << " KiB for " << edited_bytes() / 1024 << " KiB of text";
-  user::key(vk::escape);
-  paint();
-  EXPECT_LE(resident() - before, 2 * mib) << "after the edit closed";
+  for (const auto& c : cases) {
+    const long start = resident();
+    if (!c.before.empty()) {
+      paste_into_edit(c.before);
+      user::key(vk::escape);
+      paint();
+    }
+    for (int paste = 0; paste < 5; ++paste) paste_into_edit(a_mib);
+    const long grown = resident() - start;
+    ASSERT_GT(edited_bytes(), 4u * mib);
+    EXPECT_LE(grown, 4 * static_cast<long>(edited_bytes()))
+        << c.what << ": " << grown / 1024 << " KiB for " << edited_bytes() / 1024 << " KiB of text";
+    user::key(vk::escape);
+    paint();
+    qt::let_fonts_go();  // as the front end does once memory has grown: the glyphs of every GBK character go
+    EXPECT_LE(resident() - start, 2 * mib) << c.what << ": after the edit closed";
+  }
 }
 
 // Twelve cells of a MiB each emptied by Delete cost no more than they did: their texts move into

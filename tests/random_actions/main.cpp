@@ -5,7 +5,7 @@
 //
 //   kelvorin-random-actions [--seed N] [--actions N] [--seconds S] [--bound-ms M]
 //                           [--shrink-seconds S] [--out FILE] [--every-window] [--paint N]
-//                           [--most-memory RATIO] [--painting-changes-nothing] [--window]
+//                           [--most-memory RATIO] [--levelled PERCENT] [--painting-changes-nothing] [--window]
 #include <sys/wait.h>
 #include <time.h>
 #include <unistd.h>
@@ -626,6 +626,7 @@ struct Options {
   bool every_window = false;
   int paint_every = 0;           // actions between paints of the shown windows; 0: none
   double most_memory = 0;        // the resident memory at the end may be at most this many times that after the start
+  double levelled = 0;           // a run by time: its last quarter's lowest at most this many percent above the third's
   bool compare_painted = false;  // the same actions with and without painting leave the same model
   bool window = false;           // on the real window, on $DISPLAY
 };
@@ -818,10 +819,19 @@ int random_run(const Options& o, int log_fd) {
   double end = began + o.seconds;
   long long done = 0;
   int minutes = 0;
+  long lowest_kib[4] = {};  // in each quarter of a run by time
   std::cout << "resident memory after the start: " << start_kib / 1024 << " MiB" << std::endl;
   for (; o.seconds > 0 ? now_seconds() < end : done < o.actions; ++done) {
     paint(o, done);
-    if (done % 1000 == 0 || o.window) most_kib = std::max(most_kib, resident_kib());
+    if (done % 1000 == 0 || o.window) {
+      const long kib = resident_kib();
+      most_kib = std::max(most_kib, kib);
+      // What stays, not what a paste held for a while: each quarter's lowest.
+      if (o.seconds > 0) {
+        long& lowest = lowest_kib[std::min(3, static_cast<int>(4 * (now_seconds() - began) / o.seconds))];
+        if (!lowest || kib < lowest) lowest = kib;
+      }
+    }
     if (now_seconds() - began >= 60.0 * (minutes + 1))
       std::cout << "minute " << ++minutes << ": " << resident_kib() / 1024 << " MiB resident, " << done << " actions"
                 << std::endl;
@@ -847,13 +857,22 @@ int random_run(const Options& o, int log_fd) {
   for (const std::string& what : c.pointer_reached) std::cout << " " << what << ";";
   std::cout << "\nactions after which an input method's composition stood at the focus: " << c.composing
             << ", an edit menu was open: " << c.edit_menu_open;
-  std::cout << "\nresident memory: " << start_kib / 1024 << " MiB after the start, " << resident_kib() / 1024
-            << " MiB at the end, " << std::max(most_kib, resident_kib()) / 1024 << " MiB at most\n";
+  std::cout << "\nresident memory: " << start_kib / 1024 << " MiB after the start, ";
+  if (lowest_kib[2] && lowest_kib[3])
+    std::cout << lowest_kib[2] / 1024 << " and " << lowest_kib[3] / 1024 << " MiB at least in the last two quarters, ";
+  std::cout << resident_kib() / 1024 << " MiB at the end, " << std::max(most_kib, resident_kib()) / 1024
+            << " MiB at most\n";
 #ifdef KV_PAINT
   if (o.window) close_display();
 #endif
   if (o.most_memory > 0 && static_cast<double>(resident_kib()) > o.most_memory * static_cast<double>(start_kib)) {
     std::cerr << "resident memory grew more than " << o.most_memory << " times\n";
+    return 6;
+  }
+  if (o.levelled > 0 && lowest_kib[2] &&
+      static_cast<double>(lowest_kib[3]) > (1 + o.levelled / 100) * static_cast<double>(lowest_kib[2])) {
+    std::cerr << "resident memory did not level: its lowest grew more than " << o.levelled
+              << " % from the third quarter of the run to the last\n";
     return 6;
   }
   if (o.every_window && static_cast<int>(c.windows_loaded.size()) < window_count) {
@@ -1022,13 +1041,15 @@ Options parse(int argc, char** argv) {
       o.window = true;
     else if (a == "--most-memory")
       o.most_memory = std::stod(value());
+    else if (a == "--levelled")
+      o.levelled = std::stod(value());
     else if (a == "--every-window")
       o.every_window = true;
     else {
       std::cerr << "usage: kelvorin-random-actions [--seed N] [--actions N | --seconds S] [--bound-ms M]\n"
                    "                              [--shrink-seconds S] [--out FILE] [--every-window]\n"
                    "                              [--paint N]  (the ordinary build's: paints every N actions)\n"
-                   "                              [--most-memory RATIO]\n"
+                   "                              [--most-memory RATIO] [--levelled PERCENT]\n"
                    "                              [--window]  (the ordinary build's: on the real window, on\n"
                    "                               $DISPLAY, pastes from xclip)\n"
                    "                              [--painting-changes-nothing]  (the ordinary build's: the same\n"
