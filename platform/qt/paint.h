@@ -114,6 +114,7 @@ class GlyphValve {
 };
 // The process's one: front ends come and go with the program's starts, Qt's fonts stay.
 GlyphValve& glyph_valve();
+// What the valve does when due.
 void let_fonts_go();
 
 // Menus of a window shown on its menu bar (Menu elements without `hidden`).
