@@ -273,7 +273,10 @@ if command -v openbox >/dev/null; then
   # A stand-in spreadsheet program: the export is written and "opened" by it.
   mkdir -p "$work/bin"
   printf '#!/bin/sh\nexit 0\n' >"$work/bin/localc"
-  chmod +x "$work/bin/localc"
+  # The desktop's own default for .xlsx comes first: without one, the stand-in. A real Calc would open
+  # on this display and take the focus from the windows the keys below go to.
+  printf '#!/bin/sh\nexit 0\n' >"$work/bin/xdg-mime"
+  chmod +x "$work/bin/localc" "$work/bin/xdg-mime"
   start_framed keys env PATH="$work/bin:$PATH" "$program"
 
   # The summary panel opens from the keyboard: Shift+Tab walks back to its side tab, Enter presses it.
