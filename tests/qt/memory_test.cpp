@@ -18,6 +18,7 @@
 #include "platform/qt/paint.h"
 #include "platform/text.h"
 #include "platform/user.h"
+#include "tests/gbk_characters.h"
 #include "tests/qt/offscreen_app.h"
 #include "tests/qt/resident_memory.h"
 
@@ -41,11 +42,7 @@ std::string copied(long bytes) {
 
 // Every character GBK holds, as UTF-8, over and over to about `bytes`.
 std::string every_gbk_character(long bytes) {
-  Text all;
-  for (int lead = 0x81; lead <= 0xFE; ++lead)
-    for (int trail = 0x40; trail <= 0xFE; ++trail)
-      if (Text c{static_cast<char>(lead), static_cast<char>(trail)}; is_valid_gbk(c)) all += c;
-  const std::string once = gbk_to_utf8(all);
+  const std::string once = gbk_to_utf8(test::every_gbk_character());
   std::string out;
   while (static_cast<long>(out.size()) < bytes) out += once;
   return out;

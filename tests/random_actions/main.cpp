@@ -28,6 +28,7 @@
 #include "platform/keys.h"
 #include "platform/large_blocks.h"
 #include "platform/model.h"
+#include "tests/gbk_characters.h"
 #include "tests/scenarios/runner.h"
 #ifdef KV_PAINT
 #include "tests/random_actions/paint_windows.h"
@@ -134,19 +135,6 @@ std::string quoted_utf8(const std::string& utf8) {
   return out + "\"";
 }
 
-// Every character GBK holds, in its order.
-const Text& every_gbk_character() {
-  static const Text all = [] {
-    Text t;
-    for (int lead = 0x81; lead <= 0xFE; ++lead)
-      for (int trail = 0x40; trail <= 0xFE; ++trail)
-        if (Text c{static_cast<char>(lead), static_cast<char>(trail)}; is_valid_gbk(c) && !gbk_to_utf8(c).empty())
-          t += c;
-    return t;
-  }();
-  return all;
-}
-
 // A UTF-8 text of any characters Unicode has, surrogates aside, up to a MiB long.
 std::string random_utf8(Random& r) {
   std::string t;
@@ -179,7 +167,7 @@ std::string random_bytes(Random& r) {
 // What a hostile desktop leaves on the clipboard: a text up to a MiB long, every character GBK holds
 // (and so every pair of neighbours a font may kern), or thousands of different characters.
 Text hostile_text(Random& r) {
-  const Text& all = every_gbk_character();
+  const Text& all = test::every_gbk_character();
   Text t;
   switch (r.below(3)) {
     case 0: {
