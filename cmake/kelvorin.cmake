@@ -13,7 +13,11 @@ function(kv_tests name)
   add_executable(${name} ${A_SOURCES})
   target_compile_options(${name} PRIVATE -fexec-charset=GBK)
   target_link_libraries(${name} PRIVATE ${A_LIBS} GTest::gtest GTest::gtest_main)
-  gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60)
+  if(GTest_FOUND)
+    gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60)
+  else()
+    set_target_properties(${name} PROPERTIES EXCLUDE_FROM_ALL TRUE)
+  endif()
 endfunction()
 
 # kv_soname(<var> <library> [HINTS dir ...]): the name the linker records in the shared
