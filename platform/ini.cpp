@@ -1,6 +1,6 @@
 // INI files read and written the way Windows' profile functions do, on GBK
 // bytes. A write rewrites one line and swaps the whole file in atomically.
-// Files are streamed, so their size does not matter.
+// Files are streamed; one larger than any setting needs is taken as damaged.
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -20,6 +20,8 @@ namespace {
 namespace fs = std::filesystem;
 
 constexpr std::size_t largest_value = 10240;
+// The theme needs a few bytes: reading a larger file would only hold up the start.
+constexpr std::uint64_t largest_file = 1 << 20;
 constexpr std::size_t longest_kept_line = 1 << 20;  // the rest of a longer line is copied, never parsed
 
 // Opens without waiting on a FIFO or a device; only a plain file is read, anything
@@ -30,6 +32,15 @@ int open_settings(const std::string& path) {
   if (fd < 0 || (::fstat(fd, &info) == 0 && S_ISREG(info.st_mode))) return fd;
   ::close(fd);
   return -1;
+}
+
+// Whether the opened file is too large to be a settings file; said on stderr, with what is done about it.
+bool damaged(int fd, const std::string& path, const char* done) {
+  struct stat info {};
+  if (::fstat(fd, &info) != 0 || static_cast<std::uint64_t>(info.st_size) <= largest_file) return false;
+  std::fprintf(stderr, "kelvorin: the settings file %s is larger than 1 MiB: taken as damaged and %s\n", path.c_str(),
+               done);
+  return true;
 }
 
 char ascii_lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
@@ -222,8 +233,13 @@ void replace_file(const Place& place, int source, std::uint64_t from, std::uint6
 
 Text ini_read(const Text& path, const Text& section, const Text& key, const Text& default_value) {
   const Text fallback(trim_right(default_value));
-  const int fd = open_settings(native_path(path));
+  const std::string native = native_path(path);
+  const int fd = open_settings(native);
   if (fd < 0) return fallback;
+  if (damaged(fd, native, "ignored")) {
+    ::close(fd);
+    return fallback;
+  }
   std::optional<Text> value;
   bool inside = false;
   scan_lines(fd, [&](const Line& line) {
@@ -245,10 +261,11 @@ Text ini_read(const Text& path, const Text& section, const Text& key, const Text
 
 void ini_write(const Text& path, const Text& section, const Text& key, const Text& value) {
   if (key.empty()) return;
-  const Place place = landing_place(native_path(path));
+  const std::string native = native_path(path);
+  const Place place = landing_place(native);
   if (place.dir < 0) return;
   // The file is opened, not its name checked: what is checked is what gets read and replaced.
-  const int fd = ::openat(place.dir, place.name.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_NOFOLLOW | O_CLOEXEC);
+  int fd = ::openat(place.dir, place.name.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_NOFOLLOW | O_CLOEXEC);
   struct stat info {};
   const bool usable = fd >= 0 ? ::fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && may_write(info)
                               : errno == ENOENT && ::fstat(place.dir, &info) == 0 && info.st_uid == ::geteuid();
@@ -256,6 +273,11 @@ void ini_write(const Text& path, const Text& section, const Text& key, const Tex
     if (fd >= 0) ::close(fd);
     ::close(place.dir);
     return;
+  }
+  // Kept, it would be ignored again at the next start: the choice is written into a new file instead.
+  if (fd >= 0 && damaged(fd, native, "replaced")) {
+    ::close(fd);
+    fd = -1;
   }
 
   // One pass finds where the entry goes; the bytes [from, to) of the file give way to `text`.

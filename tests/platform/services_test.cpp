@@ -708,6 +708,20 @@ TEST_F(OwnFolders, OnAPrivateWayAFolderOthersCanChangeIsRefusedByItsPath) {
       {"another user's",
        [](const std::string& p) { fs::create_directories(p + "/a"), ::chown((p + "/a").c_str(), 65534, 65534); }, "/a",
        "/a", true},
+      {"another user's link to one of ours, in a sticky folder",
+       [](const std::string& p) {
+         ::chmod(p.c_str(), 01777);
+         fs::create_directories(p + "/ours");
+         fs::create_directory_symlink("ours", p + "/link");
+         ::lchown((p + "/link").c_str(), 65534, 65534);
+       },
+       "/link/b", "/link", true},
+      {"root's link to one of ours",
+       [](const std::string& p) {
+         fs::create_directories(p + "/ours");
+         fs::create_directory_symlink("ours", p + "/link");
+       },
+       "/link/b", nullptr, true},
       {"group-writable for another group",
        [](const std::string& p) { ::chmod(p.c_str(), 0775), ::chown(p.c_str(), 0, 65534); }, "/a", "", true},
       {"group-writable for the user's group alone", [](const std::string& p) { ::chmod(p.c_str(), 0775); }, "/a",
@@ -927,7 +941,10 @@ class Ini : public Folder {
 };
 
 TEST_F(Ini, ReadsLikeWindows) {
-  const std::string huge = "[a]\nk=v\n" + std::string(1 << 20, ';') + "\n";
+  // As large as a settings file may be, and a byte more: the key at either end.
+  const auto of_a_mib = [](const std::string& head, const std::string& tail, std::size_t more = 0) {
+    return head + std::string((1 << 20) + more - head.size() - tail.size(), ';') + tail;
+  };
   const struct {
     const char* name;
     std::string content;
@@ -965,9 +982,10 @@ TEST_F(Ini, ReadsLikeWindows) {
       {"empty file", "", "a", "k", "d", "d"},
       {"binary file", std::string("[a]\nk=v\n\0\n", 10), "a", "k", "d", "v"},
       {"NUL bytes before the key", std::string("\0[x]\0\n[a]\nj=\0\nk=v\n", 18), "a", "k", "d", "v"},
-      {"huge file", huge, "a", "k", "d", "v"},
-      {"key after the first MiB", std::string(3 << 20, ';') + "\n[a]\r\nk=far\r\n", "a", "k", "d", "far"},
-      {"one line longer than a MiB", "[a]\n;" + std::string(3 << 20, 'x') + "\nk=v", "a", "k", "d", "v"},
+      {"a MiB, key first", of_a_mib("[a]\nk=v\n", "\n"), "a", "k", "d", "v"},
+      {"a MiB, key last", of_a_mib("", "\n[a]\r\nk=far\r\n"), "a", "k", "d", "far"},
+      {"a MiB, one line", of_a_mib("[a]\n;", "\nk=v"), "a", "k", "d", "v"},
+      {"a byte over a MiB is damaged, not read", of_a_mib("[a]\nk=v\n", "\n", 1), "a", "k", "d", "d"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -977,6 +995,23 @@ TEST_F(Ini, ReadsLikeWindows) {
   fs::remove(native());
   EXPECT_EQ(ini_read(path, "a", "k", "none"), "none");
   EXPECT_EQ(ini_read(path, "a", "k"), "");
+}
+
+TEST_F(Ini, AFileLargerThanAnySettingIsIgnoredUnreadAndReplacedWhenWritten) {
+  // Sparse: eight GiB that take no room, and whose reading would hold up the start for seconds.
+  put(native(), "[a]\nk=v\n");
+  ASSERT_EQ(::truncate(native().c_str(), off_t{8} << 30), 0);
+  testing::internal::CaptureStderr();
+  EXPECT_EQ(ini_read(path, "a", "k", "d"), "d");
+  EXPECT_EQ(testing::internal::GetCapturedStderr(),
+            "kelvorin: the settings file " + native() + " is larger than 1 MiB: taken as damaged and ignored\n");
+
+  testing::internal::CaptureStderr();
+  ini_write(path, "a", "j", "new");
+  EXPECT_EQ(testing::internal::GetCapturedStderr(),
+            "kelvorin: the settings file " + native() + " is larger than 1 MiB: taken as damaged and replaced\n");
+  EXPECT_EQ(get(native()), "[a]\r\nj=new\r\n");
+  EXPECT_EQ(std::distance(fs::directory_iterator(data()), fs::directory_iterator()), 1);
 }
 
 TEST_F(Ini, WriteChangesOnlyItsOwnLine) {
@@ -1009,16 +1044,17 @@ TEST_F(Ini, WriteChangesOnlyItsOwnLine) {
 }
 
 TEST_F(Ini, WriteKeepsEveryOtherByteOfAHugeOrBinaryFile) {
-  const std::string nul("\0", 1), mib(1 << 20, ';');
+  const std::string nul("\0", 1), block(1 << 18, ';');  // three stay within the largest settings file
   const struct {
     const char* name;
     std::string before, after;
   } cases[] = {
       {"NUL byte", "[a]\nk=v\n" + nul, "[a]\nk=new\n" + nul},
       {"NUL bytes around the key", "[a]\n" + nul + "\nk=v" + nul + "\n", "[a]\n" + nul + "\nk=new\n"},
-      {"key after a MiB", mib + mib + "\n[a]\r\nk=v\r\n" + mib, mib + mib + "\n[a]\r\nk=new\r\n" + mib},
-      {"new key in a huge section", "[a]\r\n" + mib + "\r\n[b]\r\n", "[a]\r\n" + mib + "\r\nk=new\r\n[b]\r\n"},
-      {"new section after a huge line", mib + mib, mib + mib + "\r\n[a]\r\nk=new\r\n"},
+      {"key after half a MiB", block + block + "\n[a]\r\nk=v\r\n" + block,
+       block + block + "\n[a]\r\nk=new\r\n" + block},
+      {"new key in a long section", "[a]\r\n" + block + "\r\n[b]\r\n", "[a]\r\n" + block + "\r\nk=new\r\n[b]\r\n"},
+      {"new section after a long line", block + block, block + block + "\r\n[a]\r\nk=new\r\n"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
