@@ -167,9 +167,13 @@ OwnFolder open_own_folder(const std::string& path, bool private_way) {
   for (const fs::path& part : wanted.relative_path()) {
     if (part.empty()) continue;
     so_far /= part;
-    int next = ::openat(fd, part.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    struct stat entry {};
+    const bool link = ::fstatat(fd, part.c_str(), &entry, AT_SYMLINK_NOFOLLOW) == 0 && S_ISLNK(entry.st_mode);
+    // Another user's link, planted where anyone may add names, points wherever they chose; and what was
+    // no link is opened as none, should one come meanwhile.
+    if (private_way && link && entry.st_uid != ::geteuid() && entry.st_uid != 0) return refuse();
+    int next = ::openat(fd, part.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC | (private_way && !link ? O_NOFOLLOW : 0));
     if (next < 0 && errno == ENOENT) {
-      struct stat entry {};
       if (::fstatat(fd, part.c_str(), &entry, AT_SYMLINK_NOFOLLOW) == 0) return stop(ENOENT, S_ISLNK(entry.st_mode));
       if (holds_home(so_far.string())) return stop(ENOENT);
       // Made in someone else's folder, ours would be theirs to move or remove.

@@ -144,8 +144,9 @@ bool write_all(int fd, std::string_view data);
 // 0700): each only inside a folder of the user the program runs as, and never the
 // home folder or one above it. On failure fd is -1 and error an errno;
 // dangling_link tells a link on the way that points nowhere. With `private_way`,
-// a folder on the way that belongs to another user (root aside) or that others
-// may write in without the sticky bit is refused too, its path in `shared`.
+// a folder or a link on the way that belongs to another user (root aside), or a
+// folder that others may write in without the sticky bit, is refused too, its
+// path in `shared`.
 struct OwnFolder {
   int fd = -1;
   int error = 0;

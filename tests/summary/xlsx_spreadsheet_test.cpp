@@ -522,6 +522,15 @@ TEST_F(XlsxExport, AFolderOnTheWayThatOthersCanChangeIsRefusedByName) {
        "exports", "", true},
       {"a sticky folder others may write in, as /tmp", [](const fs::path& p) { ::chmod(p.c_str(), 01777); },
        "kelvorin/exports", nullptr},
+      // The data folder not yet made in a shared one: another user plants a link there to one of ours.
+      {"another user's link in a sticky folder",
+       [](const fs::path& p) {
+         ::chmod(p.c_str(), 01777);
+         fs::create_directories(p / "ours");
+         fs::create_directory_symlink("ours", p / "data");
+         ::lchown((p / "data").c_str(), 65534, 65534);
+       },
+       "data/kelvorin/exports", "data", true},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
