@@ -97,12 +97,14 @@ class GlyphValve {
   static constexpr long grown_kib = 4 * 1024;
   static constexpr std::chrono::seconds every{10};
   // Whether the fonts are to go, `kib` being resident now.
+  // A reading of 0 is none (Linux did not say): never the lowest, or the fonts would go at every check.
   bool due(long kib) {
+    if (kib <= 0) return false;
     low_ = std::min(low_, kib);
     return kib > low_ + grown_kib;
   }
   // They went, and `kib` stayed resident: the lowest from now on.
-  void went(long kib) { low_ = kib; }
+  void went(long kib) { low_ = kib > 0 ? kib : std::numeric_limits<long>::max(); }
   // Lets them go when due; whether they went. Only between paints.
   bool check();
   // The same at most once `every`: the front end asks after each change it shows.

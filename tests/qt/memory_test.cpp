@@ -6,6 +6,7 @@
 #include <QPainter>
 #include <cstdio>
 #include <memory>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -196,24 +197,26 @@ TEST(GlyphValveTest, OpensOnGrowthAboveTheLowestSinceTheFontsWent) {
   constexpr long g = qt::GlyphValve::grown_kib;
   const struct {
     const char* what;
-    long stays;                                 // KiB resident once the fonts went; 0: all that was
+    std::optional<long> stays;                  // KiB resident once the fonts went; none: all that was
     std::vector<std::pair<long, bool>> checks;  // KiB resident, and whether the fonts are due to go
   } cases[] = {
-      {"steady", 0, {{30000, false}, {30000 + g, false}, {30000, false}}},
-      {"grown", 0, {{30000, false}, {30000 + g + 1, true}}},
-      {"grown from the lowest", 0, {{30000, false}, {26000, false}, {26000 + g + 1, true}}},
+      {"steady", {}, {{30000, false}, {30000 + g, false}, {30000, false}}},
+      {"grown", {}, {{30000, false}, {30000 + g + 1, true}}},
+      {"grown from the lowest", {}, {{30000, false}, {26000, false}, {26000 + g + 1, true}}},
       {"from what stayed when they went",
        30000,
        {{30000, false}, {40000, true}, {30000 + g, false}, {30000 + g + 1, true}}},
       {"nothing went back: a long text is held",
-       0,
+       {},
        {{30000, false}, {50000, true}, {52000, false}, {50000 + g + 1, true}}},
+      {"no reading is not the lowest", {}, {{0, false}, {30000, false}, {30000 + g, false}, {0, false}}},
+      {"no reading after they went", 0, {{30000, false}, {40000, true}, {40000, false}, {40000 + g, false}}},
   };
   for (const auto& c : cases) {
     qt::GlyphValve valve;
     for (const auto& [kib, due] : c.checks) {
       EXPECT_EQ(valve.due(kib), due) << c.what << ", at " << kib << " KiB";
-      if (due) valve.went(c.stays ? c.stays : kib);
+      if (due) valve.went(c.stays.value_or(kib));
     }
   }
 }
