@@ -30,13 +30,13 @@ int run_program(const std::function<void()>& start) {
   front.make_windows();
   decode_shown_pictures();
   front.sync();
-  if (model().ended || !program_running()) {
-    await_decoded_pictures();
-    return model().exit_code;
+  if (!model().ended && program_running()) {
+    QApplication::exec();
+    front.sync();
   }
-  QApplication::exec();
-  front.sync();
   await_decoded_pictures();
+  // The services' threads and Qt objects go while Qt stands, not with the model after main.
+  model().services = {};
   return model().exit_code;
 }
 

@@ -638,5 +638,24 @@ TEST_F(FrontEndTest, MenuBarShowsTheWindowsMenusAndChoosesItems) {
   EXPECT_EQ(help->frameGeometry().size(), QSize(120, 90));
 }
 
+// main destroys the application after the run: the services' threads and Qt objects must be gone by then.
+TEST(RunProgramTest, TheServicesGoBeforeTheRunEnds) {
+  test::ensure_offscreen_application();
+  define_windows();
+  struct Sound : RecordingSound {
+    explicit Sound(bool& gone) : gone_(gone) {}
+    Sound(const Sound&) = delete;
+    Sound& operator=(const Sound&) = delete;
+    ~Sound() override { gone_ = true; }
+    bool& gone_;
+  };
+  bool gone = false;
+  reset_model(Services{.sound = std::make_shared<Sound>(gone)});
+  const QFont font = QApplication::font();
+  EXPECT_EQ(qt::run_program([] { exit_program(3); }), 3);
+  QApplication::setFont(font);  // as the other tests paint
+  EXPECT_TRUE(gone);
+}
+
 }  // namespace
 }  // namespace kv
