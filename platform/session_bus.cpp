@@ -1,13 +1,16 @@
-// Asks the session bus with a raw socket, a deadline and poll, before Qt does without one.
+// Asks the session bus with raw sockets, a deadline and poll, before Qt does without one: entry by
+// entry, read and connected to as libdbus does.
 #include "platform/session_bus.h"
 
+#include <netdb.h>
+#include <netinet/in.h>
 #include <poll.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
 #include <unistd.h>
 
-#include <cctype>
+#include <algorithm>
 #include <cerrno>
 #include <cstddef>
 #include <cstdint>
@@ -17,6 +20,7 @@
 #include <optional>
 #include <string>
 #include <utility>
+#include <vector>
 
 namespace kv {
 namespace {
@@ -50,29 +54,36 @@ bool await(int fd, short events, int64_t deadline) {
   }
 }
 
-bool send_all(int fd, std::string_view bytes, int64_t deadline) {
+// How a step of the talk with the bus ended.
+enum class Step { done, gone, late };
+
+BusFate fate_of(Step step) { return step == Step::gone ? BusFate::closed : BusFate::silent; }
+
+Step send_all(int fd, std::string_view bytes, int64_t deadline) {
   while (!bytes.empty()) {
     const ssize_t n = ::send(fd, bytes.data(), bytes.size(), MSG_NOSIGNAL);
     if (n > 0) {
       bytes.remove_prefix(static_cast<size_t>(n));
-    } else if ((n < 0 && errno != EAGAIN && errno != EINTR) || !await(fd, POLLOUT, deadline)) {
-      return false;
+    } else if (n < 0 && errno != EAGAIN && errno != EINTR) {
+      return Step::gone;
+    } else if (!await(fd, POLLOUT, deadline)) {
+      return Step::late;
     }
   }
-  return true;
+  return Step::done;
 }
 
-// Appends what the bus sent next; false at its end, an error or the deadline.
-bool receive_more(int fd, std::string& into, int64_t deadline) {
+// Appends what the bus sent next.
+Step receive_more(int fd, std::string& into, int64_t deadline) {
   char chunk[512];
   for (;;) {
     const ssize_t n = ::recv(fd, chunk, sizeof chunk, 0);
     if (n > 0) {
       into.append(chunk, static_cast<size_t>(n));
-      return true;
+      return Step::done;
     }
-    if (n == 0 || (errno != EAGAIN && errno != EINTR)) return false;
-    if (!await(fd, POLLIN, deadline)) return false;
+    if (n == 0 || (errno != EAGAIN && errno != EINTR)) return Step::gone;
+    if (!await(fd, POLLIN, deadline)) return Step::late;
   }
 }
 
@@ -83,14 +94,20 @@ int hex_digit(char c) {
   return -1;
 }
 
+// The bytes an address value may hold as they are; D-Bus wants every other one as %XX.
+bool plain_in_address(char c) {
+  return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
+         (c != '\0' && std::strchr("-_/.\\*", c));
+}
+
 std::optional<std::string> unescaped(std::string_view value) {
   std::string out;
   for (size_t i = 0; i < value.size(); ++i) {
-    if (value[i] != '%') {
+    if (plain_in_address(value[i])) {
       out += value[i];
       continue;
     }
-    if (i + 2 >= value.size()) return std::nullopt;
+    if (value[i] != '%' || i + 2 >= value.size()) return std::nullopt;
     const int high = hex_digit(value[i + 1]), low = hex_digit(value[i + 2]);
     if (high < 0 || low < 0) return std::nullopt;
     out += static_cast<char>(high * 16 + low);
@@ -99,29 +116,86 @@ std::optional<std::string> unescaped(std::string_view value) {
   return out;
 }
 
-// The socket of one entry of an address, "unix:path=..." or "unix:abstract=..."; others are not asked.
-std::optional<std::pair<sockaddr_un, socklen_t>> unix_socket_of(std::string_view entry) {
-  const size_t colon = entry.find(':');
-  if (colon == std::string_view::npos || entry.substr(0, colon) != "unix") return std::nullopt;
-  std::string_view keys = entry.substr(colon + 1);
-  while (!keys.empty()) {
-    const size_t comma = keys.find(',');
-    const std::string_view pair = keys.substr(0, comma);
-    keys = comma == std::string_view::npos ? std::string_view{} : keys.substr(comma + 1);
-    const size_t equals = pair.find('=');
-    if (equals == std::string_view::npos) continue;
-    const std::string_view key = pair.substr(0, equals);
-    if (key != "path" && key != "abstract") continue;
-    const std::optional<std::string> name = unescaped(pair.substr(equals + 1));
-    sockaddr_un address{};
-    address.sun_family = AF_UNIX;
-    const size_t offset = key == "abstract" ? 1 : 0;  // an abstract name follows a zero byte
-    if (!name || name->empty() || name->size() + offset >= sizeof address.sun_path) return std::nullopt;
-    std::memcpy(address.sun_path + offset, name->data(), name->size());
-    const size_t length = offsetof(sockaddr_un, sun_path) + offset + name->size() + (offset ? 0 : 1);
-    return std::pair{address, static_cast<socklen_t>(length)};
+// Spelled so that D-Bus reads it back as it is.
+std::string escaped(std::string_view value) {
+  static constexpr char digits[] = "0123456789ABCDEF";
+  std::string out;
+  for (const char c : value) {
+    if (plain_in_address(c)) {
+      out += c;
+    } else {
+      const auto b = static_cast<unsigned char>(c);
+      out += '%';
+      out += digits[b >> 4];
+      out += digits[b & 0xf];
+    }
   }
-  return std::nullopt;
+  return out;
+}
+
+// One entry of an address, "method:key=value,...", its values unescaped.
+struct Entry {
+  std::string_view text;
+  std::string_view method;
+  std::vector<std::pair<std::string_view, std::string>> values;
+
+  // The first value of the key, as libdbus takes it, cut at a zero byte as its C strings are.
+  std::optional<std::string> value(std::string_view key) const {
+    for (const auto& [k, v] : values)
+      if (k == key) return v.substr(0, v.find('\0'));
+    return std::nullopt;
+  }
+};
+
+// The entries in libdbus's order; nothing when libdbus would not read the address, and so connect to
+// none of it.
+std::optional<std::vector<Entry>> entries_of(std::string_view address) {
+  if (address.empty()) return std::nullopt;
+  std::vector<Entry> entries;
+  size_t at = 0;
+  while (at < address.size()) {
+    const size_t end = std::min(address.find(';', at), address.size());
+    const std::string_view text = address.substr(at, end - at);
+    at = end + 1;
+    const size_t colon = text.find(':');
+    if (colon == std::string_view::npos) return std::nullopt;
+    Entry entry{.text = text, .method = text.substr(0, colon), .values = {}};
+    std::string_view keys = text.substr(colon + 1);
+    while (!keys.empty()) {
+      const size_t comma = keys.find(',');
+      const std::string_view pair = keys.substr(0, comma);
+      keys = comma == std::string_view::npos ? std::string_view{} : keys.substr(comma + 1);
+      const size_t equals = pair.find('=');
+      if (equals == std::string_view::npos || equals == 0 || equals + 1 == pair.size()) return std::nullopt;
+      std::optional<std::string> value = unescaped(pair.substr(equals + 1));
+      if (!value) return std::nullopt;
+      entry.values.emplace_back(pair.substr(0, equals), std::move(*value));
+    }
+    entries.push_back(std::move(entry));
+  }
+  return entries;
+}
+
+constexpr int still_pending = -1;
+
+// Connects the nonblocking socket, waiting as libdbus's blocking connect would but only until the
+// deadline: 0, still_pending, or the errno it was refused with.
+int connect_by(int fd, const sockaddr* to, socklen_t length, int64_t deadline) {
+  for (;;) {
+    if (::connect(fd, to, length) == 0 || errno == EISCONN) return 0;
+    if (errno == EINTR) continue;
+    if (errno == EAGAIN) {  // a unix socket's backlog is full: a blocking connect would wait
+      if (now_ms() >= deadline) return still_pending;
+      ::poll(nullptr, 0, 10);
+      continue;
+    }
+    if (errno != EINPROGRESS && errno != EALREADY) return errno;
+    if (!await(fd, POLLOUT, deadline)) return still_pending;
+    int error = 0;
+    socklen_t size = sizeof error;
+    if (::getsockopt(fd, SOL_SOCKET, SO_ERROR, &error, &size) != 0) return errno;
+    return error;
+  }
 }
 
 void put_u32(std::string& out, uint32_t v) {
@@ -168,74 +242,153 @@ uint32_t u32_at(std::string_view m, size_t at) {
   return v;
 }
 
-bool bus_at_answers(const sockaddr_un& address, socklen_t length, int64_t deadline) {
-  const Fd socket(::socket(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0));
-  if (socket.fd < 0) return false;
-  if (::connect(socket.fd, reinterpret_cast<const sockaddr*>(&address), length) != 0) {
-    if (errno != EINPROGRESS && errno != EAGAIN) return false;
-    int error = 0;
-    socklen_t size = sizeof error;
-    if (!await(socket.fd, POLLOUT, deadline) || ::getsockopt(socket.fd, SOL_SOCKET, SO_ERROR, &error, &size) != 0 ||
-        error != 0)
-      return false;
+// Messages after BEGIN until the reply to Hello.
+BusFate hello_answered(int fd, std::string in, int64_t deadline) {
+  for (;;) {
+    while (in.size() < 16)
+      if (const Step s = receive_more(fd, in, deadline); s != Step::done) return fate_of(s);
+    if (in[0] != 'l' && in[0] != 'B') return BusFate::answered;  // not D-Bus, but an answer
+    const uint64_t fields = u32_at(in, 12), body = u32_at(in, 4);
+    const uint64_t total = 16 + (fields + 7) / 8 * 8 + body;
+    if (in[1] == 2 || in[1] == 3 || total > (1U << 20)) return BusFate::answered;  // a return or an error
+    while (in.size() < total)
+      if (const Step s = receive_more(fd, in, deadline); s != Step::done) return fate_of(s);
+    in.erase(0, total);
   }
+}
+
+// What the bus at the end of a connected socket says to the AUTH libdbus starts with.
+BusFate talk(int fd, int64_t deadline) {
   std::string uid;
   for (const char c : std::to_string(::getuid())) {
     static constexpr char digits[] = "0123456789abcdef";
     uid += digits[static_cast<unsigned char>(c) >> 4];
     uid += digits[c & 0xf];
   }
-  if (!send_all(socket.fd, std::string(1, '\0') + "AUTH EXTERNAL " + uid + "\r\n", deadline)) return false;
+  if (const Step s = send_all(fd, std::string(1, '\0') + "AUTH EXTERNAL " + uid + "\r\n", deadline); s != Step::done)
+    return fate_of(s);
   std::string reply;
-  while (reply.find("\r\n") == std::string::npos)
-    if (reply.size() > 4096 || !receive_more(socket.fd, reply, deadline)) return false;
-  if (!reply.starts_with("OK ")) return false;
-  if (!send_all(socket.fd, "BEGIN\r\n" + hello_message(), deadline)) return false;
-  // Messages until Hello's reply: a method return lets us in, an error does not.
-  std::string in = reply.substr(reply.find("\r\n") + 2);
-  for (;;) {
-    while (in.size() < 16)
-      if (!receive_more(socket.fd, in, deadline)) return false;
-    if (in[0] != 'l' && in[0] != 'B') return false;
-    const uint64_t fields = u32_at(in, 12), body = u32_at(in, 4);
-    const uint64_t total = 16 + (fields + 7) / 8 * 8 + body;
-    if (in[1] == 2) return true;
-    if (in[1] == 3 || total > (1U << 20)) return false;
-    while (in.size() < total)
-      if (!receive_more(socket.fd, in, deadline)) return false;
-    in.erase(0, total);
+  while (reply.find("\r\n") == std::string::npos) {
+    if (reply.size() > 4096) return BusFate::answered;
+    if (const Step s = receive_more(fd, reply, deadline); s != Step::done) return fate_of(s);
+  }
+  // REJECTED (a bus on tcp takes no EXTERNAL), an error: an answer, which libdbus does not wait on.
+  if (!reply.starts_with("OK ")) return BusFate::answered;
+  // Let in, libdbus sends Hello next and waits for its reply.
+  if (const Step s = send_all(fd, "BEGIN\r\n" + hello_message(), deadline); s != Step::done) return fate_of(s);
+  return hello_answered(fd, reply.substr(reply.find("\r\n") + 2), deadline);
+}
+
+void refuse(BusEntry& told, std::string why) {
+  told.fate = BusFate::refused;
+  told.why = std::move(why);
+}
+
+void ask_unix(const Entry& entry, int64_t deadline, BusEntry& told) {
+  const std::optional<std::string> path = entry.value("path"), abstract = entry.value("abstract");
+  if (entry.value("tmpdir")) return refuse(told, "tmpdir is for listening");
+  if (!path && !abstract) return refuse(told, "no path");
+  if (path && abstract) return refuse(told, "both path and abstract");
+  const std::string& name = path ? *path : *abstract;
+  const size_t offset = abstract ? 1 : 0;  // an abstract name follows a zero byte
+  sockaddr_un address{};
+  if (offset + name.size() > 99) return refuse(told, "the name is too long");
+  address.sun_family = AF_UNIX;
+  std::memcpy(address.sun_path + offset, name.data(), name.size());
+  const Fd socket(::socket(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0));
+  if (socket.fd < 0) return refuse(told, std::strerror(errno));
+  const auto length = static_cast<socklen_t>(offsetof(sockaddr_un, sun_path) + offset + name.size());
+  const int error = connect_by(socket.fd, reinterpret_cast<const sockaddr*>(&address), length, deadline);
+  if (error > 0) return refuse(told, std::strerror(error));
+  told.fate = error == still_pending ? BusFate::silent : talk(socket.fd, deadline);
+}
+
+// libdbus tries the host's addresses in turn and stops at the first that takes the connection.
+void ask_tcp(const Entry& entry, int64_t deadline, BusEntry& told) {
+  const std::optional<std::string> host = entry.value("host"), port = entry.value("port"),
+                                   family = entry.value("family");
+  if (!port) return refuse(told, "no port");
+  addrinfo hints{};
+  hints.ai_family = !family ? AF_UNSPEC : *family == "ipv4" ? AF_INET : *family == "ipv6" ? AF_INET6 : -1;
+  if (hints.ai_family < 0) return refuse(told, "unknown family " + *family);
+  hints.ai_socktype = SOCK_STREAM;
+  hints.ai_protocol = IPPROTO_TCP;
+  hints.ai_flags = AI_ADDRCONFIG;
+  addrinfo* found = nullptr;
+  if (const int failed = ::getaddrinfo(host ? host->c_str() : "localhost", port->c_str(), &hints, &found))
+    return refuse(told, ::gai_strerror(failed));
+  int error = EHOSTUNREACH;
+  for (const addrinfo* a = found; a; a = a->ai_next) {
+    const Fd socket(::socket(a->ai_family, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0));
+    if (socket.fd < 0) {
+      error = errno;
+      break;
+    }
+    error = connect_by(socket.fd, a->ai_addr, a->ai_addrlen, deadline);
+    if (error <= 0) {
+      told.fate = error == still_pending ? BusFate::silent : talk(socket.fd, deadline);
+      break;
+    }
+  }
+  ::freeaddrinfo(found);
+  if (error > 0) refuse(told, std::strerror(error));
+}
+
+void ask(const Entry& entry, int limit_ms, BusEntry& told) {
+  const int64_t deadline = now_ms() + limit_ms;
+  if (entry.method == "unix") {
+    ask_unix(entry, deadline, told);
+  } else if (entry.method == "tcp") {
+    ask_tcp(entry, deadline, told);
+  } else {
+    told.fate = entry.method == "disabled" ? BusFate::disabled : BusFate::unasked;
   }
 }
 
-// Spelled so that D-Bus reads it back as it is: bytes outside its plain set as %XX.
-std::string escaped(std::string_view value) {
-  static constexpr char digits[] = "0123456789ABCDEF";
-  std::string out;
-  for (const char c : value) {
-    const auto b = static_cast<unsigned char>(c);
-    if (std::isalnum(b) || std::strchr("-_/.\\*", c)) {
-      out += c;
-    } else {
-      out += '%';
-      out += digits[b >> 4];
-      out += digits[b & 0xf];
-    }
-  }
-  return out;
+bool left_out(BusFate fate) { return fate == BusFate::silent || fate == BusFate::closed; }
+
+// The line to say, kept one line whatever bytes the address holds.
+std::string said(std::string text) {
+  for (char& c : text)
+    if (static_cast<unsigned char>(c) < 0x20) c = '?';
+  return "kelvorin: the session bus " + text + "\n";
 }
 
 }  // namespace
 
-bool session_bus_answers(std::string_view address, int limit_ms) {
-  const int64_t deadline = now_ms() + limit_ms;
-  while (!address.empty()) {
-    const size_t semicolon = address.find(';');
-    const std::string_view entry = address.substr(0, semicolon);
-    address = semicolon == std::string_view::npos ? std::string_view{} : address.substr(semicolon + 1);
-    if (const auto socket = unix_socket_of(entry); socket && bus_at_answers(socket->first, socket->second, deadline))
-      return true;
-  }
+bool SessionBusWalk::answered() const {
+  for (const BusEntry& e : entries)
+    if (e.fate == BusFate::answered) return true;
   return false;
+}
+
+std::string SessionBusWalk::address() const {
+  std::string kept;
+  for (const BusEntry& e : entries) {
+    if (left_out(e.fate)) continue;
+    if (!kept.empty()) kept += ';';
+    kept += e.text;
+  }
+  return kept;
+}
+
+SessionBusWalk walk_session_bus(std::string_view address, int limit_ms) {
+  SessionBusWalk walk;
+  const std::optional<std::vector<Entry>> entries = entries_of(address);
+  if (!entries) return walk;
+  bool answered = false;
+  for (const Entry& entry : *entries) {
+    BusEntry& told =
+        walk.entries.emplace_back(BusEntry{.text = std::string(entry.text), .fate = BusFate::not_reached, .why = ""});
+    if (answered) continue;
+    ask(entry, limit_ms, told);
+    answered = told.fate == BusFate::answered;
+  }
+  return walk;
+}
+
+bool session_bus_answers(std::string_view address, int limit_ms) {
+  return walk_session_bus(address, limit_ms).answered();
 }
 
 std::string keep_off_a_silent_session_bus() {
@@ -249,9 +402,28 @@ std::string keep_off_a_silent_session_bus() {
   }
   std::string line;
   if (!address.empty()) {
-    if (session_bus_answers(address, 1000)) return "";
-    line = "kelvorin: the session bus at " + address +
-           " did not answer within a second; running without it (no accessibility, the tray without D-Bus)\n";
+    const SessionBusWalk walk = walk_session_bus(address, 1000);
+    bool going_on = false, dropped = false;
+    for (const BusEntry& e : walk.entries) {
+      going_on = going_on || e.fate == BusFate::answered || e.fate == BusFate::unasked;
+      dropped = dropped || left_out(e.fate);
+    }
+    std::string told;
+    for (const BusEntry& e : walk.entries) {
+      if (e.fate != BusFate::silent && e.fate != BusFate::closed && e.fate != BusFate::refused) continue;
+      told += (told.empty() ? "at " : ", at ") + e.text;
+      if (e.fate == BusFate::refused) told += " could not be connected to (" + e.why + ")";
+      if (e.fate == BusFate::silent) told += " did not answer within a second";
+      if (e.fate == BusFate::closed) told += " closed the connection unanswered";
+      if (going_on && left_out(e.fate)) told += " and is left out";
+    }
+    if (going_on) {
+      if (!dropped) return "";
+      ::setenv("DBUS_SESSION_BUS_ADDRESS", walk.address().c_str(), 1);
+      return said(told + "; going on with " + walk.address());
+    }
+    if (walk.entries.empty()) told = "address " + address + " cannot be read";
+    if (!told.empty()) line = said(told + "; running without it (no accessibility, the tray without D-Bus)");
   }
   // "disabled:" fails at once where no address would have D-Bus start a bus of our own.
   ::setenv("DBUS_SESSION_BUS_ADDRESS", "disabled:", 1);

@@ -4,15 +4,48 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace kv {
 
-// Whether the bus at a D-Bus address (unix:path or unix:abstract entries, tried in order) lets us in
-// and answers Hello, all within `limit_ms` milliseconds.
+// What one entry of a session bus address did when asked as libdbus connects to it.
+enum class BusFate {
+  answered,     // a bus: libdbus stops here
+  silent,       // took the connection, or left it pending, and said nothing in its time
+  closed,       // took the connection and closed it unanswered
+  refused,      // no connection (refused, no such socket, a value libdbus rejects): libdbus moves on at once
+  unasked,      // a kind we cannot ask (nonce-tcp, unixexec, ...)
+  disabled,     // "disabled:", which names no bus
+  not_reached,  // after the one that answered
+};
+
+struct BusEntry {
+  std::string text;  // as given
+  BusFate fate;
+  std::string why;  // what the system said of a refused one
+};
+
+struct SessionBusWalk {
+  std::vector<BusEntry> entries;  // empty when libdbus cannot read the address
+
+  bool answered() const;
+  // The entries to go on with, as given and in order: all but the silent and closed ones, each of
+  // which would stop libdbus short of the next.
+  std::string address() const;
+};
+
+// Asks the entries of a D-Bus address in order, each within `limit_ms` milliseconds of its own, until
+// one answers: unix:path=, unix:abstract= and tcp: entries, a tcp host's every address in the
+// resolver's order. A bus that answers our AUTH at all is alive; one that lets us in must also answer
+// Hello.
+SessionBusWalk walk_session_bus(std::string_view address, int limit_ms);
+
+// Whether an entry of the address answers (see walk_session_bus).
 bool session_bus_answers(std::string_view address, int limit_ms);
 
-// Run first in main, before any thread starts and before Qt: it changes the environment. When the
-// session bus does not answer within a second, or there is none, Qt is kept from it (no autolaunch of
+// Run first in main, before any thread starts and before Qt: it changes the environment. Entries of
+// the session bus address that stay silent for a second are left out of it, so that libdbus reaches
+// the first that answers; when none answers, or there is no bus, Qt is kept from it (no autolaunch of
 // a bus of our own, accessibility off, the tray without D-Bus). Returns the line to say, or "".
 std::string keep_off_a_silent_session_bus();
 
