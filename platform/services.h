@@ -49,7 +49,8 @@ Image decode_picture(const ByteBlock& bytes, int width, int height);
 
 // Decoded pictures by their bytes and the view asked for; two threads may ask at once. What it
 // hands out is shared: a picture lives as long as anyone holds it (the windows showing it), and is
-// handed out again, not decoded again, while it does. Bytes whose hashes match are compared.
+// handed out again, not decoded again, while it does. Bytes whose hashes match are told apart by a
+// second digest of their own and their size; the cache keeps no copy of them.
 class PictureCache {
  public:
   using Hash = std::size_t (*)(const ByteBlock& bytes);
