@@ -720,8 +720,6 @@ void set_focus(ControlRef c) {
   give_focus(c);
 }
 
-bool clicked_by_key() { return the_interaction().clicking_by_key; }
-
 void activate_window(ControlRef c) {
   Model& m = the_model();
   if (!is_loaded(window_ref(static_cast<WindowId>(c.window)))) return;
