@@ -31,6 +31,10 @@ namespace {
 
 WindowRef main_ref() { return window_ref(WindowId::main_window); }
 
+// Typing after a click on a button, check box or picture would otherwise go nowhere: the calculator's
+// key box takes it, and on page CNC备料 its keypad's box.
+ControlRef key_box_of_page() { return get_current_page(选择夹1) == 2 ? ControlRef(编辑框规格) : ControlRef(编辑框6); }
+
 ElementSpec side_tab(Kind kind, const char* name, const char* parent, int page, int left, int top, int height,
                      Handler pressed) {
   return {.kind = kind,
@@ -277,7 +281,8 @@ WindowSpec main_window_spec() {
           .elements = std::move(elements),
           .on = {.created = handler<on_main_window_created>,
                  .moved = handler<on_main_window_moved>,
-                 .tray_notify = handler<on_tray_event>}};
+                 .tray_notify = handler<on_tray_event>},
+          .keys_after_click = key_box_of_page};
 }
 
 Layouts window_layouts() {

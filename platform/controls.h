@@ -188,6 +188,9 @@ struct WindowSpec {
   ColorValue back = color::white;
   std::vector<ElementSpec> elements = {};
   WindowHandlers on = {};
+  // Where the keys go after a mouse click on a button, check box or picture box, none of which takes
+  // text, once its handlers have left the focus where the click put it. None: the focus stays there.
+  ControlRef (*keys_after_click)() = nullptr;
 };
 
 // Layouts are registered once, before the program starts. A layout with an element before its
@@ -269,8 +272,6 @@ bool is_loaded(ControlRef c);
 inline bool is_loaded(WindowId w) { return is_loaded(window_ref(w)); }
 void place_window(WindowRef w, int left, int top);
 void set_focus(ControlRef c);
-// While a click handler runs: Space or Enter on the focused control clicked it, not the mouse.
-bool clicked_by_key();
 void activate_window(ControlRef c);
 void set_z_order(WindowRef w, ZOrderMode mode);
 ControlRef copy_control(ControlRef source);

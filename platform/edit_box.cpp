@@ -120,7 +120,10 @@ void move_caret(ControlRef c, int vk, bool extend) {
 }  // namespace
 
 Text selected_text(const EditableText& s) {
-  return s.text.substr(static_cast<size_t>(s.caret - s.selection), static_cast<size_t>(s.selection));
+  // Within the text whatever the caret says: a selection past its end must not end the program.
+  const int end = std::clamp(s.caret, 0, static_cast<int>(s.text.size()));
+  const int start = std::clamp(s.caret - s.selection, 0, end);
+  return s.text.substr(static_cast<size_t>(start), static_cast<size_t>(end - start));
 }
 
 bool edits_text(ControlRef c) {

@@ -540,13 +540,16 @@ void set_control_text(ControlRef c, const Text& text) {
   Kind k = kind(*s, c.window);
   if (k == Kind::MenuItem) return;  // read only
   s->text = text;
+  // A new text puts the caret at its start, as Windows does, and leaves nothing selected or to undo:
+  // in a combo box's field and a rich text box as in an edit box.
+  s->caret = 0;
+  s->selection = 0;
+  s->caret_left = false;
+  s->undo_caret = -1;
+  s->undo_typing = false;
+  s->undone = false;
   mark_changed(c.window);
-  if (k == Kind::EditBox) {
-    s->caret = 0;  // a new text puts the caret at its start, as Windows does
-    s->selection = 0;
-    s->undo_caret = -1;  // and leaves nothing to undo
-    raise_event(c, &Handlers::content_changed);
-  }
+  if (k == Kind::EditBox) raise_event(c, &Handlers::content_changed);
 }
 
 void move_caret_to_end(ControlRef c) {
@@ -716,8 +719,6 @@ void set_focus(ControlRef c) {
   if (c.is_window() || !is_loaded(c)) return;
   give_focus(c);
 }
-
-bool clicked_by_key() { return the_interaction().clicking_by_key; }
 
 void activate_window(ControlRef c) {
   Model& m = the_model();

@@ -210,7 +210,9 @@ struct Interaction {
   // The press in progress: its control and whether its face was rebuilt.
   std::optional<ControlRef> pressed;
   bool pressed_rebuilt = false;
-  // Space or Enter on the focused control is clicking it (clicked_by_key).
+  // The focus as the press found it in the pressed control's window, before any handler ran.
+  ControlRef focus_at_press;
+  // Space or Enter on the focused control is clicking it: the focus stays there.
   bool clicking_by_key = false;
   // The edit box whose right-click menu is open, and where it opens in that box's window's client
   // area: at the pointer's press, or below the caret for the menu key.

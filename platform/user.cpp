@@ -109,6 +109,16 @@ void turn_page(int window, int direction) {
   }
 }
 
+// After a mouse click on a control that takes no text, the keys go where its window names, unless a
+// handler moved the focus on purpose: to another control, or into another window.
+void hand_keys_back(ControlRef c, ControlRef focus_at_press) {
+  const Kind k = kind_of(c);
+  const auto keys_box = window_spec(c.window).keys_after_click;
+  if (!keys_box || (k != Kind::Button && k != Kind::CheckBox && k != Kind::PictureBox)) return;
+  // A picture box takes no focus: its click leaves the focus as the press found it.
+  if (model().focus == (takes_focus(k) ? c : focus_at_press)) set_focus(keys_box());
+}
+
 }  // namespace
 
 void key(int vk, int modifiers, std::optional<std::string_view> typed);
@@ -120,6 +130,7 @@ void press(ControlRef c) {
     Interaction& i = interaction();
     i.pressed = c;
     i.pressed_rebuilt = false;
+    i.focus_at_press = model().focus;
     raise_event(c, &Handlers::left_button_down, Event{1, 1, 0});
     bool rebuilt = i.pressed_rebuilt && kind_of(c) == Kind::Button;
     // A page control takes the focus when a tab is chosen, not for a press on its body.
@@ -155,6 +166,7 @@ void release(ControlRef c) {
       }
       default: break;
     }
+    if (!interaction().clicking_by_key && is_loaded(c)) hand_keys_back(c, interaction().focus_at_press);
   });
 }
 

@@ -34,8 +34,4 @@ void on_speaker_pressed() {
 
 void focus_key_box() { set_focus(编辑框6); }
 
-void focus_key_box_after_mouse_click() {
-  if (!clicked_by_key()) focus_key_box();
-}
-
 }  // namespace kv

@@ -32,7 +32,5 @@ void on_speaker_pressed();
 
 // The hidden key box that takes the focus back after nearly every handler.
 void focus_key_box();
-// After a mouse click on a button: a button pressed by Space or Enter keeps the focus.
-void focus_key_box_after_mouse_click();
 
 }  // namespace kv

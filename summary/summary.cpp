@@ -5,7 +5,6 @@
 #include "calculator/formulas.h"
 #include "calculator/material_controls.h"
 #include "calculator/material_page.h"
-#include "shell/program.h"
 #include "shell/shell_controls.h"
 #include "summary/summary_controls.h"
 
@@ -91,15 +90,8 @@ void write_excel_cell(ControlRef workbook, const Text& start, const Text& end, c
   excel_set_value(workbook, value);
 }
 
-// The mouse hands the keys back: typing after these buttons was lost and its Enter doubled rows.
-void on_add_item_clicked() {
-  add_current_member();
-  focus_key_box_after_mouse_click();
-}
+void on_add_item_clicked() { add_current_member(); }
 
-void on_export_excel_clicked() {
-  export_list();
-  focus_key_box_after_mouse_click();
-}
+void on_export_excel_clicked() { export_list(); }
 
 }  // namespace kv

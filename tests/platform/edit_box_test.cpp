@@ -5,6 +5,7 @@
 #include <optional>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "platform/controls.h"
 #include "platform/edit_box.h"
@@ -29,6 +30,7 @@ KV_CONTROL(main_window, 编辑框_数);
 KV_CONTROL(main_window, 编辑框_读);
 KV_CONTROL(main_window, 按钮_确定);
 KV_CONTROL(main_window, 选择框_选);
+KV_CONTROL(main_window, 组合框_地);
 KV_CONTROL(help_window, 编辑框_帮);
 
 // The right button over the middle of c; the middle button there, where the fonts put byte `at`.
@@ -72,6 +74,8 @@ class EditBoxTest : public ::testing::Test {
                        {.kind = Kind::Button, .name = "按钮_确定", .left = 10, .top = 100, .width = 60, .height = 20,
                         .on = {.click = handler<on_click>}},
                        {.kind = Kind::CheckBox, .name = "选择框_选", .left = 10, .top = 130, .width = 60, .height = 20},
+                       {.kind = Kind::ComboBox, .name = "组合框_地", .left = 10, .top = 160, .width = 100, .height = 20,
+                        .items = {"北京"}, .flags = editable_text, .on = changed},
                    }});
     // clang-format on
     define_window(WindowId::help_window, {.elements = {{.kind = Kind::EditBox, .name = "编辑框_帮"}}});
@@ -193,6 +197,56 @@ TEST_F(EditBoxTest, UndoTakesBackOneChangeAndASecondUndoRedoesIt) {
   set_control_text(编辑框_文, "由程序写");  // a text set by code leaves nothing to undo
   user::key(vk::z, user::ctrl_held);
   EXPECT_EQ(get_control_text(编辑框_文), "由程序写");
+}
+
+// Code writes a short text into a combo box's field whose caret and selection stood at the end of a
+// long one, with a change to undo: the keys then act on the new text from its start.
+TEST_F(EditBoxTest, ANewTextFromCodeStartsAComboFieldsCaretSelectionAndUndoAfresh) {
+  const int shift = user::shift_held, ctrl = user::ctrl_held;
+  struct Case {
+    std::vector<std::pair<int, int>> keys;  // key, held
+    const char* text;
+    const char8_t* clipboard;
+  } cases[] = {
+      {{{vk::left, shift}, {vk::c, ctrl}}, "AB", u8"旧"},  // at the start nothing lies to the left
+      {{{vk::right, shift}, {vk::c, ctrl}}, "AB", u8"A"},
+      {{{vk::end, shift}, {vk::x, ctrl}}, "", u8"AB"},
+      {{{vk::z, ctrl}}, "AB", u8"旧"},  // the long text's change is not the new one's to undo
+      {{{vk::y, ctrl}}, "AB", u8"旧"},
+      {{{vk::right, shift}, {vk::del, 0}, {vk::z, ctrl}}, "AB", u8"旧"},
+      {{{vk::end, 0}, {vk::left, shift}, {vk::del, shift}}, "A", u8"B"},
+  };
+  for (const Case& c : cases) {
+    set_control_text(组合框_地, "北京市朝阳区建国门外大街一号");
+    user::click(组合框_地);
+    user::key(vk::end);
+    user::type("楼");
+    user::key(vk::left, shift);
+    user::key(vk::left, shift);
+    clipboard->content = utf8(u8"旧");
+    changes = 0;
+    set_control_text(组合框_地, "AB");
+    EXPECT_EQ(changes, 0);  // content_changed is an edit box's alone
+    EXPECT_EQ(selected_text(*edited_text(组合框_地)), "");
+    for (auto [vk, held] : c.keys) EXPECT_NO_THROW(user::key(vk, held)) << c.text;
+    EXPECT_EQ(get_control_text(组合框_地), c.text);
+    EXPECT_EQ(clipboard->content, utf8(c.clipboard)) << c.text;
+  }
+}
+
+// Bytes caret - selection .. caret as far as the text reaches: never out of range.
+TEST(SelectedText, StaysInsideTheTextWhereverTheCaretStands) {
+  struct Case {
+    int caret, selection;
+    const char* selected;
+  } cases[] = {{3, 2, "bc"}, {9, 3, ""}, {9, 8, "bc"}, {2, 5, "ab"}, {-1, 0, ""}, {0, 0, ""}};
+  for (const Case& c : cases) {
+    EditableText s;
+    s.text = "abc";
+    s.caret = c.caret;
+    s.selection = c.selection;
+    EXPECT_EQ(selected_text(s), c.selected) << c.caret << " " << c.selection;
+  }
 }
 
 TEST_F(EditBoxTest, MenuDisablesWhatCannotAct) {

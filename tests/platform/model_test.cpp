@@ -903,5 +903,79 @@ TEST_F(ModelTest, RichTextWrapsAtItsWidthAndScrollsWithinItsLines) {
   EXPECT_EQ(control_state(超级编辑框_文)->first_visible_item, 0);
 }
 
+namespace keys_back {
+KV_CONTROL(main_window, 编辑框_钥);  // the window's key box
+KV_CONTROL(main_window, 编辑框_文);
+KV_CONTROL(main_window, 按钮_甲);
+KV_CONTROL(main_window, 按钮_换);  // its face rebuilt inside its press
+KV_CONTROL(main_window, 按钮_移);  // its handler gives the focus to 编辑框_文
+KV_CONTROL(main_window, 按钮_窗);  // its handler brings the help window forward
+KV_CONTROL(main_window, 选择框_甲);
+KV_CONTROL(main_window, 图片框_甲);
+KV_CONTROL(main_window, 单选框_单);
+KV_CONTROL(main_window, 组合框_甲);
+KV_CONTROL(help_window, 按钮_帮);
+
+ControlRef key_box() { return 编辑框_钥; }
+void rebuild_face() { set_control_picture(按钮_换, ByteBlock{1}); }
+void focus_text_box() { set_focus(编辑框_文); }
+void bring_help_forward() { activate_window(window_ref(WindowId::help_window)); }
+}  // namespace keys_back
+
+// A mouse click on a button, check box or picture box hands the keys to the box its window names,
+// unless its handlers moved them; Space on a control reached by Tab, and controls that take text or
+// have no click, keep them.
+TEST(KeysAfterClick, GoToTheWindowsKeyBoxUnlessAHandlerMovedThemOrAKeyClicked) {
+  using namespace keys_back;
+  // clang-format off
+  define_window(WindowId::main_window, {.elements = {
+      {.kind = Kind::EditBox, .name = "编辑框_钥", .flags = hidden},
+      {.kind = Kind::EditBox, .name = "编辑框_文"},
+      {.kind = Kind::Button, .name = "按钮_甲"},
+      {.kind = Kind::Button, .name = "按钮_换", .on = {.left_button_down = handler<rebuild_face>}},
+      {.kind = Kind::Button, .name = "按钮_移", .on = {.click = handler<focus_text_box>}},
+      {.kind = Kind::Button, .name = "按钮_窗", .on = {.click = handler<bring_help_forward>}},
+      {.kind = Kind::CheckBox, .name = "选择框_甲"},
+      {.kind = Kind::PictureBox, .name = "图片框_甲"},
+      {.kind = Kind::RadioBox, .name = "单选框_单"},
+      {.kind = Kind::ComboBox, .name = "组合框_甲", .flags = editable_text},
+  }, .keys_after_click = key_box});
+  define_window(WindowId::help_window, {.elements = {{.kind = Kind::Button, .name = "按钮_帮"}}});
+  struct Case {
+    Ctl control;
+    bool by_key;  // Space on it, reached by Tab
+    ControlRef focus;
+  } cases[] = {
+      {按钮_甲, false, 编辑框_钥},
+      {按钮_甲, true, 按钮_甲},
+      {选择框_甲, false, 编辑框_钥},
+      {选择框_甲, true, 选择框_甲},
+      {图片框_甲, false, 编辑框_钥},
+      {按钮_换, false, 编辑框_文},  // no click follows: the focus stays where it was
+      {按钮_移, false, 编辑框_文},
+      {按钮_窗, false, window_ref(WindowId::help_window)},
+      {单选框_单, false, 单选框_单},
+      {组合框_甲, false, 组合框_甲},
+      {按钮_帮, false, 按钮_帮},  // a window that names no key box
+  };
+  // clang-format on
+  for (const Case& c : cases) {
+    reset_model();
+    user::start([] {
+      open_window(WindowId::main_window);
+      open_window(WindowId::help_window, WindowId::main_window);
+    });
+    user::activate(window_ref(WindowId::main_window));
+    set_focus(编辑框_文);
+    if (c.by_key) {
+      set_focus(c.control);
+      user::key(vk::space);
+    } else {
+      user::click(c.control);
+    }
+    EXPECT_EQ(model().focus, c.focus) << element_spec(c.control).name << (c.by_key ? " by key" : "");
+  }
+}
+
 }  // namespace
 }  // namespace kv
