@@ -39,11 +39,15 @@ namespace kv {
 namespace {
 
 // <chrono> does not compile with the GBK execution character set.
-double now_seconds() {
+double seconds_of(clockid_t clock) {
   timespec t{};
-  clock_gettime(CLOCK_MONOTONIC, &t);
+  clock_gettime(clock, &t);
   return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) / 1e9;
 }
+double now_seconds() { return seconds_of(CLOCK_MONOTONIC); }
+// The work this thread has done: a step is timed by it, so that a busy machine, which keeps the
+// thread waiting, does not make a quick step slow.
+double worked_seconds() { return seconds_of(CLOCK_THREAD_CPUTIME_ID); }
 
 // Same numbers for a seed on every machine and library.
 struct Random {
@@ -647,9 +651,9 @@ bool feed_timed(scenario::Session& session, const std::string& step, double boun
   int failed = session.result().failed;
   size_t quote = step.find('"');
   double keystrokes = quote == std::string::npos ? 1 : std::max<double>(1, static_cast<double>(step.size() - quote));
-  double t0 = now_seconds();
+  double t0 = worked_seconds();
   session.feed(step);
-  double ms = (now_seconds() - t0) * 1000;
+  double ms = (worked_seconds() - t0) * 1000;
   if (ms > bound_ms * keystrokes) {
     err << "step took " << static_cast<long long>(ms) << " ms, slower than the bound of " << bound_ms << " ms: " << step
         << "\n";
