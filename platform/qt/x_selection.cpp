@@ -147,14 +147,14 @@ struct XSelectionReader::Impl {
     if (e.xselection.property == None) return Answer::refused;
     if (!read_property(limits.most, out)) return Answer::too_long;
     if (out.type != incr) return Answer::handed;
-    // The owner may tell at least how long the whole is: past the bound, no piece is asked for.
-    // Believed as far as a quarter of a GiB for the room it reserves.
+    // The owner may tell at least how long the whole is: room for that is made at once, and past
+    // the bound no piece is asked for.
     long least = 0;
     if (out.format == 32 && out.bytes.size() >= sizeof(long))
       out.bytes.copy(reinterpret_cast<char*>(&least), sizeof least);
     if (least > 0 && static_cast<unsigned long>(least) > limits.most) return Answer::too_long;
     take_next();
-    return take_pieces(std::clamp(least, 0L, 1L << 28), out);
+    return take_pieces(std::max(least, 0L), out);
   }
 
   // In pieces: taking one asks for the next, and an empty one ends them. One whose whole length
