@@ -197,6 +197,20 @@ std::string gbk_to_clipboard(const Text& gbk) {
   return gbk_to_utf8(lf);
 }
 
+Text clipboard_paste() {
+  if (!clipboard()) return {};
+  ClipboardText got = clipboard()->text();
+  switch (got.failure) {
+    case ClipboardText::none: return clipboard_to_gbk(std::move(got.utf8));
+    case ClipboardText::no_answer: show_message("粘贴失败：提供剪贴板内容的程序没有应答。"); break;
+    case ClipboardText::stopped_midway: show_message("粘贴失败：剪贴板的内容没有传送完，没有粘贴。"); break;
+    case ClipboardText::too_long: show_message("粘贴失败：剪贴板的内容超过 64 MB，没有粘贴。"); break;
+  }
+  return {};
+}
+
+Text primary_paste() { return clipboard() ? clipboard_to_gbk(std::move(clipboard()->primary().utf8)) : Text(); }
+
 void copy_to_clipboard(const Text& text) {
   if (clipboard()) clipboard()->set_text(gbk_to_clipboard(text));
 }
@@ -277,7 +291,7 @@ void place_caret(ControlRef c, int position, int selection) {
 
 bool paste_primary(ControlRef c, int position) {
   if (!edits_text(c) || !is_enabled(c) || !writable(c) || !clipboard()) return false;
-  Text arriving = clipboard_to_gbk(clipboard()->primary());
+  Text arriving = primary_paste();
   if (detail::grid_paste_block(c, arriving)) return true;
   Text text = pastable(c, std::move(arriving));
   if (text.empty()) return false;
@@ -329,7 +343,7 @@ bool run_edit_command(ControlRef c, EditCommand command) {
       break;
     case EditCommand::copy: clipboard()->set_text(gbk_to_clipboard(selected_text(s))); break;
     case EditCommand::paste: {
-      Text arriving = clipboard_to_gbk(clipboard()->text());
+      Text arriving = clipboard_paste();
       if (detail::grid_paste_block(c, arriving)) break;
       Text text = pastable(c, std::move(arriving));
       if (text.empty()) return false;

@@ -77,5 +77,10 @@ bool decimal_entry_takes(std::string_view ch);
 Text clipboard_to_gbk(std::string utf8);
 // GBK text for the desktop clipboard: UTF-8, its lines ending in LF alone.
 std::string gbk_to_clipboard(const Text& gbk);
+// What a paste takes, as GBK: the clipboard's text for Ctrl+V and the edit menu, which tell in a
+// message box why another program's text did not come; the primary selection for a middle click,
+// which stays silent about it, as X programs do. Empty without a clipboard service.
+Text clipboard_paste();
+Text primary_paste();
 
 }  // namespace kv

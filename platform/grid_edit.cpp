@@ -333,8 +333,7 @@ void grid_paste_primary_at(ControlRef c, int r, int col) {
   grid_choose_cell(c, r, col, false);
   if (g->editing || !g->has(g->current_row, g->current_column) || !clipboard()) return;
   if (!g->takes_typing(g->current_row, g->current_column)) return;
-  if (Text arriving = clipboard_to_gbk(clipboard()->primary()); !arriving.empty())
-    paste_cells(c, *g, std::move(arriving));
+  if (Text arriving = primary_paste(); !arriving.empty()) paste_cells(c, *g, std::move(arriving));
 }
 
 bool grid_paste_block(ControlRef c, Text& gbk) {
@@ -372,7 +371,7 @@ bool run_cells_command(ControlRef c, EditCommand command) {
       if (command == EditCommand::cut) clear_range(c, g);
       return true;
     case EditCommand::paste: {
-      Text arriving = clipboard_to_gbk(clipboard()->text());
+      Text arriving = clipboard_paste();
       if (arriving.empty()) return false;
       paste_cells(c, g, std::move(arriving));
       return true;

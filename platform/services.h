@@ -193,15 +193,28 @@ class SpreadsheetService {
   virtual void release() = 0;
 };
 
+// What a read of the clipboard or the primary selection gave: its text, or why another program's
+// text did not come. An owner that refuses, or holds no text, is no failure: the text is empty.
+struct ClipboardText {
+  enum Failure : std::uint8_t {
+    none,
+    no_answer,       // the owner answered nothing within 5 s, at this read or at an earlier one
+    stopped_midway,  // the owner went silent for 5 s in the middle of handing it over
+    too_long,        // the owner had more than 64 MiB to hand over
+  };
+  std::string utf8{};
+  Failure failure = none;
+};
+
 // The desktop clipboard, which holds UTF-8 text, and the X primary selection beside it: the text
 // last selected in any program, which a middle click pastes.
 class ClipboardService {
  public:
   virtual ~ClipboardService() = default;
   virtual void set_text(const std::string& utf8) = 0;
-  virtual std::string text() = 0;  // empty when it holds no text
+  virtual ClipboardText text() = 0;  // empty when it holds no text
   virtual void set_primary(const std::string& utf8) = 0;
-  virtual std::string primary() = 0;  // empty when nothing is selected anywhere
+  virtual ClipboardText primary() = 0;  // empty when nothing is selected anywhere
 };
 
 struct Services {
@@ -242,19 +255,22 @@ struct RecordingClipboard : ClipboardService {
   std::string content;
   int writes = 0;
   std::string selected;  // the primary selection
+  // An owner of both that fails every read of either this way, handing over nothing.
+  ClipboardText::Failure failure = ClipboardText::none;
   void set_text(const std::string& utf8) override {
     content = utf8;
     ++writes;
   }
   int reads = 0;  // of either
-  std::string text() override {
-    ++reads;
-    return content;
-  }
+  ClipboardText text() override { return read(content); }
   void set_primary(const std::string& utf8) override { selected = utf8; }
-  std::string primary() override {
+  ClipboardText primary() override { return read(selected); }
+
+ private:
+  ClipboardText read(const std::string& held) {
     ++reads;
-    return selected;
+    if (failure != ClipboardText::none) return {.failure = failure};
+    return {.utf8 = held};
   }
 };
 

@@ -4,6 +4,7 @@
 // to know which of its windows stands for which model window.
 #pragma once
 
+#include <cstddef>
 #include <functional>
 #include <memory>
 
@@ -36,7 +37,8 @@ int run_program(const std::function<void()>& start);
 
 // show_message as a modal box with an OK button.
 std::shared_ptr<MessageService> make_message_box_service();
-// The desktop clipboard; a QGuiApplication must exist.
-std::shared_ptr<ClipboardService> make_clipboard_service();
+// The desktop clipboard; a QGuiApplication must exist. A paste takes at most `most` bytes of another
+// program's text, as it sends them; tests ask for a smaller bound than the program's.
+std::shared_ptr<ClipboardService> make_clipboard_service(std::size_t most = std::size_t{64} << 20);
 
 }  // namespace kv::qt

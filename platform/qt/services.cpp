@@ -85,32 +85,33 @@ void widen_latin1(std::string& s) {
 // them while it runs. A desktop without a primary selection keeps none.
 class DesktopClipboard : public ClipboardService {
  public:
+  explicit DesktopClipboard(std::size_t most) : limits_{.silence = std::chrono::seconds{5}, .most = most} {}
   void set_text(const std::string& utf8) override {
     QGuiApplication::clipboard()->setText(QString::fromStdString(utf8));
   }
-  std::string text() override { return read(QClipboard::Clipboard); }
+  ClipboardText text() override { return read(QClipboard::Clipboard); }
   void set_primary(const std::string& utf8) override {
     if (QGuiApplication::clipboard()->supportsSelection())
       QGuiApplication::clipboard()->setText(QString::fromStdString(utf8), QClipboard::Selection);
   }
-  std::string primary() override { return read(QClipboard::Selection); }
+  ClipboardText primary() override { return read(QClipboard::Selection); }
 
  private:
   // Qt waits up to 5 s for each answer of another owner, asks again at every read, and tells the
-  // window nothing meanwhile: another owner is read on a connection of our own, the whole read in
-  // one such wait, and one that let it run out is not asked again until the selection changes hands.
-  std::string read(QClipboard::Mode mode) {
-    constexpr std::chrono::seconds bound{5};
+  // window nothing meanwhile: another owner is read on a connection of our own, given up only after
+  // 5 s without a word from it or past the bound, and one that answered nothing is not asked again
+  // until the selection changes hands.
+  ClipboardText read(QClipboard::Mode mode) {
     if (!x_opened_) open_x();
     if (x_) {
       const auto which =
           mode == QClipboard::Clipboard ? XSelectionReader::Selection::clipboard : XSelectionReader::Selection::primary;
-      if (std::optional<XSelectionReader::Text> t = x_->read(which, bound)) {
+      if (std::optional<XSelectionReader::Text> t = x_->read(which, limits_)) {
         t->latin1 ? widen_latin1(t->bytes) : drop_broken_utf8(t->bytes);
-        return std::move(t->bytes);
+        return {std::move(t->bytes), t->failure};
       }
     }
-    return read_from_qt(mode);
+    return {read_from_qt(mode)};
   }
 
   // Our own selection, which Qt answers at once, or any without X: the owner is asked once what it
@@ -138,6 +139,7 @@ class DesktopClipboard : public ClipboardService {
     QObject::connect(notices_.get(), &QSocketNotifier::activated, [this] { x_->take_notices(); });
   }
 
+  XSelectionReader::Limits limits_;
   bool x_opened_ = false;
   std::unique_ptr<XSelectionReader> x_;
   std::unique_ptr<QSocketNotifier> notices_;
@@ -145,6 +147,8 @@ class DesktopClipboard : public ClipboardService {
 
 }  // namespace
 
-std::shared_ptr<ClipboardService> make_clipboard_service() { return std::make_shared<DesktopClipboard>(); }
+std::shared_ptr<ClipboardService> make_clipboard_service(std::size_t most) {
+  return std::make_shared<DesktopClipboard>(most);
+}
 
 }  // namespace kv::qt

@@ -3,6 +3,7 @@
 
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
+#include <X11/Xutil.h>
 #include <X11/extensions/Xfixes.h>
 #include <poll.h>
 
@@ -10,6 +11,7 @@
 #include <array>
 #include <cerrno>
 #include <climits>
+#include <cstring>
 #include <utility>
 #include <vector>
 
@@ -22,24 +24,31 @@ using Clock = std::chrono::steady_clock;
 struct Property {
   Atom type = None;
   int format = 0;
-  std::string bytes;  // 32-bit items as the longs Xlib hands out
+  std::string bytes;     // 32-bit items as the longs Xlib hands out
+  std::size_t sent = 0;  // as the server holds it
 };
 
-enum class Answer { handed, refused, none_in_time };
+// refused: the owner answered that it will not hand the target over.
+enum class Answer { handed, refused, no_answer, stopped_midway, too_long };
 
 }  // namespace
 
 struct XSelectionReader::Impl {
   Display* display = nullptr;
-  Window window = None;
+  Window window = None;  // told of owner changes
   Ours ours;
   int fixes_event = -1;  // XFixes' first event, -1 without the extension
   std::array<Atom, 2> selections{};
-  Atom targets = None, incr = None, property = None, stamp = None;
-  // The text targets in the order Qt asks for them; the last two are Latin-1.
+  Atom targets = None, incr = None, property = None, stamp = None, compound_text = None;
+  Atom utf8_plain = None, utf8_string = None, text = None;
+  // The text targets in the order Qt asks for them.
   std::array<Atom, 5> text_targets{};
-  std::array<Window, 2> refused{None, None};  // an owner that let a read's bound run out
+  std::array<Window, 2> refused{None, None};  // an owner that answered nothing to a request
   std::array<unsigned, 2> changes{0, 0};      // owner changes told so far
+  // The read under way has a window of its own, where the owner puts what it hands over: what an
+  // owner left midway sends later goes with that window, never into the next read.
+  Window requestor = None;
+  Limits limits{};
 
   ~Impl() {
     if (display) XCloseDisplay(display);
@@ -63,9 +72,11 @@ struct XSelectionReader::Impl {
     }
   }
 
-  // Polls the connection, never Qt's, until an event `wanted` accepts comes or `deadline` passes.
+  // Polls the connection, never Qt's, until an event `wanted` accepts comes or the silence the
+  // limits allow has passed.
   template <class Wanted>
-  bool await(Wanted wanted, Clock::time_point deadline, XEvent& e) {
+  bool await(Wanted wanted, XEvent& e) {
+    const Clock::time_point deadline = Clock::now() + limits.silence;
     for (;;) {
       while (XPending(display) > 0) {
         XNextEvent(display, &e);
@@ -80,34 +91,37 @@ struct XSelectionReader::Impl {
   }
 
   // The server's time, for requests whose late answers can be told from the awaited one.
-  std::optional<Time> server_time(Clock::time_point deadline) {
+  std::optional<Time> server_time() {
     static const unsigned char nothing = 0;
-    XChangeProperty(display, window, stamp, XA_STRING, 8, PropModeAppend, &nothing, 0);
+    XChangeProperty(display, requestor, stamp, XA_STRING, 8, PropModeAppend, &nothing, 0);
     XEvent e;
     auto stamped = [&](const XEvent& x) {
-      return x.type == PropertyNotify && x.xproperty.window == window && x.xproperty.atom == stamp;
+      return x.type == PropertyNotify && x.xproperty.window == requestor && x.xproperty.atom == stamp;
     };
-    if (!await(stamped, deadline, e)) return std::nullopt;
+    if (!await(stamped, e)) return std::nullopt;
     return e.xproperty.time;
   }
 
-  // The property read in pieces into room for all of it, and deleted: a long text is never held twice.
-  Property take_property() {
-    Property p;
+  // The property read in pieces into room for all of it: a long text is never held twice. False,
+  // and nothing read, when the server holds more than `room` bytes of it.
+  bool read_property(std::size_t room, Property& p) {
+    p = {};
     unsigned long items = 0, after = 0;
     unsigned char* data = nullptr;
-    if (XGetWindowProperty(display, window, property, 0, 0, False, AnyPropertyType, &p.type, &p.format, &items, &after,
-                           &data) != Success)
-      return p;
+    if (XGetWindowProperty(display, requestor, property, 0, 0, False, AnyPropertyType, &p.type, &p.format, &items,
+                           &after, &data) != Success)
+      return true;
     if (data) XFree(data);
+    if (after > room) return false;
+    p.sent = after;
     const std::size_t unit = p.format == 32 ? sizeof(long) : p.format == 16 ? 2 : 1;
     p.bytes.reserve(p.format == 32 ? after / 4 * sizeof(long) : after);
     constexpr long piece = 1 << 18;  // in 32-bit units: a MiB
     for (long offset = 0;; offset += piece) {
       Atom type = None;
       int format = 0;
-      if (XGetWindowProperty(display, window, property, offset, piece, False, AnyPropertyType, &type, &format, &items,
-                             &after, &data) != Success)
+      if (XGetWindowProperty(display, requestor, property, offset, piece, False, AnyPropertyType, &type, &format,
+                             &items, &after, &data) != Success)
         break;
       if (data) {
         p.bytes.append(reinterpret_cast<const char*>(data), items * unit);
@@ -115,41 +129,54 @@ struct XSelectionReader::Impl {
       }
       if (after == 0 || items == 0) break;
     }
-    XDeleteProperty(display, window, property);
-    return p;
+    return true;
   }
 
-  Answer convert(Atom selection, Atom target, Time time, Clock::time_point deadline, Property& out) {
-    XDeleteProperty(display, window, property);
-    XConvertSelection(display, selection, target, property, window, time);
+  // Deleting the property asks an owner handing over in pieces for the next one.
+  void take_next() { XDeleteProperty(display, requestor, property); }
+
+  Answer ask(Atom selection, Atom target, Time time, Property& out) {
+    XConvertSelection(display, selection, target, property, requestor, time);
     XEvent e;
     auto answered = [&](const XEvent& x) {
       const XSelectionEvent& s = x.xselection;
-      return x.type == SelectionNotify && s.requestor == window && s.selection == selection && s.target == target &&
+      return x.type == SelectionNotify && s.requestor == requestor && s.selection == selection && s.target == target &&
              (s.time == time || s.time == CurrentTime);
     };
-    if (!await(answered, deadline, e)) return Answer::none_in_time;
+    if (!await(answered, e)) return Answer::no_answer;
     if (e.xselection.property == None) return Answer::refused;
-    out = take_property();
+    if (!read_property(limits.most, out)) return Answer::too_long;
     if (out.type != incr) return Answer::handed;
-    // In pieces: taking one asks for the next, and an empty one ends them. The owner may tell at
-    // least how long the whole is (believed as far as a quarter of a GiB); one that does not (xclip)
-    // has its pieces kept apart and joined once, not in room grown again and again, which at its
-    // peak holds the text three times.
-    std::string whole;
-    std::vector<std::string> pieces;
-    if (out.format == 32 && out.bytes.size() >= sizeof(long)) {
-      long least = 0;
+    // The owner may tell at least how long the whole is: room for that is made at once, and past
+    // the bound no piece is asked for.
+    long least = 0;
+    if (out.format == 32 && out.bytes.size() >= sizeof(long))
       out.bytes.copy(reinterpret_cast<char*>(&least), sizeof least);
-      whole.reserve(static_cast<std::size_t>(std::clamp(least, 0L, 1L << 28)));
-    }
+    if (least > 0 && static_cast<unsigned long>(least) > limits.most) return Answer::too_long;
+    take_next();
+    return take_pieces(std::max(least, 0L), out);
+  }
+
+  // In pieces: taking one asks for the next, and an empty one ends them. One whose whole length
+  // is not told (xclip) has its pieces kept apart and joined once, not in room grown again and
+  // again, which at its peak holds the text three times.
+  Answer take_pieces(long least, Property& out) {
+    std::string whole;
+    whole.reserve(static_cast<std::size_t>(least));
+    std::vector<std::string> pieces;
+    std::size_t taken = 0;
+    Property first;  // its type and format stand for the whole
+    XEvent e;
     auto piece = [&](const XEvent& x) {
-      return x.type == PropertyNotify && x.xproperty.window == window && x.xproperty.atom == property &&
+      return x.type == PropertyNotify && x.xproperty.window == requestor && x.xproperty.atom == property &&
              x.xproperty.state == PropertyNewValue;
     };
     for (;;) {
-      if (!await(piece, deadline, e)) return Answer::none_in_time;
-      Property part = take_property();
+      if (!await(piece, e)) return Answer::stopped_midway;
+      Property part;
+      // Past the bound the piece stays where it is: not taken, no other is asked for.
+      if (!read_property(limits.most - taken, part)) return Answer::too_long;
+      take_next();
       if (part.bytes.empty()) {
         if (!pieces.empty()) {
           std::size_t size = whole.size();
@@ -157,9 +184,13 @@ struct XSelectionReader::Impl {
           whole.reserve(size);
           for (std::string& p : pieces) whole += p, std::string().swap(p);
         }
-        out = {part.type, part.format, std::move(whole)};
+        out = taken > 0 ? std::move(first) : std::move(part);
+        out.bytes = std::move(whole);
+        out.sent = taken;
         return Answer::handed;
       }
+      if (taken == 0) first = {part.type, part.format, {}, 0};
+      taken += part.sent;
       if (pieces.empty() && whole.size() + part.bytes.size() <= whole.capacity())
         whole += part.bytes;
       else
@@ -179,6 +210,33 @@ struct XSelectionReader::Impl {
       if (std::find(atoms.begin(), atoms.end(), a) != atoms.end()) return a;
     return None;
   }
+
+  // COMPOUND_TEXT made UTF-8 by Xlib, which converts its character sets in any locale, C's too.
+  std::string from_compound_text(Property& p) const {
+    if (p.format != 8) return {};
+    XTextProperty t{reinterpret_cast<unsigned char*>(p.bytes.data()), p.type, 8, p.bytes.size()};
+    char** list = nullptr;
+    int count = 0;
+    if (Xutf8TextPropertyToTextList(display, &t, &list, &count) < 0 || !list) return {};
+    std::string().swap(p.bytes);
+    std::size_t size = 0;
+    for (int i = 0; i < count; ++i) size += std::strlen(list[i]);
+    std::string utf8;
+    utf8.reserve(size);
+    for (int i = 0; i < count; ++i) utf8 += list[i];
+    XFreeStringList(list);
+    return utf8;
+  }
+
+  // By the type the owner sent; a type that tells nothing of its encoding, by the target asked for,
+  // as Qt takes it: TEXT and STRING as Latin-1, the others as UTF-8.
+  Text decode(Property p, Atom target) const {
+    if (!p.bytes.empty() && p.bytes.back() == '\0') p.bytes.pop_back();
+    if (p.type == compound_text) return {from_compound_text(p)};
+    const bool told = p.type == XA_STRING || p.type == utf8_string || p.type == utf8_plain;
+    const bool latin1 = told ? p.type == XA_STRING : target == XA_STRING || target == text;
+    return {std::move(p.bytes), latin1};
+  }
 };
 
 XSelectionReader::XSelectionReader(std::unique_ptr<Impl> impl) : impl_(std::move(impl)) {}
@@ -190,24 +248,27 @@ std::unique_ptr<XSelectionReader> XSelectionReader::open(_XDisplay* beside, Ours
   if (!impl->display) return nullptr;
   Display* d = impl->display;
   impl->ours = std::move(ours);
-  XSetWindowAttributes attributes{};
-  attributes.event_mask = PropertyChangeMask;
-  impl->window = XCreateWindow(d, DefaultRootWindow(d), -1, -1, 1, 1, 0, CopyFromParent, InputOnly, CopyFromParent,
-                               CWEventMask, &attributes);
-  std::array<char*, 10> names{};
+  impl->window =
+      XCreateWindow(d, DefaultRootWindow(d), -1, -1, 1, 1, 0, CopyFromParent, InputOnly, CopyFromParent, 0, nullptr);
   const char* const wanted[] = {
-      "CLIPBOARD",   "TARGETS", "INCR", "KV_SELECTION", "KV_STAMP", "text/plain;charset=utf-8",
-      "UTF8_STRING", "STRING",  "TEXT", "text/plain"};
-  for (std::size_t i = 0; i < names.size(); ++i) names[i] = const_cast<char*>(wanted[i]);
-  std::array<Atom, 10> atoms{};
-  XInternAtoms(d, names.data(), static_cast<int>(names.size()), False, atoms.data());
+      "CLIPBOARD",   "TARGETS", "INCR",      "KV_SELECTION", "KV_STAMP", "COMPOUND_TEXT", "text/plain;charset=utf-8",
+      "UTF8_STRING", "TEXT",    "text/plain"};
+  constexpr std::size_t count = std::size(wanted);
+  std::array<char*, count> names{};
+  for (std::size_t i = 0; i < count; ++i) names[i] = const_cast<char*>(wanted[i]);
+  std::array<Atom, count> atoms{};
+  XInternAtoms(d, names.data(), static_cast<int>(count), False, atoms.data());
   impl->selections = {atoms[0], XA_PRIMARY};
   impl->targets = atoms[1];
   impl->incr = atoms[2];
   impl->property = atoms[3];
   impl->stamp = atoms[4];
+  impl->compound_text = atoms[5];
+  impl->utf8_plain = atoms[6];
+  impl->utf8_string = atoms[7];
+  impl->text = atoms[8];
   // text/plain itself is UTF-8 to Qt, but asked for after the Latin-1 ones.
-  impl->text_targets = {atoms[5], atoms[6], XA_STRING, atoms[8], atoms[9]};
+  impl->text_targets = {impl->utf8_plain, impl->utf8_string, XA_STRING, impl->text, atoms[9]};
   int fixes_error = 0, major = 5, minor = 0;
   if (XFixesQueryExtension(d, &impl->fixes_event, &fixes_error) && XFixesQueryVersion(d, &major, &minor)) {
     for (Atom selection : impl->selections)
@@ -221,9 +282,8 @@ std::unique_ptr<XSelectionReader> XSelectionReader::open(_XDisplay* beside, Ours
   return std::unique_ptr<XSelectionReader>(new XSelectionReader(std::move(impl)));
 }
 
-std::optional<XSelectionReader::Text> XSelectionReader::read(Selection selection, std::chrono::milliseconds bound) {
+std::optional<XSelectionReader::Text> XSelectionReader::read(Selection selection, Limits limits) {
   Impl& x = *impl_;
-  const Clock::time_point deadline = Clock::now() + bound;
   const std::size_t i = selection == Selection::clipboard ? 0 : 1;
   const Atom name = x.selections[i];
   x.take_pending();
@@ -232,30 +292,45 @@ std::optional<XSelectionReader::Text> XSelectionReader::read(Selection selection
   if (owner != x.refused[i]) x.refused[i] = None;
   if (owner == None) return Text{};
   if (x.ours && x.ours(owner)) return std::nullopt;
-  if (x.refused[i] != None) return Text{};
-  // Remembered only while no change of owner came meanwhile.
-  auto silent = [&] {
-    if (x.changes[i] == changes) x.refused[i] = owner;
-    return Text{};
+  if (x.refused[i] != None) return Text{.failure = ClipboardText::no_answer};
+
+  XSetWindowAttributes attributes{};
+  attributes.event_mask = PropertyChangeMask;
+  x.requestor = XCreateWindow(x.display, DefaultRootWindow(x.display), -1, -1, 1, 1, 0, CopyFromParent, InputOnly,
+                              CopyFromParent, CWEventMask, &attributes);
+  x.limits = limits;
+  struct Done {
+    Impl& x;
+    ~Done() {
+      XDestroyWindow(x.display, x.requestor);  // and with it what it holds on the server
+      XFlush(x.display);
+      x.requestor = None;
+    }
+  } done{x};
+
+  // Only an owner that answered nothing at all is remembered, and only while no change of owner
+  // came meanwhile: one that went silent midway, or had too much, is asked again next time.
+  auto failed = [&](Answer answer) -> Text {
+    switch (answer) {
+      case Answer::no_answer:
+        if (x.changes[i] == changes) x.refused[i] = owner;
+        return {.failure = ClipboardText::no_answer};
+      case Answer::stopped_midway: return {.failure = ClipboardText::stopped_midway};
+      case Answer::too_long: return {.failure = ClipboardText::too_long};
+      case Answer::handed:
+      case Answer::refused: break;
+    }
+    return {};
   };
-  const std::optional<Time> time = x.server_time(deadline);
+  const std::optional<Time> time = x.server_time();
   if (!time) return Text{};
   Property offered;
-  switch (x.convert(name, x.targets, *time, deadline, offered)) {
-    case Answer::none_in_time: return silent();
-    case Answer::refused: return Text{};
-    case Answer::handed: break;
-  }
+  if (const Answer a = x.ask(name, x.targets, *time, offered); a != Answer::handed) return failed(a);
   const Atom target = x.text_target(offered);
   if (target == None) return Text{};
   Property text;
-  switch (x.convert(name, target, *time, deadline, text)) {
-    case Answer::none_in_time: return silent();
-    case Answer::refused: return Text{};
-    case Answer::handed: break;
-  }
-  if (!text.bytes.empty() && text.bytes.back() == '\0') text.bytes.pop_back();
-  return Text{std::move(text.bytes), target == XA_STRING || target == x.text_targets[3]};
+  if (const Answer a = x.ask(name, target, *time, text); a != Answer::handed) return failed(a);
+  return x.decode(std::move(text), target);
 }
 
 int XSelectionReader::descriptor() const { return ConnectionNumber(impl_->display); }

@@ -1,12 +1,16 @@
-// The X clipboard and primary selection read on an X connection of our own, each read bounded as a
-// whole: Qt waits 5 s for each answer it asks of the owner, and asks again at every paste.
+// The X clipboard and primary selection read on an X connection of our own: Qt waits 5 s for each
+// answer it asks of the owner, asks again at every paste, and holds all it is handed. Here a read
+// gives up only on an owner's silence, and past a bound on what it hands over.
 #pragma once
 
 #include <chrono>
+#include <cstddef>
 #include <functional>
 #include <memory>
 #include <optional>
 #include <string>
+
+#include "platform/services.h"
 
 struct _XDisplay;  // NOLINT(bugprone-reserved-identifier): Xlib's own name, which Qt hands out
 
@@ -16,8 +20,13 @@ class XSelectionReader {
  public:
   enum class Selection { clipboard, primary };
   struct Text {
-    std::string bytes;
+    std::string bytes{};
     bool latin1 = false;  // else UTF-8
+    ClipboardText::Failure failure = ClipboardText::none;
+  };
+  struct Limits {
+    std::chrono::milliseconds silence;  // the longest wait for each answer and each piece of one
+    std::size_t most;                   // the most bytes taken, as the owner sends them
   };
   // Whether the owning window belongs to this program's own window connection, which cannot
   // answer while its thread waits here.
@@ -29,9 +38,11 @@ class XSelectionReader {
   XSelectionReader(const XSelectionReader&) = delete;
   XSelectionReader& operator=(const XSelectionReader&) = delete;
 
-  // The text the owner hands over within `bound`; empty when there is none. An owner that let the
-  // bound run out gives empty at once until the selection changes hands. None: the selection is ours.
-  std::optional<Text> read(Selection selection, std::chrono::milliseconds bound);
+  // The text the owner hands over, however long it takes while it keeps sending; empty when there
+  // is none, with the failure when the owner went silent or had too much. An owner that answered
+  // nothing at all to a request gives no_answer at once until the selection changes hands. None:
+  // the selection is ours.
+  std::optional<Text> read(Selection selection, Limits limits);
   // For a watch on the connection: takes in the owner changes it has told.
   int descriptor() const;
   void take_notices();

@@ -340,17 +340,21 @@ TEST_F(EditBoxTest, WhatIsSelectedBecomesThePrimarySelection) {
 }
 
 // A clipboard whose owner never answers costs a wait at each read: each way to paste reads it once,
-// into an edit box or a grid's cells, whatever the text.
-TEST(ClipboardReads, EachPasteReadsTheClipboardOnce) {
+// into an edit box, a combo box's field or a grid's cells, whatever the text. When another program's
+// text did not come, a paste asked for by key or menu says why; a middle click stays silent.
+TEST(ClipboardReads, EachPasteReadsTheClipboardOnceAndTellsWhyNothingCame) {
   // clang-format off
   define_window(WindowId::main_window, {.width = 300, .height = 200, .elements = {
       {.kind = Kind::EditBox, .name = "编辑框_文", .left = 10, .top = 10, .width = 200, .height = 20},
       {.kind = Kind::Grid, .name = "高级表格_表", .left = 10, .top = 50, .width = 202, .height = 62,
        .grid = {.rows = 3, .columns = 2, .fixed_rows = 1, .row_height = 20, .column_width = 100, .editable = true}},
+      {.kind = Kind::ComboBox, .name = "组合框_地", .left = 10, .top = 130, .width = 200, .height = 20,
+       .flags = editable_text},
   }});
   // clang-format on
   const ControlRef box = find_control(WindowId::main_window, "编辑框_文");
   const ControlRef grid = find_control(WindowId::main_window, "高级表格_表");
+  const ControlRef field = find_control(WindowId::main_window, "组合框_地");
   auto press = [](ControlRef c, user::Button button) {  // on the box, or on cell (1, 0)
     Rect r = client_rect(c);
     if (std::optional<Rect> cell = kind_of(c) == Kind::Grid ? cell_rect(c, 1, 0) : std::nullopt) r = *cell;
@@ -362,42 +366,63 @@ TEST(ClipboardReads, EachPasteReadsTheClipboardOnce) {
     press(c, user::Button::right);
     user::choose_edit_command(EditCommand::paste);
   };
+  auto ctrl_v = [](ControlRef) { user::key(vk::v, user::ctrl_held); };
   struct Case {
     const char* what;
     ControlRef c;
     bool cell_edited;
     const char8_t* arriving;  // on the clipboard and as the primary selection
     std::function<void(ControlRef)> paste;
+    bool tells;  // why another program's text did not come
   } cases[] = {
-      {"Ctrl+V", box, false, u8"钢材", [](ControlRef) { user::key(vk::v, user::ctrl_held); }},
-      {"Shift+Insert", box, false, u8"钢材", [](ControlRef) { user::key(vk::insert, user::shift_held); }},
-      {"the menu", box, false, u8"钢材", menu_paste},
-      {"the middle button", box, false, u8"钢材", middle},
-      {"Ctrl+V on a cell", grid, false, u8"钢材", [](ControlRef) { user::key(vk::v, user::ctrl_held); }},
-      {"a block on a cell", grid, false, u8"1\t2\n3\t4", [](ControlRef) { user::key(vk::v, user::ctrl_held); }},
-      {"the cells' menu", grid, false, u8"钢材", menu_paste},
-      {"the middle button on a cell", grid, false, u8"钢材", middle},
-      {"Ctrl+V in a cell edit", grid, true, u8"钢材", [](ControlRef) { user::key(vk::v, user::ctrl_held); }},
-      {"a block in a cell edit", grid, true, u8"1\t2\n3\t4", [](ControlRef) { user::key(vk::v, user::ctrl_held); }},
-      {"the middle button in a cell edit", grid, true, u8"钢材", middle},
+      {"Ctrl+V", box, false, u8"钢材", ctrl_v, true},
+      {"Shift+Insert", box, false, u8"钢材", [](ControlRef) { user::key(vk::insert, user::shift_held); }, true},
+      {"the menu", box, false, u8"钢材", menu_paste, true},
+      {"the middle button", box, false, u8"钢材", middle, false},
+      {"Ctrl+V in a combo box's field", field, false, u8"钢材", ctrl_v, true},
+      {"the menu in a combo box's field", field, false, u8"钢材", menu_paste, true},
+      {"Ctrl+V on a cell", grid, false, u8"钢材", ctrl_v, true},
+      {"a block on a cell", grid, false, u8"1\t2\n3\t4", ctrl_v, true},
+      {"the cells' menu", grid, false, u8"钢材", menu_paste, true},
+      {"the middle button on a cell", grid, false, u8"钢材", middle, false},
+      {"Ctrl+V in a cell edit", grid, true, u8"钢材", ctrl_v, true},
+      {"a block in a cell edit", grid, true, u8"1\t2\n3\t4", ctrl_v, true},
+      {"the cell edit's menu", grid, true, u8"钢材", menu_paste, true},
+      {"the middle button in a cell edit", grid, true, u8"钢材", middle, false},
+  };
+  struct Owner {
+    const char* what;
+    bool holds_text;  // an owner that refuses, or holds no text, fails nothing: it gives empty
+    ClipboardText::Failure failure;
+    const char* told;  // GBK
+  } const owners[] = {
+      {"text", true, ClipboardText::none, nullptr},
+      {"empty", false, ClipboardText::none, nullptr},
+      {"no answer", true, ClipboardText::no_answer, "粘贴失败：提供剪贴板内容的程序没有应答。"},
+      {"stopped midway", true, ClipboardText::stopped_midway, "粘贴失败：剪贴板的内容没有传送完，没有粘贴。"},
+      {"too long", true, ClipboardText::too_long, "粘贴失败：剪贴板的内容超过 64 MB，没有粘贴。"},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(c.what);
-    for (bool empty : {false, true}) {
+    for (const Owner& o : owners) {
+      SCOPED_TRACE(std::string(c.what) + ", " + o.what);
       auto clipboard = std::make_shared<RecordingClipboard>();
-      clipboard->content = clipboard->selected = empty ? "" : utf8(c.arriving);
+      clipboard->content = clipboard->selected = o.holds_text ? utf8(c.arriving) : "";
+      clipboard->failure = o.failure;
+      auto messages = std::make_shared<RecordingMessages>();
       Services services;
       services.clipboard = clipboard;
+      services.messages = messages;
       reset_model(services);
       user::start([] { open_window(WindowId::main_window); });
-      user::click(box);
+      user::click(c.c == grid ? box : c.c);
       if (c.c == grid) user::click_cell(grid, 1, 0, c.cell_edited);
       c.paste(c.c);
-      EXPECT_EQ(clipboard->reads, 1) << (empty ? "empty" : "");
+      EXPECT_EQ(clipboard->reads, 1);
       if (c.cell_edited) user::key(vk::enter);
-      const Text now = c.c == box ? get_control_text(box) : get_cell_text(grid, 1, 0);
-      // An empty clipboard pastes nothing.
-      EXPECT_EQ(now.empty(), empty) << (empty ? "empty" : "");
+      const Text now = c.c == grid ? get_cell_text(grid, 1, 0) : get_control_text(c.c);
+      EXPECT_EQ(now.empty(), !o.holds_text || o.failure != ClipboardText::none);
+      const std::vector<std::pair<Text, Text>> told = {{o.told ? o.told : "", "信息："}};
+      EXPECT_EQ(messages->shown, c.tells && o.told ? told : decltype(told){});
     }
   }
 }

@@ -8,15 +8,16 @@ probe=$1 mib=${2:-8}
 command -v Xvfb >/dev/null && command -v xclip >/dev/null || exit 77
 xvfb_start || exit 77
 
-# Numbers, units and Chinese on one line, as the box takes a line.
-kv_python -c "
+# Numbers, units and Chinese on one line, as the box takes a line; how often the Chinese comes whole.
+chinese=$(kv_python -c "
 import sys
 piece = '12.5 kg 钢材 T.X0 4500 '.encode()
 size = int(sys.argv[1]) << 20
-sys.stdout.buffer.write((piece * (size // len(piece) + 1))[:size])" "$mib" >"$kv_tmp/text"
+text = (piece * (size // len(piece) + 1))[:size]
+open(sys.argv[2], 'wb').write(text)
+print(text.count('钢材'.encode()))" "$mib" "$kv_tmp/text")
 bytes=$(stat -c %s "$kv_tmp/text")
 # The text as the box holds it: GBK, two bytes where UTF-8 has three.
-chinese=$(grep -o '钢材' "$kv_tmp/text" | wc -l)
 gbk_bytes=$((bytes - 2 * chinese))
 
 # In the foreground xclip tells of each request it waits for: "... request number N".

@@ -1,0 +1,142 @@
+/* Takes the clipboard and the primary selection and hands over their text as MODE says, for the paste
+ * tests: "owned BYTES=n SUM=x" on standard output once it holds both (its text's length and FNV-1a
+ * hash, for the long ones), then it serves until it is ended. A transfer in pieces (INCR) is one at a
+ * time: a new request drops the one under way.
+ *   slow        1 MiB in pieces of 16 KiB, one every 110 ms: about 7 s in all
+ *   midway      8 pieces of 16 KiB, then nothing more of that transfer
+ *   bound       64 MiB exactly in pieces of 256 KiB, as fast as they are taken, its size untold
+ *   over        a piece more than that
+ *   over-told   the same, its size told before the first piece
+ *   plain BYTES  that many in one property (the X server builds a long one slowly: past 5 s, it
+ *               is an owner that did not answer)
+ *   compound, string, utf8  only TEXT offered, handed over as COMPOUND_TEXT (Chinese inside),
+ *               STRING (Latin-1 past 0x7F) or UTF8_STRING
+ *   paced_owner MODE [BYTES] */
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
+#include <stdio.h>
+#include <stdlib.h>
+#include <string.h>
+#include <unistd.h>
+
+static const char* mode;
+static int is(const char* m) { return strcmp(mode, m) == 0; }
+
+/* Byte i of the long texts: pieces told apart, so that one lost, doubled or out of place shows. */
+static char at(size_t i) { return (char)('a' + (i + i / 4099) % 26); }
+
+/* A reader that gave up may have let its window go before a piece lands there. */
+static int ignore(Display* d, XErrorEvent* e) {
+  (void)d, (void)e;
+  return 0;
+}
+
+static unsigned fnv(unsigned h, const char* s, size_t n) {
+  for (size_t i = 0; i < n; ++i) h = (h ^ (unsigned char)s[i]) * 16777619u;
+  return h;
+}
+
+/* Bytes from..from+n of the long text. */
+static void fill(char* buffer, size_t from, size_t n) {
+  for (size_t i = 0; i < n; ++i) buffer[i] = at(from + i);
+}
+
+int main(int argc, char** argv) {
+  if (argc < 2) return 2;
+  mode = argv[1];
+  const int slow = is("slow"), midway = is("midway"), told = is("over-told"), plain = is("plain");
+  if (plain != (argc == 3)) return 2;
+  const int pieces = slow || midway || is("bound") || is("over") || told;
+  const int few = is("compound") || is("string") || is("utf8");
+  if (!pieces && !plain && !few) return 2;
+  const size_t piece = slow || midway ? 16 << 10 : plain ? 4 << 20 : 256 << 10;
+  const size_t total = plain         ? strtoull(argv[2], NULL, 10)
+                       : slow        ? 1 << 20
+                       : midway      ? 8 * piece
+                       : is("bound") ? 64 << 20
+                                     : (64 << 20) + piece;
+
+  Display* d = XOpenDisplay(NULL);
+  if (!d) return 1;
+  XSetErrorHandler(ignore);
+  Window w = XCreateSimpleWindow(d, DefaultRootWindow(d), 0, 0, 1, 1, 0, 0, 0);
+  Atom clipboard = XInternAtom(d, "CLIPBOARD", False), targets = XInternAtom(d, "TARGETS", False);
+  Atom incr = XInternAtom(d, "INCR", False), utf8_string = XInternAtom(d, "UTF8_STRING", False);
+  Atom text_target = few ? XInternAtom(d, "TEXT", False) : utf8_string;
+  Atom offered[] = {targets, text_target};
+  /* 钢材 in GB2312 on the right half, then back to Latin-1 there for the é. */
+  static const char compound[] = "Q235 \x1b$)A\xb8\xd6\xb2\xc4 \x1b-A\xe9";
+  static const char latin1[] =
+      "25\xb0"
+      "C \xb1"
+      "0.5 \xd7"
+      "2 caf\xe9";
+  static const char utf8[] = "Q235 \xe9\x92\xa2\xe6\x9d\x90";
+  const char* short_text = is("compound") ? compound : is("string") ? latin1 : utf8;
+  Atom short_type = is("compound") ? XInternAtom(d, "COMPOUND_TEXT", False) : is("string") ? XA_STRING : utf8_string;
+
+  char* buffer = malloc(piece);
+  if (!buffer) return 1;
+  unsigned sum = 2166136261u;
+  for (size_t from = 0; from < total; from += piece) {
+    const size_t n = total - from < piece ? total - from : piece;
+    fill(buffer, from, n);
+    sum = fnv(sum, buffer, n);
+  }
+  XSetSelectionOwner(d, clipboard, w, CurrentTime);
+  XSetSelectionOwner(d, XA_PRIMARY, w, CurrentTime);
+  if (XGetSelectionOwner(d, clipboard) != w || XGetSelectionOwner(d, XA_PRIMARY) != w) return 1;
+  printf("owned BYTES=%zu SUM=%08x\n", few ? 0 : total, few ? 0 : sum);
+  fflush(stdout);
+
+  Window to = None; /* the transfer under way */
+  Atom into = None;
+  size_t sent = 0;
+  for (;;) {
+    XEvent e;
+    XNextEvent(d, &e);
+    if (e.type == PropertyNotify) {
+      if (e.xproperty.window != to || e.xproperty.atom != into || e.xproperty.state != PropertyDelete) continue;
+      if (midway && sent == total) continue; /* silent from here on */
+      if (slow) usleep(110000);
+      const size_t n = total - sent < piece ? total - sent : piece;
+      fill(buffer, sent, n);
+      XChangeProperty(d, to, into, utf8_string, 8, PropModeReplace, (unsigned char*)buffer, (int)n);
+      sent += n;
+      if (n == 0) to = None; /* the empty piece ends it */
+      XFlush(d);
+      continue;
+    }
+    if (e.type != SelectionRequest) continue;
+    XSelectionRequestEvent* r = &e.xselectionrequest;
+    Atom property = r->property == None ? r->target : r->property;
+    if (r->target == targets) {
+      XChangeProperty(d, r->requestor, property, XA_ATOM, 32, PropModeReplace, (unsigned char*)offered, 2);
+    } else if (r->target != text_target) {
+      property = None;
+    } else if (few) {
+      XChangeProperty(d, r->requestor, property, short_type, 8, PropModeReplace, (const unsigned char*)short_text,
+                      (int)strlen(short_text));
+    } else if (plain) {
+      for (size_t from = 0; from < total; from += piece) {
+        const size_t n = total - from < piece ? total - from : piece;
+        fill(buffer, from, n);
+        XChangeProperty(d, r->requestor, property, utf8_string, 8, from ? PropModeAppend : PropModeReplace,
+                        (unsigned char*)buffer, (int)n);
+      }
+    } else {
+      long least = (long)total;
+      to = r->requestor, into = property, sent = 0;
+      XSelectInput(d, to, PropertyChangeMask);
+      XChangeProperty(d, to, into, incr, 32, PropModeReplace, (unsigned char*)&least, told ? 1 : 0);
+    }
+    XEvent answer = {.xselection = {.type = SelectionNotify,
+                                    .requestor = r->requestor,
+                                    .selection = r->selection,
+                                    .target = r->target,
+                                    .property = property,
+                                    .time = r->time}};
+    XSendEvent(d, r->requestor, False, NoEventMask, &answer);
+    XFlush(d);
+  }
+}
