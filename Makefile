@@ -4,7 +4,7 @@ RUN_PACKAGES := build-essential cmake ninja-build pkg-config python3 \
                 libpng-dev libjpeg-dev zlib1g-dev libxlsxwriter-dev qt6-base-dev libfontconfig-dev libasound2-dev \
                 libx11-dev libxfixes-dev libxcb1-dev fonts-wqy-microhei
 TEST_PACKAGES := libgtest-dev libgmock-dev \
-                 xvfb xauth xdotool x11-apps x11-utils libxdamage-dev libxtst-dev openbox trayer xclip python3-openpyxl \
+                 xvfb xauth xdotool x11-apps x11-utils x11-xserver-utils libxdamage-dev libxtst-dev openbox trayer xclip python3-openpyxl \
                  libreoffice-calc fcitx5 fcitx5-frontend-qt6 fcitx5-chinese-addons desktop-file-utils clang-format clang-tidy \
                  dbus dbus-x11 locales
 BUILD := build

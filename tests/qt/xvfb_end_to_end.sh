@@ -313,6 +313,12 @@ if command -v openbox >/dev/null; then
   fi
   # 备注 last: the list scrolls sideways to bring it into view, and the clicks above count from 序号.
   click $((SUMMARY_GRID_LEFT + 1 + 6 * 65 + 30)) "$row1"
+  # xdotool gives a character no key has a spare key for its press alone, and Qt, which fetches the map anew
+  # when told it changed, may find it undone already on a busy machine and lose the character: each gets a
+  # key of its own first.
+  spare=($(xmodmap -pke | awk 'NF == 3 {print $2}' | tail -n 3))  # "keycode N =" with nothing after it
+  characters=(U710A U63A5 U4EF6)                                    # 焊接件
+  for i in 0 1 2; do xmodmap -e "keycode ${spare[$i]} = ${characters[$i]}"; done
   xdotool type --delay 100 "焊接件"
   xdotool key Return
   click "$EXPORT_BUTTON_X" "$EXPORT_BUTTON_Y"
