@@ -387,10 +387,6 @@ SessionBusWalk walk_session_bus(std::string_view address, int limit_ms) {
   return walk;
 }
 
-bool session_bus_answers(std::string_view address, int limit_ms) {
-  return walk_session_bus(address, limit_ms).answered();
-}
-
 std::string keep_off_a_silent_session_bus() {
   const char* given = std::getenv("DBUS_SESSION_BUS_ADDRESS");
   std::string address = given ? given : "";
@@ -410,7 +406,7 @@ std::string keep_off_a_silent_session_bus() {
     }
     std::string told;
     for (const BusEntry& e : walk.entries) {
-      if (e.fate != BusFate::silent && e.fate != BusFate::closed && e.fate != BusFate::refused) continue;
+      if (!left_out(e.fate) && e.fate != BusFate::refused) continue;
       told += (told.empty() ? "at " : ", at ") + e.text;
       if (e.fate == BusFate::refused) told += " could not be connected to (" + e.why + ")";
       if (e.fate == BusFate::silent) told += " did not answer within a second";

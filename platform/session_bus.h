@@ -40,9 +40,6 @@ struct SessionBusWalk {
 // Hello.
 SessionBusWalk walk_session_bus(std::string_view address, int limit_ms);
 
-// Whether an entry of the address answers (see walk_session_bus).
-bool session_bus_answers(std::string_view address, int limit_ms);
-
 // Run first in main, before any thread starts and before Qt: it changes the environment. Entries of
 // the session bus address that stay silent for a second are left out of it, so that libdbus reaches
 // the first that answers; when none answers, or there is no bus, Qt is kept from it (no autolaunch of

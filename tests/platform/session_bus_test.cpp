@@ -301,7 +301,7 @@ TEST_F(SessionBusTest, AddressesThatNameNoUsableSocketAreNotAnswers) {
        std::initializer_list<std::string>{"", "disabled:", "tcp:host=127.0.0.1,port=1",
                                           "unix:path=" + (dir_ / "none").string(), "unix:path=%zz", "garbage"}) {
     SCOPED_TRACE(address);
-    EXPECT_FALSE(session_bus_answers(address, 300));
+    EXPECT_FALSE(walk_session_bus(address, 300).answered());
   }
 }
 
@@ -393,12 +393,12 @@ TEST_F(SessionBusTest, NothingAfterTheEntryThatAnswersIsAsked) {
 TEST_F(SessionBusTest, ARealBusAnswersAlsoAfterAnEntryThatDoesNot) {
   const std::string bus = real_bus();
   if (bus.empty()) GTEST_SKIP() << "no dbus-daemon";
-  EXPECT_TRUE(session_bus_answers(bus, 5000));
-  EXPECT_TRUE(session_bus_answers("unix:path=" + (dir_ / "none").string() + ";" + bus, 5000));
+  EXPECT_TRUE(walk_session_bus(bus, 5000).answered());
+  EXPECT_TRUE(walk_session_bus("unix:path=" + (dir_ / "none").string() + ";" + bus, 5000).answered());
   // An escaped path reads back as the same socket.
   std::string escaped = bus;
   escaped.replace(escaped.rfind("/bus"), 4, "/%62us");
-  EXPECT_TRUE(session_bus_answers(escaped, 5000));
+  EXPECT_TRUE(walk_session_bus(escaped, 5000).answered());
 }
 
 TEST_F(SessionBusTest, ARealBusOnTcpAnswersThoughItTurnsEXTERNALDown) {
