@@ -3,9 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
-#include <stdexcept>
 #include <string>
-#include <unordered_map>
 
 #include "platform/grids.h"
 #include "platform/lists.h"
@@ -30,11 +28,6 @@ std::vector<std::function<void()>>& reset_hooks() {
   return hooks;
 }
 
-[[noreturn]] void misuse(const char* what, std::string_view name = {}) {
-  std::fprintf(stderr, "kelvorin: %s %s\n", what, gbk_to_utf8(name).c_str());
-  std::abort();
-}
-
 // A reference that names no window (a copy not made yet) reads as an unloaded
 // window and takes writes without effect.
 WindowState& win(int w) {
@@ -47,21 +40,11 @@ WindowState& win(int w) {
   return the_model().windows[static_cast<size_t>(w)];
 }
 
-void load_pictures(const WindowSpec& spec, std::vector<ControlState>& controls);
-
-// A window's layout pictures are read from the program when first asked for.
-void load_pictures_if_due(Model& m, int w) {
-  WindowState& ws = m.windows[static_cast<size_t>(w)];
-  if (!ws.pictures_due) return;
-  ws.pictures_due = false;
-  load_pictures(m.specs[static_cast<size_t>(w)], ws.kept);
-}
-
 // The live control while its window is loaded, else its layout entry.
 ControlState* state(ControlRef c) {
   if (c.window < 0 || c.window >= window_count || c.control < 0) return nullptr;
   WindowState& w = win(c.window);
-  if (!w.loaded) load_pictures_if_due(the_model(), c.window);
+  if (!w.loaded) read_layout_pictures(the_model(), static_cast<WindowId>(c.window));
   auto& list = w.loaded ? w.controls : w.kept;
   if (c.control >= static_cast<int>(list.size())) return nullptr;
   return &list[static_cast<size_t>(c.control)];
@@ -80,60 +63,6 @@ void centre_on_screen(WindowState& ws) {
   const Model& m = the_model();
   ws.left = (m.screen_width - ws.width) / 2;
   ws.top = (m.screen_height - ws.height) / 2;
-}
-
-ControlState from_spec(const ElementSpec& e, int index, int parent) {
-  ControlState s;
-  s.source = index;
-  s.parent = parent;
-  s.page = e.page;
-  s.left = e.left;
-  s.top = e.top;
-  s.width = e.width;
-  s.height = e.height;
-  s.visible = !(e.flags & hidden);
-  s.disabled = (e.flags & disabled) != 0;
-  s.checked = (e.flags & checked) != 0;
-  s.text = e.text ? e.text : "";
-  s.back = e.back;
-  s.fore = e.fore;
-  if (e.kind == Kind::ComboBox || e.kind == Kind::ListBox) {
-    for (const char* item : e.items) s.items.emplace_back(item);
-  }
-  if (e.kind == Kind::PageControl) s.current = 0;
-  if (e.kind == Kind::Grid) {
-    GridState& g = s.grid;
-    g.row_height = e.grid.row_height;
-    g.column_width = e.grid.column_width;
-    g.fixed_rows = e.grid.fixed_rows;
-    g.fixed_columns = e.grid.fixed_columns;
-    g.editable = e.grid.editable;
-    g.resize(e.grid.rows, e.grid.columns);
-    for (size_t i = 0; i < e.grid.column_widths.size() && i < g.column_widths.size(); ++i)
-      g.column_widths[i] = e.grid.column_widths[i];
-  }
-  if (e.kind == Kind::EditBox) s.caret = static_cast<int>(s.text.size());
-  return s;
-}
-
-std::function<ByteBlock(const char*)>& resource_hook() {
-  static std::function<ByteBlock(const char*)> hook;
-  return hook;
-}
-
-void load_picture(const WindowSpec& spec, ControlState& s) {
-  const ElementSpec& e = spec.elements[static_cast<size_t>(s.source)];
-  if (e.picture && resource_hook()) {
-    if (e.kind == Kind::Label) {
-      s.back_picture = resource_hook()(e.picture);
-    } else {
-      s.picture = resource_hook()(e.picture);
-    }
-  }
-}
-
-void load_pictures(const WindowSpec& spec, std::vector<ControlState>& controls) {
-  for (ControlState& s : controls) load_picture(spec, s);
 }
 
 bool edit_box(ControlRef c) {
@@ -187,68 +116,12 @@ void destroy(int w) {
   mark_changed(w);
 }
 
-// Drawing, clipping and visibility walk from a control up through its parents and expect each
-// parent earlier in the layout, so a layout that breaks this is refused whole.
-void check_parents(const WindowSpec& spec, const std::unordered_map<std::string, int>& names) {
-  const auto n = static_cast<int>(spec.elements.size());
-  auto parent_of = [&](int i) {
-    const char* parent = spec.elements[static_cast<size_t>(i)].parent;
-    auto it = parent ? names.find(parent) : names.end();
-    return it == names.end() ? -1 : it->second;  // an unknown parent is told when the windows are made
-  };
-  auto name = [&](int i) { return "layout element " + gbk_to_utf8(spec.elements[static_cast<size_t>(i)].name); };
-  for (int i = 0; i < n; ++i) {
-    int p = parent_of(i);
-    for (int steps = 0; p >= 0 && p != i && steps < n; ++steps) p = parent_of(p);
-    if (p == i) throw std::invalid_argument(name(i) + ": its parents make a cycle");
-  }
-  for (int i = 0; i < n; ++i)
-    if (parent_of(i) > i)
-      throw std::invalid_argument(name(i) + " comes before its parent " +
-                                  gbk_to_utf8(spec.elements[static_cast<size_t>(i)].parent));
-}
-
-void define_in(Model& m, WindowId id, WindowSpec spec) {
-  auto w = static_cast<size_t>(id);
-  std::unordered_map<std::string, int> names;
-  for (size_t i = 0; i < spec.elements.size(); ++i) {
-    if (!names.emplace(spec.elements[i].name, static_cast<int>(i)).second)
-      misuse("duplicate element", spec.elements[i].name);
-  }
-  check_parents(spec, names);
-  m.names[w] = std::move(names);
-  m.specs[w] = std::move(spec);
-  m.defined[w] = true;
-}
-
-// Every defined window's controls as its layout has them, none loaded.
-void make_windows(Model& m) {
-  for (int w = 0; w < window_count; ++w) {
-    if (!m.defined[static_cast<size_t>(w)]) continue;
-    const WindowSpec& ws = m.specs[static_cast<size_t>(w)];
-    WindowState& st = m.windows[static_cast<size_t>(w)];
-    st.kept.clear();
-    for (size_t i = 0; i < ws.elements.size(); ++i) {
-      const ElementSpec& e = ws.elements[i];
-      int parent = -1;
-      if (e.parent) {
-        auto it = m.names[static_cast<size_t>(w)].find(e.parent);
-        if (it == m.names[static_cast<size_t>(w)].end()) misuse("unknown parent", e.parent);
-        parent = it->second;
-      }
-      st.kept.push_back(from_spec(e, static_cast<int>(i), parent));
-    }
-    // Most windows are never opened in a session: their pictures stay in the program until used.
-    st.pictures_due = true;
-    st.kept_left = ws.left;
-    st.kept_top = ws.top;
-    st.kept_width = ws.width;
-    st.kept_height = ws.height;
-    st.kept_visible = true;
-  }
-}
-
 }  // namespace
+
+void detail::misuse(const char* what, std::string_view name) {
+  std::fprintf(stderr, "kelvorin: %s %s\n", what, gbk_to_utf8(name).c_str());
+  std::abort();
+}
 
 Model& model() { return the_model(); }
 Interaction& interaction() { return the_interaction(); }
@@ -275,27 +148,6 @@ void raise_window_event(int w, Handler WindowHandlers::*which, Event e) {
 ControlState* mutable_control_state(ControlRef c) { return state(c); }
 WindowState& mutable_window_state(int window) { return win(window); }
 
-void set_resource_loader(std::function<ByteBlock(const char*)> loader) { resource_hook() = std::move(loader); }
-
-void reset_model(Services services) {
-  Model& m = the_model();
-  Model fresh;
-  fresh.specs = std::move(m.specs);
-  fresh.names = std::move(m.names);
-  fresh.defined = m.defined;
-  fresh.services = std::move(services);
-  make_windows(fresh);
-  install_model(std::move(fresh));
-}
-
-Model new_model(Layouts layouts, Services services) {
-  Model m;
-  for (auto& layout : layouts) define_in(m, layout.first, std::move(layout.second));
-  m.services = std::move(services);
-  make_windows(m);
-  return m;
-}
-
 void install_model(Model m) {
   the_model() = std::move(m);
   the_interaction() = {};
@@ -303,11 +155,6 @@ void install_model(Model m) {
 }
 
 void on_model_reset(std::function<void()> reset) { reset_hooks().push_back(std::move(reset)); }
-
-void read_layout_pictures(WindowId window) { read_layout_pictures(the_model(), window); }
-void read_layout_pictures(Model& m, WindowId window) { load_pictures_if_due(m, static_cast<int>(window)); }
-
-void define_window(WindowId id, WindowSpec spec) { define_in(the_model(), id, std::move(spec)); }
 
 const WindowSpec& window_spec(int window) { return the_model().specs[static_cast<size_t>(window)]; }
 
@@ -320,7 +167,7 @@ std::optional<ControlRef> try_find_control(WindowId window, std::string_view nam
 
 ControlRef find_control(WindowId window, std::string_view name) {
   auto c = try_find_control(window, name);
-  if (!c) misuse("unknown control", name);
+  if (!c) detail::misuse("unknown control", name);
   return *c;
 }
 
@@ -330,7 +177,7 @@ const ControlState* control_state(ControlRef c) { return state(c); }
 const WindowState& window_state(int window) { return win(window); }
 const ElementSpec& element_spec(ControlRef c) {
   const ControlState* s = state(c);
-  if (!s) misuse("no such control");
+  if (!s) detail::misuse("no such control");
   return spec_of(*s, c.window);
 }
 Kind kind_of(ControlRef c) { return element_spec(c).kind; }
@@ -665,7 +512,7 @@ bool open_window(WindowId id, WindowId owner) {
   ws.controls = ws.kept;
   // Pictures not yet read for the layout are read for the open window alone: while it is open the
   // layout does not need them, and once it is closed they stay in the program until asked for.
-  if (ws.pictures_due) load_pictures(spec, ws.controls);
+  if (ws.pictures_due) detail::load_pictures(spec, ws.controls);
   ws.loaded = true;
   ws.visible = ws.kept_visible;
   ws.width = ws.kept_width;
@@ -758,11 +605,11 @@ ControlRef copy_control(ControlRef source) {
   if (!s || source.is_window()) return {};
   const ElementSpec& e = spec_of(*s, source.window);
   const ControlState& laid_out = ws.kept[static_cast<size_t>(s->source)];
-  ControlState copy = from_spec(e, s->source, laid_out.parent);
+  ControlState copy = detail::from_spec(e, s->source, laid_out.parent);
   copy.picture = laid_out.picture;
   copy.back_picture = laid_out.back_picture;
   if (ws.pictures_due)
-    load_picture(the_model().specs[static_cast<size_t>(source.window)], copy);  // not read for the layout
+    detail::load_picture(the_model().specs[static_cast<size_t>(source.window)], copy);  // not read for the layout
   copy.is_copy = true;
   ws.controls.push_back(std::move(copy));
   mark_changed(source.window);

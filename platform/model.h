@@ -264,6 +264,16 @@ void read_layout_pictures(Model& m, WindowId window);
 // that runs the program.
 void install_model(Model m);
 
+namespace detail {
+// A layout or a name that the program's own code got wrong: said on stderr, and the program ends.
+[[noreturn]] void misuse(const char* what, std::string_view name = {});
+// A control as its layout entry `index` makes it, under the control `parent`, its pictures not read.
+ControlState from_spec(const ElementSpec& e, int index, int parent);
+// The layout's pictures read into controls made from it.
+void load_picture(const WindowSpec& spec, ControlState& s);
+void load_pictures(const WindowSpec& spec, std::vector<ControlState>& controls);
+}  // namespace detail
+
 // Read access for front ends.
 const ControlState* control_state(ControlRef c);
 const WindowState& window_state(int window);
