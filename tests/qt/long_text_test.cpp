@@ -1,12 +1,12 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
-#include <QElapsedTimer>
 #include <QFontMetrics>
 #include <QImage>
 #include <QPainter>
 #include <QWidget>
 #include <algorithm>
+#include <ctime>
 #include <functional>
 #include <memory>
 #include <string>
@@ -227,18 +227,25 @@ TEST_F(LongTextTest, AFontKeepsTheKerningOfSoManyPairsAtMost) {
   EXPECT_EQ(qt::Ruler(some, font).width(), QFontMetrics(font).horizontalAdvance(qt::shown_text(some)));
 }
 
-// The least of three runs: a busy machine slows some runs, a cost that grows with the text all of them.
+// This thread's processor time: a busy machine that keeps the thread waiting adds nothing to it.
+double worked_ms() {
+  timespec t{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+  return static_cast<double>(t.tv_sec) * 1e3 + static_cast<double>(t.tv_nsec) / 1e6;
+}
+
+// The least of three runs: caches and the processor's clock slow some runs, a cost that grows with
+// the text all of them.
 double least_ms(const std::function<void()>& prepare, const std::function<void()>& action) {
   double least = 1e9;
   for (int run = 0; run < 3; ++run) {
     QApplication::processEvents();
     prepare();
     QApplication::processEvents();
-    QElapsedTimer clock;
-    clock.start();
+    const double start = worked_ms();
     action();
     QApplication::processEvents();  // the repaint that answers it
-    least = std::min(least, static_cast<double>(clock.nsecsElapsed()) / 1e6);
+    least = std::min(least, worked_ms() - start);
   }
   return least;
 }
@@ -270,8 +277,8 @@ TEST_F(LongTextTest, PointerKeysAndPaintCostAtMostTheTextsLength) {
   for (std::size_t chars : {1000u, 32000u, 1048576u}) {
     const Text text = long_text(chars);
     // Each action is timed against the same action on a short text and a pass measuring the whole
-    // text, both in this run, so that a busy machine slows the bound as it slows the action; 5 ms
-    // more for a machine busy during one of them. A cost with the square of the length passes it
+    // text, both in this run, so that a slow machine slows the bound as it slows the action; 5 ms
+    // more for what the processor's caches and clock add to one of them. A cost with the square of the length passes it
     // many times over from 32,000 characters on.
     const double pass_ms = least_ms([] {}, [&] { qt::Ruler(text, font); });
     for (const Control& c : controls) {
