@@ -590,6 +590,8 @@ TEST_F(SessionBusTest, WithoutAnAnsweringBusQtIsKeptOffItAndNoBusIsStarted) {
        "disabled:",
        true},
       {"disabled: nothing said", "disabled:", {}, "disabled:", true},
+      {"an autolaunch the user wrote: the user's choice", "autolaunch:", {}, "autolaunch:", false},
+      {"a program libdbus runs: run as given", "unixexec:path=/bin/true", {}, "unixexec:path=/bin/true", false},
       {"unreadable: said", "unix:path=%zz", {"unix:path=%zz cannot be read"}, "disabled:", true},
   };
   for (const Case& c : cases) {
