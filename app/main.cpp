@@ -19,6 +19,7 @@
 #include "platform/qt/front_end.h"
 #include "platform/qt/paint.h"
 #include "platform/session_bus.h"
+#include "platform/spawn.h"
 #include "resources/resources.h"
 #include "summary/xlsx_spreadsheet.h"
 
@@ -44,6 +45,9 @@ Prepared prepare(kv::Services services) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  // First of all: programs started for the user get the environment as it was given, whatever we change
+  // in ours below.
+  kv::keep_environment_for_programs();
   // Before any thread and before Qt: it may change the environment.
   if (const std::string said = kv::keep_off_a_silent_session_bus(); !said.empty()) std::fputs(said.c_str(), stderr);
   // Divisions by zero and overflows give infinities and NaNs, never a trap.

@@ -13,6 +13,7 @@
 #include <cstdint>
 #include <ctime>
 #include <mutex>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -24,6 +25,9 @@ extern char** environ;
 namespace kv {
 
 namespace {
+
+// The environment kept for programs; null: this process's own.
+char** kept_environment = nullptr;
 
 // Spawn attributes for a program that starts clean: its own session, default
 // signal handling and nothing blocked, whatever this process has set up.
@@ -58,15 +62,29 @@ std::vector<char*> argv_of(std::vector<std::string>& words) {
   return argv;
 }
 
-// Starts words[0] with clean attributes and this process's environment; 0 when it started.
+// Starts words[0] with clean attributes and the environment kept for programs; 0 when it started.
 int spawn_clean(pid_t& child, std::vector<std::string>& words, const posix_spawn_file_actions_t* actions) {
   std::vector<char*> argv = argv_of(words);
   CleanSpawn start;
   if (!start.ok) return -1;
-  return posix_spawnp(&child, argv[0], actions, &start.attributes, argv.data(), environ);
+  return posix_spawnp(&child, argv[0], actions, &start.attributes, argv.data(),
+                      kept_environment ? kept_environment : environ);
 }
 
 }  // namespace
+
+void keep_environment_for_programs(bool keep) {
+  static std::vector<std::string> texts;
+  static std::vector<char*> pointers;
+  kept_environment = nullptr;
+  texts.clear();
+  pointers.clear();
+  if (!keep) return;
+  for (char** e = environ; e && *e; ++e) texts.emplace_back(*e);
+  for (std::string& text : texts) pointers.push_back(text.data());
+  pointers.push_back(nullptr);
+  kept_environment = pointers.data();
+}
 
 namespace {
 

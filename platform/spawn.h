@@ -28,6 +28,11 @@ class Launcher {
   std::unique_ptr<State> state_;
 };
 
+// Programs started from here on get the environment as it is now, whatever this process changes in its
+// own later (the session bus it goes without, Qt's settings). Run first in main, before any thread
+// starts: it is built once then, and only read after. With false, they get the process's own again.
+void keep_environment_for_programs(bool keep = true);
+
 // A plain file this user may run.
 bool is_executable_file(const std::string& path);
 

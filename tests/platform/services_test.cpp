@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <array>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -18,7 +19,11 @@
 #include <iterator>
 #include <map>
 #include <memory>
+#include <optional>
+#include <sstream>
+#include <string>
 #include <thread>
+#include <utility>
 
 #include <gtest/gtest.h>
 #include <jpeglib.h>
@@ -27,6 +32,7 @@
 
 #include "platform/desktop_entries.h"
 #include "platform/services.h"
+#include "platform/session_bus.h"
 #include "platform/spawn.h"
 #include "platform/wav.h"
 #include "tests/platform/descriptor_path_seam.h"
@@ -1278,6 +1284,64 @@ TEST_F(Launch, ALauncherGoesWithoutWaitingForOrKillingWhatItStarted) {
   put(root_ + "/go", "");
   int status = 0;
   EXPECT_EQ(::waitpid(child, &status, 0), child);
+}
+
+// What `env` printed: each variable and its value.
+std::map<std::string, std::string> variables_in(const std::string& printed) {
+  std::map<std::string, std::string> found;
+  std::istringstream lines(printed);
+  for (std::string line; std::getline(lines, line);)
+    if (const std::size_t equals = line.find('='); equals != std::string::npos)
+      found[line.substr(0, equals)] = line.substr(equals + 1);
+  return found;
+}
+
+// This process goes on without a bus that will not do; the programs it starts for the user get the
+// bus, the accessibility bus and its switch as they were given, or none where none was.
+TEST_F(Launch, ProgramsGetTheEnvironmentAsGivenWhateverThisProcessChangesInItsOwn) {
+  const std::string script = root_ + "/program/Tools/env.sh";
+  put_program(script, "#!/bin/sh\nenv > \"$0.tmp\" && mv \"$0.tmp\" \"$0.env\"\n");
+  const std::string no_bus = "unix:path=" + root_ + "/no-bus";
+  const char* names[] = {"DBUS_SESSION_BUS_ADDRESS", "AT_SPI_BUS_ADDRESS", "QT_LINUX_ACCESSIBILITY_ALWAYS_ON"};
+  const struct {
+    const char* what;
+    std::array<const char*, 3> given;  // as `names`; null: unset
+  } cases[] = {
+      {"a bus that will not do, and a desktop's accessibility", {no_bus.c_str(), "unix:path=/run/a11y", "1"}},
+      {"no bus at all", {nullptr, nullptr, nullptr}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const test::ScopedEnv bus(names[0], c.given[0]), accessibility(names[1], c.given[1]),
+        always_on(names[2], c.given[2]), runtime("XDG_RUNTIME_DIR", root_.c_str());
+    struct Kept {
+      Kept() { keep_environment_for_programs(); }
+      ~Kept() { keep_environment_for_programs(false); }
+    } kept;
+    keep_off_a_silent_session_bus();
+    ASSERT_STREQ(std::getenv(names[0]), "disabled:");
+    ASSERT_EQ(std::getenv(names[1]), nullptr);
+    fs::remove(script + ".env");
+    ASSERT_TRUE(make_process_service()->launch(script));
+    ASSERT_TRUE(within_seconds(10, [&] { return fs::exists(script + ".env"); }));
+    const std::optional<std::string> helper = output_of({"env"}, 5000);
+    ASSERT_TRUE(helper.has_value());
+    for (const auto& [starter, printed] : {std::pair{"the process service", get(script + ".env")},
+                                           std::pair{"a helper whose output is read", *helper}}) {
+      SCOPED_TRACE(starter);
+      const std::map<std::string, std::string> got = variables_in(printed);
+      for (std::size_t i = 0; i < 3; ++i) {
+        SCOPED_TRACE(names[i]);
+        const auto found = got.find(names[i]);
+        if (c.given[i]) {
+          ASSERT_NE(found, got.end());
+          EXPECT_EQ(found->second, c.given[i]);
+        } else {
+          EXPECT_EQ(found, got.end());
+        }
+      }
+    }
+  }
 }
 
 TEST_F(Launch, FalseWhenItCannotStart) {

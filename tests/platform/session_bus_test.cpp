@@ -1,5 +1,6 @@
 #include "platform/session_bus.h"
 
+#include <netdb.h>
 #include <netinet/in.h>
 #include <poll.h>
 #include <signal.h>
@@ -19,9 +20,11 @@
 #include <fstream>
 #include <functional>
 #include <initializer_list>
+#include <iterator>
 #include <memory>
 #include <ostream>
 #include <string>
+#include <system_error>
 #include <thread>
 #include <vector>
 
@@ -128,8 +131,8 @@ void answer_auth_with(int client, const std::string& answer) {
     if (n <= 0) return;
     got.append(buffer, static_cast<size_t>(n));
   }
-  ASSERT_GT(::send(client, answer.data(), answer.size(), MSG_NOSIGNAL), 0);
-  drain(client);
+  // A walk that had its answer elsewhere first may have gone already.
+  if (::send(client, answer.data(), answer.size(), MSG_NOSIGNAL) > 0) drain(client);
 }
 
 // Takes the authentication but keeps quiet at Hello.
@@ -211,6 +214,12 @@ class SessionBusTest : public ::testing::Test {
     auto& made = listeners_.emplace_back(std::make_unique<Listener>(kind, name, listening));
     if (serve) made->serve_one(std::move(serve));
     return made->address();
+  }
+
+  // A listener of the test's at `path`.
+  void listener_at(const fs::path& path, std::function<void(int)> serve) {
+    auto& made = listeners_.emplace_back(std::make_unique<Listener>(Kind::path, path));
+    if (serve) made->serve_one(std::move(serve));
   }
 
   fs::path dir_;
@@ -332,40 +341,47 @@ TEST_F(SessionBusTest, AnAddressLibdbusCannotReadGivesNoEntries) {
   }
 }
 
-TEST_F(SessionBusTest, EntriesAreAskedInOrderEachInItsOwnTimeUntilOneAnswers) {
+TEST_F(SessionBusTest, EntriesAreAskedSideBySideAndJudgedInOrderUntilOneAnswers) {
   using enum BusFate;
   const std::string deaf_path = listener(Kind::path), deaf_abstract = listener(Kind::abstract),
                     deaf_tcp = listener(Kind::tcp), deaf_tcp_2 = listener(Kind::tcp),
                     hello_path = listener(Kind::path, answer_hello), rejects_tcp = listener(Kind::tcp, reject_auth),
                     rejects_path = listener(Kind::path, reject_auth), refusing = listener(Kind::tcp, nullptr, false),
-                    missing = "unix:path=" + (dir_ / "none").string(),
-                    nonce = "nonce-tcp:host=127.0.0.1,port=1,noncefile=/none",
-                    tcp_by_default_host = "tcp:port=" + rejects_tcp.substr(rejects_tcp.rfind('=') + 1);
+                    hello_tcp = listener(Kind::tcp, answer_hello), hello_path_2 = listener(Kind::path, answer_hello),
+                    missing = "unix:path=" + (dir_ / "none").string(), run = "unixexec:path=/bin/true",
+                    tcp_by_default_host = "tcp:port=" + rejects_tcp.substr(rejects_tcp.rfind('=') + 1),
+                    tcp_with_nonce = hello_tcp + ",noncefile=" + (dir_ / "nonce").string();
+  std::ofstream(dir_ / "nonce") << "0123456789abcdef";
   struct Case {
     const char* what;
     std::vector<std::string> entries;
     std::vector<BusFate> fates;
     std::string after;
-    int deaf;  // entries that use up their time
+    bool deaf;  // an entry uses up its time
   };
   const Case cases[] = {
-      {"a deaf tcp entry before a unix bus", {deaf_tcp, hello_path}, {silent, answered}, hello_path, 1},
+      {"a deaf tcp entry before a unix bus", {deaf_tcp, hello_path}, {silent, answered}, hello_path, true},
       {"deaf entries of every kind before a bus on tcp, the host libdbus's default",
        {deaf_path, deaf_abstract, deaf_tcp_2, tcp_by_default_host},
        {silent, silent, silent, answered},
        tcp_by_default_host,
-       3},
+       true},
       {"refused and missing sockets before a bus",
        {refusing, missing, rejects_path},
        {refused, refused, answered},
        refusing + ";" + missing + ";" + rejects_path,
-       0},
-      {"an entry that cannot be asked stays, the deaf one before it goes",
-       {deaf_path, nonce},
+       false},
+      {"an entry libdbus runs itself stays, the deaf one before it goes",
+       {deaf_path, run},
        {silent, unasked},
-       nonce,
-       1},
-      {"all deaf", {deaf_abstract, deaf_tcp}, {silent, silent}, "", 2},
+       run,
+       true},
+      {"a tcp entry with a noncefile, which libdbus passes over, before a deaf one and a bus",
+       {tcp_with_nonce, deaf_abstract, hello_path_2},
+       {refused, silent, answered},
+       tcp_with_nonce + ";" + hello_path_2,
+       true},
+      {"all deaf", {deaf_abstract, deaf_tcp}, {silent, silent}, "", true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -374,14 +390,139 @@ TEST_F(SessionBusTest, EntriesAreAskedInOrderEachInItsOwnTimeUntilOneAnswers) {
     const int64_t start = now_ms();
     const SessionBusWalk walk = walk_session_bus(address, 300);
     const int64_t took = now_ms() - start;
-    EXPECT_GE(took, c.deaf * 300 - 10);
-    EXPECT_LT(took, c.deaf * 300 + 700);
+    if (c.deaf) { EXPECT_GE(took, 290); }
+    EXPECT_LT(took, 1000);
     EXPECT_EQ(fates(walk), c.fates);
     EXPECT_EQ(walk.address(), c.after);
   }
 }
 
-TEST_F(SessionBusTest, NothingAfterTheEntryThatAnswersIsAsked) {
+// Each silent entry's time runs beside the others', not after them.
+TEST_F(SessionBusTest, AHundredDeafEntriesCostOneEntrysTime) {
+  std::vector<std::string> deaf;
+  for (int i = 0; i < 100; ++i)
+    deaf.push_back(listener(i % 3 == 0 ? Kind::path : i % 3 == 1 ? Kind::abstract : Kind::tcp));
+  const std::string bus = listener(Kind::path, answer_hello);
+  std::string address;
+  for (const std::string& e : deaf) address += e + ";";
+  const int64_t start = now_ms();
+  const SessionBusWalk walk = walk_session_bus(address + bus, 1000);
+  const int64_t took = now_ms() - start;
+  EXPECT_GE(took, 990);
+  EXPECT_LT(took, 1500);
+  std::vector<BusFate> expected(100, BusFate::silent);
+  expected.push_back(BusFate::answered);
+  EXPECT_EQ(fates(walk), expected);
+  EXPECT_EQ(walk.address(), bus);
+}
+
+// A resolver that takes as long as the name says: "ms<N>.test" gives 127.0.0.1 after N milliseconds,
+// "never.test" nothing ever, any other name is unknown.
+int paced_lookup(const char* host, const char* port, const addrinfo* hints, addrinfo** found) {
+  const std::string name = host;
+  if (name == "never.test")
+    for (;;) ::pause();
+  if (!name.starts_with("ms")) return EAI_NONAME;
+  ::usleep(static_cast<useconds_t>(std::stoi(name.substr(2)) * 1000));
+  addrinfo numeric = *hints;
+  numeric.ai_flags |= AI_NUMERICHOST;
+  return ::getaddrinfo("127.0.0.1", port, &numeric, found);
+}
+
+// This process's children, ended ones not yet reaped among them.
+int children() {
+  int count = 0;
+  std::error_code ignored;
+  for (const fs::directory_entry& e : fs::directory_iterator("/proc", ignored)) {
+    if (e.path().filename().string().find_first_not_of("0123456789") != std::string::npos) continue;
+    std::ifstream in(e.path() / "stat");
+    std::string stat((std::istreambuf_iterator<char>(in)), {});
+    const size_t close = stat.rfind(')');
+    if (close != std::string::npos && close + 4 < stat.size() && std::atoi(stat.c_str() + close + 4) == ::getpid())
+      ++count;
+  }
+  return count;
+}
+
+TEST_F(SessionBusTest, AHostsLookupCountsWithinItsEntrysTime) {
+  using enum BusFate;
+  struct Case {
+    const char* host;
+    std::vector<BusFate> fates;  // of the entry, then of a unix bus after it
+    int64_t at_least, below;     // milliseconds the walk takes
+  };
+  const Case cases[] = {
+      {"ms100.test", {answered, not_reached}, 90, 490},
+      {"ms1500.test", {silent, answered}, 490, 1000},
+      {"never.test", {silent, answered}, 490, 1000},
+      {"unknown.test", {refused, answered}, 0, 300},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.host);
+    const std::string bus_on_tcp = listener(Kind::tcp, answer_hello), bus = listener(Kind::path, answer_hello);
+    const std::string entry =
+        std::string("tcp:host=") + c.host + ",port=" + bus_on_tcp.substr(bus_on_tcp.rfind('=') + 1);
+    const int before = children();
+    const int64_t start = now_ms();
+    const SessionBusWalk walk = walk_session_bus(entry + ";" + bus, 500, paced_lookup);
+    const int64_t took = now_ms() - start;
+    EXPECT_GE(took, c.at_least);
+    EXPECT_LT(took, c.below);
+    EXPECT_EQ(fates(walk), c.fates);
+    // A lookup still running when its time was up is ended, not left behind.
+    EXPECT_EQ(children(), before);
+  }
+}
+
+// Reads the 16 bytes a nonce-tcp client sends first and closes unless they are `nonce`; then a bus.
+std::function<void(int)> checks_nonce(std::string nonce) {
+  return [nonce = std::move(nonce)](int client) {
+    std::string got;
+    char byte = 0;
+    while (got.size() < 16 && ::recv(client, &byte, 1, 0) == 1) got += byte;
+    if (got == nonce) answer_hello(client);
+  };
+}
+
+TEST_F(SessionBusTest, ANonceTcpEntryIsAskedWithItsNonce) {
+  using enum BusFate;
+  const std::string nonce("\0\r\n 3456789abcdef", 16);
+  const fs::path right = dir_ / "right", wrong = dir_ / "wrong", empty = dir_ / "empty", pipe = dir_ / "pipe";
+  std::ofstream(right, std::ios::binary) << nonce;
+  std::ofstream(wrong, std::ios::binary) << "fedcba9876543210";
+  std::ofstream(empty, std::ios::binary) << "";
+  ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
+  struct Case {
+    const char* what;
+    fs::path noncefile;
+    std::function<void(int)> serve;  // null: deaf
+    std::vector<BusFate> fates;      // of the entry, then of a bus after it
+    bool deaf;                       // the entry uses up its time
+  };
+  const Case cases[] = {
+      {"its nonce, then the talk", right, checks_nonce(nonce), {answered, not_reached}, false},
+      {"another nonce: closed", wrong, checks_nonce(nonce), {closed, answered}, false},
+      {"a port that takes the connection and says nothing", right, nullptr, {silent, answered}, true},
+      {"no noncefile: passed over at once", dir_ / "none", nullptr, {refused, answered}, false},
+      {"an empty noncefile: passed over at once", empty, nullptr, {refused, answered}, false},
+      {"a pipe, which libdbus waits on", pipe, nullptr, {silent, answered}, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::string port = listener(Kind::tcp, c.serve), bus = listener(Kind::path, answer_hello);
+    const std::string entry =
+        "nonce-tcp:host=127.0.0.1,port=" + port.substr(port.rfind('=') + 1) + ",noncefile=" + c.noncefile.string();
+    const int64_t start = now_ms();
+    const SessionBusWalk walk = walk_session_bus(entry + ";" + bus, 300);
+    const int64_t took = now_ms() - start;
+    if (c.deaf) { EXPECT_GE(took, 290); }
+    EXPECT_LT(took, c.deaf ? 1000 : 250);
+    EXPECT_EQ(fates(walk), c.fates);
+    EXPECT_EQ(walk.address(), c.fates[0] == silent || c.fates[0] == closed ? bus : entry + ";" + bus);
+  }
+}
+
+TEST_F(SessionBusTest, NothingAfterTheEntryThatAnswersIsWaitedFor) {
   const std::string bus = listener(Kind::path, reject_auth), deaf = listener(Kind::tcp);
   const int64_t start = now_ms();
   const SessionBusWalk walk = walk_session_bus(bus + ";" + deaf + ";", 1000);
@@ -449,6 +590,8 @@ TEST_F(SessionBusTest, WithoutAnAnsweringBusQtIsKeptOffItAndNoBusIsStarted) {
        "disabled:",
        true},
       {"disabled: nothing said", "disabled:", {}, "disabled:", true},
+      {"an autolaunch the user wrote: the user's choice", "autolaunch:", {}, "autolaunch:", false},
+      {"a program libdbus runs: run as given", "unixexec:path=/bin/true", {}, "unixexec:path=/bin/true", false},
       {"unreadable: said", "unix:path=%zz", {"unix:path=%zz cannot be read"}, "disabled:", true},
   };
   for (const Case& c : cases) {
@@ -474,15 +617,46 @@ TEST_F(SessionBusTest, WithoutAnAnsweringBusQtIsKeptOffItAndNoBusIsStarted) {
   }
 }
 
-TEST_F(SessionBusTest, WithoutAnAddressTheUsersBusInTheRuntimeFolderIsAsked) {
-  const fs::path runtime = dir_ / "runtime";
-  fs::create_directory(runtime);
-  Listener deaf(Kind::path, runtime / "bus");
-  const test::ScopedEnv address("DBUS_SESSION_BUS_ADDRESS", nullptr);
-  const test::ScopedEnv runtime_dir("XDG_RUNTIME_DIR", runtime.c_str());
-  const std::string said = keep_off_a_silent_session_bus();
-  EXPECT_NE(said.find((runtime / "bus").string()), std::string::npos) << said;
-  EXPECT_STREQ(std::getenv("DBUS_SESSION_BUS_ADDRESS"), "disabled:");
+// Without an address libdbus takes the user's bus in the runtime folder: a socket there, not a link to
+// one, of the user's own. Anything else has it autolaunch a bus, which we keep it from.
+TEST_F(SessionBusTest, WithoutAnAddressTheUsersBusInTheRuntimeFolderIsJudgedAsLibdbusJudgesIt) {
+  struct Case {
+    const char* what;
+    std::function<void(const fs::path& bus)> make;  // what is at the runtime folder's "bus"
+    const char* after;                              // null: unset, left to libdbus
+    bool said;
+    bool needs_root = false;  // to give a socket away
+  };
+  const fs::path elsewhere = dir_ / "elsewhere";
+  Listener answering(Kind::path, elsewhere);
+  answering.serve_one(answer_hello);
+  const Case cases[] = {
+      {"a socket of the user's that answers", [this](const fs::path& bus) { listener_at(bus, answer_hello); }, nullptr,
+       false},
+      {"a deaf socket of the user's", [this](const fs::path& bus) { listener_at(bus, nullptr); }, "disabled:", true},
+      {"a link to a bus", [&](const fs::path& bus) { fs::create_symlink(elsewhere, bus); }, "disabled:", false},
+      {"a socket of another user's",
+       [this](const fs::path& bus) {
+         listener_at(bus, answer_hello);
+         ASSERT_EQ(::chown(bus.c_str(), 65534, 65534), 0);
+       },
+       "disabled:", false, true},
+      {"a plain file", [](const fs::path& bus) { std::ofstream(bus) << "bus"; }, "disabled:", false},
+  };
+  int made = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    if (c.needs_root && ::geteuid() != 0) continue;
+    const fs::path runtime = dir_ / ("runtime" + std::to_string(made++));
+    fs::create_directory(runtime);
+    c.make(runtime / "bus");
+    const test::ScopedEnv address("DBUS_SESSION_BUS_ADDRESS", nullptr);
+    const test::ScopedEnv runtime_dir("XDG_RUNTIME_DIR", runtime.c_str());
+    const std::string said = keep_off_a_silent_session_bus();
+    EXPECT_STREQ(std::getenv("DBUS_SESSION_BUS_ADDRESS"), c.after);
+    EXPECT_EQ(said.empty(), !c.said) << said;
+    if (c.said) { EXPECT_NE(said.find((runtime / "bus").string()), std::string::npos) << said; }
+  }
 }
 
 }  // namespace

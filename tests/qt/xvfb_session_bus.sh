@@ -4,17 +4,23 @@
 #         the program runs without a bus, and it closes cleanly.
 #   none: no bus at all, where D-Bus would start one of its own (dbus-x11's autolaunch). None is started:
 #         nothing of dbus-launch or dbus-daemon outlives the program, nothing new under HOME or TMPDIR.
+#   deaf-export: as deaf, with a desktop's accessibility bus as deaf. The spreadsheet program that
+#         导出EXCEL opens (a stand-in on PATH) gets the bus, the accessibility bus and its switch as given.
 # And on a bus that will do, which the program must not give up:
 #   tcp:  a real dbus-daemon on tcp, which turns EXTERNAL down and takes cookies. The window comes within
 #         5 s, nothing is said of the bus, and the program is on it.
 #   deaf-tcp-first: a tcp entry that takes the connection and never answers, before a real bus on a unix
 #         socket. The window comes within 5 s, one line says the tcp entry is left out, and the program
 #         is on the unix bus.
-# Usage: xvfb_session_bus.sh PATH/TO/kelvorin deaf|none|tcp|deaf-tcp-first
+#   deaf-nonce-first: the same with a nonce-tcp entry, which libdbus sends its nonce to before it waits.
+#   deaf-100-first: a hundred deaf entries before a real bus: the window comes within 3 s, and the
+#         program is on the bus.
+# Usage: xvfb_session_bus.sh PATH/TO/kelvorin MODE [PATH/TO/kv_layout_probe (deaf-export)]
 . "$(cd "$(dirname "$0")" && pwd)/xvfb_lib.sh"
 set -u
 program=$1
 mode=$2
+probe=${3:-}
 here=$(cd "$(dirname "$0")" && pwd)
 
 skip() { echo "SKIPPED: $*"; exit 77; }
@@ -22,11 +28,15 @@ for tool in Xvfb openbox xdotool; do
   command -v "$tool" >/dev/null || skip "$tool is not installed"
 done
 [ "$mode" = none ] && ! command -v dbus-launch >/dev/null && skip "dbus-x11 is not installed"
-case "$mode" in tcp | deaf-tcp-first)
+[ "$mode" = deaf-export ] && [ ! -x "$probe" ] && skip "no layout probe given"
+case "$mode" in tcp | deaf-tcp-first | deaf-nonce-first | deaf-100-first)
   for tool in dbus-daemon dbus-send; do
     command -v "$tool" >/dev/null || skip "$tool is not installed"
   done ;;
 esac
+if [ "$mode" = deaf-export ]; then
+  eval "$(QT_QPA_PLATFORM=offscreen "$probe" 2>/dev/null)" || { echo "FAILED: the layout probe did not run"; exit 1; }
+fi
 xvfb_start || skip "Xvfb could not start"
 private_home "$kv_tmp/home"
 export TMPDIR=$kv_tmp/tmp
@@ -38,19 +48,36 @@ check() {  # check DESCRIPTION COMMAND...
   if "${@:2}"; then echo "ok: $1"; else echo "FAILED: $1"; failures=$((failures + 1)); fi
 }
 
-case "$mode" in
-  deaf)
-    # Takes every connection and keeps it, reading nothing: a client waits for the bus's word forever.
-    kv_python - "$kv_tmp/deaf" <<'PY' &
-import socket, sys
-s = socket.socket(socket.AF_UNIX)
-s.bind(sys.argv[1])
-s.listen(16)
+# A bus that takes every connection and keeps it, reading nothing: a client waits for its word forever.
+# deaf_bus unix: at $kv_tmp/deaf; deaf_bus tcp: on a port of its own, in deaf_port.
+deaf_bus() {
+  kv_python - "$1" "$kv_tmp/deaf" <<'PY' &
+import os, socket, sys
+if sys.argv[1] == "unix":
+    s = socket.socket(socket.AF_UNIX)
+    s.bind(sys.argv[2])
+else:
+    s = socket.socket()
+    s.bind(("127.0.0.1", 0))
+s.listen(128)
+if sys.argv[1] != "unix":
+    with open(sys.argv[2] + "_port.new", "w") as f:
+        f.write(str(s.getsockname()[1]))
+    os.rename(sys.argv[2] + "_port.new", sys.argv[2] + "_port")
 held = []
 while True:
     held.append(s.accept()[0])
 PY
-    wait_until 30 test -S "$kv_tmp/deaf" || { echo "FAILED: the deaf bus did not start"; exit 1; }
+  if [ "$1" = unix ]; then
+    wait_until 30 test -S "$kv_tmp/deaf"
+  else
+    wait_until 30 test -s "$kv_tmp/deaf_port" && deaf_port=$(cat "$kv_tmp/deaf_port")
+  fi
+}
+
+case "$mode" in
+  deaf | deaf-export)
+    deaf_bus unix || { echo "FAILED: the deaf bus did not start"; exit 1; }
     export DBUS_SESSION_BUS_ADDRESS="unix:path=$kv_tmp/deaf"
     # A desktop's accessibility bus, as deaf, which Qt's bridge would connect to directly.
     export AT_SPI_BUS_ADDRESS=$DBUS_SESSION_BUS_ADDRESS QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1
@@ -71,27 +98,27 @@ XML
     export DBUS_SESSION_BUS_ADDRESS=$(head -1 "$kv_tmp/tcp_address")
     bus=$DBUS_SESSION_BUS_ADDRESS
     ;;
-  deaf-tcp-first)
-    # Takes every connection on a port of its own and keeps it, reading nothing.
-    kv_python - "$kv_tmp/deaf_port" <<'PY' &
-import os, socket, sys
-s = socket.socket()
-s.bind(("127.0.0.1", 0))
-s.listen(16)
-with open(sys.argv[1] + ".new", "w") as f:
-    f.write(str(s.getsockname()[1]))
-os.rename(sys.argv[1] + ".new", sys.argv[1])
-held = []
-while True:
-    held.append(s.accept()[0])
-PY
-    wait_until 30 test -s "$kv_tmp/deaf_port" || { echo "FAILED: the deaf entry did not start"; exit 1; }
+  deaf-tcp-first | deaf-nonce-first | deaf-100-first)
+    if [ "$mode" = deaf-100-first ]; then
+      deaf_bus unix || { echo "FAILED: the deaf entries did not start"; exit 1; }
+      deaf=$(printf "unix:path=$kv_tmp/deaf;%.0s" $(seq 100))
+      deaf=${deaf%;}
+    else
+      deaf_bus tcp || { echo "FAILED: the deaf entry did not start"; exit 1; }
+      deaf="tcp:host=127.0.0.1,port=$deaf_port"
+      if [ "$mode" = deaf-nonce-first ]; then
+        printf 0123456789abcdef >"$kv_tmp/nonce"
+        deaf="nonce-$deaf,noncefile=$kv_tmp/nonce"
+      fi
+    fi
     session_bus || { echo "FAILED: the session bus did not start"; exit 1; }
     bus=$DBUS_SESSION_BUS_ADDRESS
-    deaf="tcp:host=127.0.0.1,port=$(cat "$kv_tmp/deaf_port")"
     export DBUS_SESSION_BUS_ADDRESS="$deaf;$bus"
     ;;
-  *) echo "usage: $0 PROGRAM deaf|none|tcp|deaf-tcp-first"; exit 2 ;;
+  *)
+    echo "usage: $0 PROGRAM deaf|none|deaf-export|tcp|deaf-tcp-first|deaf-nonce-first|deaf-100-first [PROBE]"
+    exit 2
+    ;;
 esac
 # The unique names on the bus, as counted by a client of its own.
 unique_names() {
@@ -103,27 +130,40 @@ listing() { (cd "$1" && find . | sort); }
 home_before=$(listing "$HOME")
 tmp_before=$(listing "$TMPDIR")
 
-"$program" >"$kv_tmp/stdout" 2>"$kv_tmp/stderr" &
+# A stand-in spreadsheet program, found once the desktop names none: it notes the environment it got.
+mkdir -p "$kv_tmp/bin"
+printf '#!/bin/sh\nenv >"$0.env.new" && mv "$0.env.new" "$0.env"\n' >"$kv_tmp/bin/localc"
+printf '#!/bin/sh\nexit 0\n' >"$kv_tmp/bin/xdg-mime"
+chmod +x "$kv_tmp/bin/localc" "$kv_tmp/bin/xdg-mime"
+
+env PATH="$kv_tmp/bin:$PATH" "$program" >"$kv_tmp/stdout" 2>"$kv_tmp/stderr" &
 pid=$!
-window=$(await_window '^Tarnivo-Kelvorin' 5)
-check "the main window is mapped within 5 s" test -n "$window"
+patience=5
+[ "$mode" = deaf-100-first ] && patience=3
+window=$(await_window '^Tarnivo-Kelvorin' $patience)
+check "the main window is mapped within $patience s" test -n "$window"
 if [ -n "${bus:-}" ]; then
   on_bus() { [ "$(unique_names)" -gt "$names_before" ]; }
   check "the program is on the bus ($names_before unique names before)" wait_until 10 on_bus
 fi
 case "$mode" in
-  deaf)
+  deaf | deaf-export)
     said=$(grep -c 'session bus' "$kv_tmp/stderr")
     check "stderr says in one line that the program runs without the session bus" test "$said" = 1
     ;;
   tcp)
     check "stderr says nothing of the bus: $(grep -i bus "$kv_tmp/stderr")" eval '! grep -qi bus "$kv_tmp/stderr"'
     ;;
-  deaf-tcp-first)
+  deaf-tcp-first | deaf-nonce-first)
     said=$(grep -c 'session bus' "$kv_tmp/stderr")
     check "stderr says in one line that the deaf entry is left out" test "$said" = 1
     check "the line names the deaf entry and the bus gone on with" \
       grep -qF "at $deaf did not answer within a second and is left out; going on with $bus" "$kv_tmp/stderr"
+    ;;
+  deaf-100-first)
+    said=$(grep -c 'session bus' "$kv_tmp/stderr")
+    check "stderr says in one line that the deaf entries are left out" test "$said" = 1
+    check "the line ends with the bus gone on with" grep -qF "; going on with $bus" "$kv_tmp/stderr"
     ;;
 esac
 if [ -z "$window" ]; then
@@ -131,6 +171,20 @@ if [ -z "$window" ]; then
   [ -n "$window" ] || { echo "FAILED: no window in 20 s more either"; cat "$kv_tmp/stderr"; exit 1; }
 fi
 await_painted "$window" 60
+
+if [ "$mode" = deaf-export ]; then
+  click_at() { xdotool mousemove --window "$window" "$1" "$2" click 1; }
+  wide() { [ "$(xdotool getwindowgeometry --shell "$window" | sed -n 's/^WIDTH=//p')" -gt 800 ]; }
+  click_at "$PANEL_TOGGLE_X" "$PANEL_TOGGLE_Y"
+  check "the side panel opens" wait_until 30 wide
+  click_at "$EXPORT_BUTTON_X" "$EXPORT_BUTTON_Y"
+  check "导出EXCEL starts the spreadsheet program" wait_until 30 test -s "$kv_tmp/bin/localc.env"
+  for given in "DBUS_SESSION_BUS_ADDRESS=unix:path=$kv_tmp/deaf" "AT_SPI_BUS_ADDRESS=unix:path=$kv_tmp/deaf" \
+    QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1; do
+    check "the spreadsheet program gets ${given%%=*} as given: $(grep "^${given%%=*}=" "$kv_tmp/bin/localc.env")" \
+      grep -qxF "$given" "$kv_tmp/bin/localc.env"
+  done
+fi
 kv_python "$here/close_window.py" "$window"
 wait_until 60 eval '! kill -0 $pid 2>/dev/null' || kill $pid
 wait $pid
