@@ -11,6 +11,11 @@ set_source_files_properties(${CMAKE_CURRENT_LIST_DIR}/alsa_on_demand.cpp PROPERT
   COMPILE_OPTIONS -fvisibility=hidden
   COMPILE_DEFINITIONS ASOUND_SONAME="${asound_soname}")
 
+# Apart, for the purlin-quantity program too, which shares nothing else with the toolkit (nor its
+# GBK literals).
+add_library(kv_session_bus STATIC ${CMAKE_CURRENT_LIST_DIR}/session_bus.cpp)
+target_include_directories(kv_session_bus PUBLIC ${PROJECT_SOURCE_DIR})
+
 kv_library(kv_services
   SOURCES
     ${CMAKE_CURRENT_LIST_DIR}/picture_decoders.cpp
@@ -22,10 +27,9 @@ kv_library(kv_services
     ${CMAKE_CURRENT_LIST_DIR}/descriptor_path.cpp
     ${CMAKE_CURRENT_LIST_DIR}/processes.cpp
     ${CMAKE_CURRENT_LIST_DIR}/desktop_entries.cpp
-    ${CMAKE_CURRENT_LIST_DIR}/session_bus.cpp
     ${CMAKE_CURRENT_LIST_DIR}/sound_alsa.cpp
     ${CMAKE_CURRENT_LIST_DIR}/alsa_on_demand.cpp
-  LIBS kv_text PNG::PNG JPEG::JPEG ZLIB::ZLIB Threads::Threads ${CMAKE_DL_LIBS})
+  LIBS kv_text kv_session_bus PNG::PNG JPEG::JPEG ZLIB::ZLIB Threads::Threads ${CMAKE_DL_LIBS})
 target_include_directories(kv_services PUBLIC ${ALSA_INCLUDE_DIRS})
 
 kv_tests(kv_services_tests

@@ -1,5 +1,5 @@
 // The purlin-quantity program that the toolkit carries, writes out and starts.
-// It is a program of its own: it shares nothing with the toolkit.
+// It is a program of its own: it shares nothing with the toolkit but the start's look at the bus.
 #include <QApplication>
 #include <QComboBox>
 #include <QFormLayout>
@@ -8,7 +8,11 @@
 #include <QLineEdit>
 #include <QWidget>
 
+#include <cstdio>
+#include <string>
+
 #include "app/purlin/quantities.h"
+#include "platform/session_bus.h"
 
 namespace {
 
@@ -45,6 +49,8 @@ QString shown(const purlin::Quantity& q, int decimals) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  // It gets the user's bus as given: a silent one would hold its window as it would the toolkit's.
+  if (const std::string said = kv::keep_off_a_silent_session_bus(); !said.empty()) std::fputs(said.c_str(), stderr);
   QApplication app(argc, argv);
   QWidget window;
   window.setWindowTitle(QStringLiteral("檩条用量计算"));

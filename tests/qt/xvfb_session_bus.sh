@@ -5,7 +5,8 @@
 #   none: no bus at all, where D-Bus would start one of its own (dbus-x11's autolaunch). None is started:
 #         nothing of dbus-launch or dbus-daemon outlives the program, nothing new under HOME or TMPDIR.
 #   deaf-export: as deaf, with a desktop's accessibility bus as deaf. The spreadsheet program that
-#         导出EXCEL opens (a stand-in on PATH) gets the bus, the accessibility bus and its switch as given.
+#         导出EXCEL opens (a stand-in on PATH) gets the bus, the accessibility bus and its switch as given;
+#         the purlin-quantity program, given them too, still paints its window and answers a key.
 # And on a bus that will do, which the program must not give up:
 #   tcp:  a real dbus-daemon on tcp, which turns EXTERNAL down and takes cookies. The window comes within
 #         5 s, nothing is said of the bus, and the program is on it.
@@ -15,12 +16,13 @@
 #   deaf-nonce-first: the same with a nonce-tcp entry, which libdbus sends its nonce to before it waits.
 #   deaf-100-first: a hundred deaf entries before a real bus: the window comes within 3 s, and the
 #         program is on the bus.
-# Usage: xvfb_session_bus.sh PATH/TO/kelvorin MODE [PATH/TO/kv_layout_probe (deaf-export)]
+# Usage: xvfb_session_bus.sh PATH/TO/kelvorin MODE [PATH/TO/kv_layout_probe PATH/TO/kv_purlin (deaf-export)]
 . "$(cd "$(dirname "$0")" && pwd)/xvfb_lib.sh"
 set -u
 program=$1
 mode=$2
 probe=${3:-}
+purlin=${4:-}
 here=$(cd "$(dirname "$0")" && pwd)
 
 skip() { echo "SKIPPED: $*"; exit 77; }
@@ -28,7 +30,7 @@ for tool in Xvfb openbox xdotool; do
   command -v "$tool" >/dev/null || skip "$tool is not installed"
 done
 [ "$mode" = none ] && ! command -v dbus-launch >/dev/null && skip "dbus-x11 is not installed"
-[ "$mode" = deaf-export ] && [ ! -x "$probe" ] && skip "no layout probe given"
+[ "$mode" = deaf-export ] && { [ -x "$probe" ] && [ -x "$purlin" ] || skip "no layout probe or purlin program given"; }
 case "$mode" in tcp | deaf-tcp-first | deaf-nonce-first | deaf-100-first)
   for tool in dbus-daemon dbus-send; do
     command -v "$tool" >/dev/null || skip "$tool is not installed"
@@ -184,6 +186,20 @@ if [ "$mode" = deaf-export ]; then
     check "the spreadsheet program gets ${given%%=*} as given: $(grep "^${given%%=*}=" "$kv_tmp/bin/localc.env")" \
       grep -qxF "$given" "$kv_tmp/bin/localc.env"
   done
+  # Our own purlin program looks at the bus as the toolkit does: a deaf one would hold its window unpainted.
+  "$purlin" 2>"$kv_tmp/purlin.stderr" &
+  purlin_pid=$!
+  tool=$(await_window '^檩条用量计算$' 10 --framed)
+  check "the purlin program's window is mapped" test -n "$tool"
+  if [ -n "$tool" ]; then
+    check "... and painted" await_painted "$tool" 30
+    xdotool mousemove --window "$tool" 200 30 click 1 sleep 0.3 type 12
+    typed() { xwd -id "$tool" -silent >"$kv_tmp/typed.xwd" && ! cmp -s "$kv_tmp/typed.xwd" "$kv_tmp/steady.xwd"; }
+    check "... and answers a click and a key" wait_until 30 typed
+  fi
+  check "its stderr says in one line that it runs without the session bus" \
+    test "$(grep -c 'session bus' "$kv_tmp/purlin.stderr")" = 1
+  stop $purlin_pid
 fi
 kv_python "$here/close_window.py" "$window"
 wait_until 60 eval '! kill -0 $pid 2>/dev/null' || kill $pid
