@@ -98,7 +98,8 @@ Text program_directory();
 // A failed write leaves `path` as it was.
 bool replace_file_bytes(const Text& path, const ByteBlock& bytes, bool runnable);
 // The same inside the opened folder `dir`, the new file written by `fill` and given `mode`
-// (none: the default mode less the umask); it reaches the disk before the rename.
+// (none: the default mode less the umask); it reaches the disk before the rename. False with
+// errno saying why when it does not take the name.
 bool replace_file_at(int dir, const std::string& name, std::optional<unsigned> mode,
                      const std::function<bool(int fd)>& fill);
 // A new file in the opened folder `dir`, hidden, named after `name` and a number
