@@ -178,16 +178,27 @@ NewFile write_new_file(int dir, const std::string& base, const std::string& exte
 
 bool replace_file_at(int dir, const std::string& name, std::optional<unsigned> mode,
                      const std::function<bool(int)>& fill) {
-  if (name.empty() || name == "." || name == ".." || name.find('/') != std::string::npos) return false;
+  if (name.empty() || name == "." || name == ".." || name.find('/') != std::string::npos) {
+    errno = EINVAL;
+    return false;
+  }
   std::string temp;
   const int fd = create_fresh_file(dir, name, mode ? 0600 : 0666, temp);
   if (fd < 0) return false;
-  bool ok = fill(fd) && (!mode || ::fchmod(fd, *mode) == 0);
-  ok = ::fsync(fd) == 0 && ok;
-  ok = ::close(fd) == 0 && ok;
+  int error = 0;  // the first failure's, which is why
+  const auto step = [&error](bool done) {
+    if (!done && error == 0) error = errno != 0 ? errno : EIO;
+    return done;
+  };
+  bool ok = step(fill(fd)) && step(!mode || ::fchmod(fd, *mode) == 0);
+  ok = step(::fsync(fd) == 0) && ok;
+  ok = step(::close(fd) == 0) && ok;
   // The name now points at the new file; a program still running keeps the old one.
-  ok = ok && ::renameat(dir, temp.c_str(), dir, name.c_str()) == 0;
-  if (!ok) ::unlinkat(dir, temp.c_str(), 0);
+  ok = ok && step(::renameat(dir, temp.c_str(), dir, name.c_str()) == 0);
+  if (!ok) {
+    ::unlinkat(dir, temp.c_str(), 0);
+    errno = error;
+  }
   return ok;
 }
 

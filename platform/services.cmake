@@ -22,6 +22,7 @@ kv_library(kv_services
     ${CMAKE_CURRENT_LIST_DIR}/picture_shrink.cpp
     ${CMAKE_CURRENT_LIST_DIR}/picture_cache.cpp
     ${CMAKE_CURRENT_LIST_DIR}/ini.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/settings_read.cpp
     ${CMAKE_CURRENT_LIST_DIR}/paths.cpp
     ${CMAKE_CURRENT_LIST_DIR}/files.cpp
     ${CMAKE_CURRENT_LIST_DIR}/descriptor_path.cpp
@@ -34,7 +35,7 @@ target_include_directories(kv_services PUBLIC ${ALSA_INCLUDE_DIRS})
 
 kv_tests(kv_services_tests
   SOURCES ${PROJECT_SOURCE_DIR}/tests/platform/services_test.cpp ${PROJECT_SOURCE_DIR}/tests/platform/session_bus_test.cpp
-    ${PROJECT_SOURCE_DIR}/tests/platform/descriptor_path_seam.cpp
+    ${PROJECT_SOURCE_DIR}/tests/platform/descriptor_path_seam.cpp ${PROJECT_SOURCE_DIR}/tests/platform/settings_read_seam.cpp
   LIBS kv_services PNG::PNG JPEG::JPEG ZLIB::ZLIB)
 set_source_files_properties(${PROJECT_SOURCE_DIR}/tests/platform/services_test.cpp PROPERTIES
   COMPILE_DEFINITIONS ASOUND_SONAME="${asound_soname}")

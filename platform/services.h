@@ -71,11 +71,16 @@ std::shared_ptr<const Image> cached_picture(const ByteBlock& bytes, PictureView 
 
 // Windows INI semantics on GBK bytes: sections and keys compare without case,
 // values are kept byte for byte. A missing file, or anything but a plain file
-// (a FIFO, a folder), reads as "no value". A write rewrites only its own line and
-// keeps every other byte whatever the file's size, and its mode. It lands on the
-// file a symbolic link names, and only where the file and each link to it belong to
-// the user the program runs as and the owner may write it; a new file is made only in
-// a folder of that user. The program's own data folder is made by its first write.
+// (a FIFO, a folder), reads as "no value". A file over 1 MiB, or one that grows
+// past it while it is read, is damaged (said on stderr): a read takes no more of it
+// and gives no value, a write replaces it. A write rewrites only its own line and
+// keeps every other byte and the file's mode, unless that would take the file past
+// 1 MiB: then only the sections and entries stay, and if even they are too many,
+// only the one written. It lands on the file a symbolic link names, and only where
+// the file and each link to it belong to the user the program runs as and the owner
+// may write it; a new file is made only in a folder of that user. The program's own
+// data folder is made by its first write. A write that cannot be done says why on
+// stderr, naming the file.
 Text ini_read(const Text& path, const Text& section, const Text& key, const Text& default_value = "");
 void ini_write(const Text& path, const Text& section, const Text& key, const Text& value);
 
@@ -98,7 +103,8 @@ Text program_directory();
 // A failed write leaves `path` as it was.
 bool replace_file_bytes(const Text& path, const ByteBlock& bytes, bool runnable);
 // The same inside the opened folder `dir`, the new file written by `fill` and given `mode`
-// (none: the default mode less the umask); it reaches the disk before the rename.
+// (none: the default mode less the umask); it reaches the disk before the rename. False with
+// errno saying why when it does not take the name.
 bool replace_file_at(int dir, const std::string& name, std::optional<unsigned> mode,
                      const std::function<bool(int fd)>& fill);
 // A new file in the opened folder `dir`, hidden, named after `name` and a number

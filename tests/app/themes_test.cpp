@@ -1,4 +1,10 @@
 #include "app/themes.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <filesystem>
+#include <string>
+
 #include "app/theme_controls.h"
 #include "shell/shell_controls.h"
 #include "shell_fixture.h"
@@ -65,13 +71,35 @@ TEST_F(ThemeTest, ChoosingTheCurrentThemeWritesItAgain) {
   EXPECT_EQ(stored(), "&4.草绿色");
 }
 
-TEST_F(ThemeTest, UnwritableSettingsFolderStillShowsTheChoice) {
+TEST_F(ThemeTest, UnwritableSettingsFolderStillShowsTheChoiceAndSaysItIsNotKept) {
   set_path_roots({program_dir_.string(), "/proc/kelvorin-cannot-be-here"});
   start();
   user::click(按钮_设置);
+  testing::internal::CaptureStderr();
   user::choose_menu(item(1));
+  const std::string said = testing::internal::GetCapturedStderr();
+  EXPECT_TRUE(
+      said.starts_with("kelvorin: the settings file /proc/kelvorin-cannot-be-here/.qzvset.ini could not be "
+                       "written: "))
+      << said;
+  EXPECT_EQ(std::count(said.begin(), said.end(), '\n'), 1) << said;
   expect_theme(1, "unwritable");
   EXPECT_TRUE(program_running());
+}
+
+// A MiB of comments is as large as the file may be: the choice still fits, and the start reads it.
+TEST_F(ThemeTest, AChoiceInAFileAsLargeAsItMayBeIsThereAtTheNextStart) {
+  std::string comments;
+  while (comments.size() < (1 << 20)) comments += std::string(99, ';') + "\n";
+  store_settings(comments.substr(0, 1 << 20));
+  start();
+  user::click(按钮_设置);
+  testing::internal::CaptureStderr();
+  user::choose_menu(item(2));
+  EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+  EXPECT_LE(std::filesystem::file_size(settings_path()), std::uintmax_t{1} << 20);
+  start();
+  expect_theme(2, "at the next start");
 }
 
 TEST_F(ThemeTest, SettingsKeyOpensHidesAndShowsTheWindowDockedRight) {

@@ -1,6 +1,7 @@
 #include <dirent.h>
 #include <dlfcn.h>
 #include <fcntl.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -8,6 +9,7 @@
 #include <algorithm>
 #include <array>
 #include <cerrno>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -36,6 +38,7 @@
 #include "platform/spawn.h"
 #include "platform/wav.h"
 #include "tests/platform/descriptor_path_seam.h"
+#include "tests/platform/settings_read_seam.h"
 #include "tests/scoped_env.h"
 
 namespace kv {
@@ -1007,6 +1010,7 @@ TEST_F(Ini, AFileLargerThanAnySettingIsIgnoredUnreadAndReplacedWhenWritten) {
   // Sparse: eight GiB that take no room, and whose reading would hold up the start for seconds.
   put(native(), "[a]\nk=v\n");
   ASSERT_EQ(::truncate(native().c_str(), off_t{8} << 30), 0);
+  ::chmod(native().c_str(), 0600);
   testing::internal::CaptureStderr();
   EXPECT_EQ(ini_read(path, "a", "k", "d"), "d");
   EXPECT_EQ(testing::internal::GetCapturedStderr(),
@@ -1017,7 +1021,101 @@ TEST_F(Ini, AFileLargerThanAnySettingIsIgnoredUnreadAndReplacedWhenWritten) {
   EXPECT_EQ(testing::internal::GetCapturedStderr(),
             "kelvorin: the settings file " + native() + " is larger than 1 MiB: taken as damaged and replaced\n");
   EXPECT_EQ(get(native()), "[a]\r\nj=new\r\n");
+  EXPECT_EQ(fs::status(native()).permissions(), fs::perms(0600));
   EXPECT_EQ(std::distance(fs::directory_iterator(data()), fs::directory_iterator()), 1);
+}
+
+// Another program appends to the file before each read: it is always further on than the reader.
+TEST_F(Ini, AFileThatGrowsWhileReadIsReadNoFurtherThanABoundAndTakenAsDamaged) {
+  const std::string ignored = "kelvorin: the settings file " + native() +
+                              " is larger than 1 MiB: taken as damaged and ignored\n",
+                    replaced = "kelvorin: the settings file " + native() +
+                               " is larger than 1 MiB: taken as damaged and replaced\n";
+  const struct {
+    const char* name;
+    std::string start;
+    bool write;
+    Text read;  // what ini_read gives, or the file's setting after the write
+    std::string said, after;
+  } cases[] = {
+      {"read, the key at its start", "[a]\nk=v\n", false, "v", "", ""},
+      {"read, no key", "[a]\nj=v\n", false, "d", ignored, ""},
+      {"write, the key at its start", "[a]\nk=v\n", true, "new", replaced, "[a]\r\nk=new\r\n"},
+      {"write, no key", "[a]\nj=v\n", true, "new", replaced, "[a]\r\nk=new\r\n"},
+  };
+  const std::string comments(65535, ';');
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    put(native(), c.start);
+    ::chmod(native().c_str(), 0600);
+    const int appender = ::open(native().c_str(), O_WRONLY | O_APPEND | O_CLOEXEC);
+    ASSERT_GE(appender, 0);
+    std::uint64_t furthest = 0, appended = 0;
+    Text got;
+    testing::internal::CaptureStderr();
+    const auto started = std::chrono::steady_clock::now();
+    {
+      const test::ScopedSettingsRead growing([&](int, std::uint64_t at) {
+        furthest = std::max(furthest, at);
+        // Bounded, so that a reader that follows the file still comes to its end.
+        if (appended < (std::uint64_t{64} << 20) && write_all(appender, comments + "\n")) appended += 65536;
+      });
+      if (c.write)
+        ini_write(path, "a", "k", "new");
+      else
+        got = ini_read(path, "a", "k", "d");
+    }
+    const auto took = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - started);
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), c.said);
+    ::close(appender);
+    EXPECT_LE(furthest, std::uint64_t{1} << 20);
+    EXPECT_LT(took.count(), 1000) << "ms";
+    if (c.write) {
+      EXPECT_EQ(get(native()), c.after);
+      EXPECT_EQ(fs::status(native()).permissions(), fs::perms(0600));
+      got = ini_read(path, "a", "k", "d");
+    }
+    EXPECT_EQ(got, c.read);
+  }
+  EXPECT_EQ(std::distance(fs::directory_iterator(data()), fs::directory_iterator()), 1);
+}
+
+// The choice is there at the next start: no write takes the file past what a read takes in.
+TEST_F(Ini, AWriteNeverTakesTheFilePastAMiB) {
+  // `head`, then comment lines up to `size` bytes, then `tail`.
+  const auto filled = [](const std::string& head, const std::string& tail, std::size_t size = 1 << 20) {
+    std::string text = head;
+    while (text.size() + tail.size() < size)
+      text += std::string(std::min<std::size_t>(99, size - tail.size() - text.size() - 1), ';') + "\n";
+    return text + tail;
+  };
+  std::string many_settings = "[a]\n";
+  for (int i = 0; many_settings.size() < (1 << 20) - 100; ++i) many_settings += "x" + std::to_string(i) + "=1\n";
+  many_settings += "y=" + std::string((1 << 20) - many_settings.size() - 3, '1') + "\n";
+  const std::string less_a_byte = filled("[a]\nk=ol\n", "", (1 << 20) - 1);
+  const struct {
+    const char* name;
+    std::string before, after;
+  } cases[] = {
+      {"a MiB of comments", filled("", ""), "[a]\r\nk=new\r\n"},
+      {"settings among a MiB of comments, each line as it was", filled("x=0\r\n[b]\n j = 2 \n", "\n[A]\nx=1"),
+       "x=0\r\n[b]\n j = 2 \n[A]\nx=1\r\nk=new\r\n"},
+      {"a MiB of settings", many_settings, "[a]\r\nk=new\r\n"},
+      {"a MiB less a byte that gains one: every byte kept", less_a_byte, "[a]\nk=new" + less_a_byte.substr(8)},
+      {"a MiB that gains a byte", filled("[a]\nk=ol\n", ""), "[a]\nk=new\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    ASSERT_LE(c.before.size(), std::size_t{1} << 20);
+    put(native(), c.before);
+    ::chmod(native().c_str(), 0600);
+    testing::internal::CaptureStderr();
+    ini_write(path, "a", "k", "new");
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+    EXPECT_TRUE(get(native()) == c.after) << get(native()).size() << " bytes";
+    EXPECT_EQ(fs::status(native()).permissions(), fs::perms(0600));
+    EXPECT_EQ(ini_read(path, "a", "k", "none"), "new");
+  }
 }
 
 TEST_F(Ini, WriteChangesOnlyItsOwnLine) {
@@ -1217,8 +1315,92 @@ TEST_F(Ini, NothingOfAnotherUserIsWrittenThroughOrTakenOver) {
   }
 }
 
-TEST_F(Ini, WriteIntoAMissingFolderFailsSilently) {
+// Nothing else would tell that the choice is lost.
+TEST_F(Ini, AWriteThatCannotBeDoneSaysWhyNamingTheFile) {
+  const std::string before = "[用户数据]\r\n设置皮肤=&1.蓝绿色\r\n";
+  // Root writes wherever the modes say no: the folder is then another user's, who does the write.
+  const bool root = ::geteuid() == 0;
+  const uid_t nobody = 65534;
+  const struct {
+    const char* name;
+    std::function<void()> prepare;
+    std::function<void()> in_writer;  // in the process that writes, before it does
+    std::string why;
+  } cases[] = {
+      {"a read-only file",
+       [&] {
+         put(native(), before);
+         ::chmod(native().c_str(), 0444);
+       },
+       [] {}, "it is read-only"},
+      {"a folder in its place", [&] { fs::create_directory(native()); }, [] {}, std::strerror(EISDIR)},
+      {"a FIFO in its place", [&] { ::mkfifo(native().c_str(), 0600); }, [] {}, "it is not a plain file"},
+      {"a folder it may not write in",
+       [&] {
+         ::chmod(data().c_str(), 0500);
+         if (!root) return;
+         ::chmod(root_.c_str(), 0755);
+         ::chmod((root_ + "/data").c_str(), 0755);
+         ASSERT_EQ(::chown(data().c_str(), nobody, nobody), 0);
+       },
+       [&] {
+         if (root && (::setgid(nobody) != 0 || ::setuid(nobody) != 0)) ::_exit(2);
+       },
+       std::strerror(EACCES)},
+      // What a full disk does to a write under way; a file system that fills cannot be made here.
+      {"a file that may grow no further", [&] { put(native(), before); },
+       [] {
+         std::signal(SIGXFSZ, SIG_IGN);
+         const rlimit eight_bytes{8, 8};
+         if (::setrlimit(RLIMIT_FSIZE, &eight_bytes) != 0) ::_exit(2);
+       },
+       std::strerror(EFBIG)},
+  };
+  // Each name in the folder, its kind and a plain file's bytes and mode.
+  const auto everything = [&] {
+    std::map<std::string, std::string> all;
+    for (const auto& e : fs::directory_iterator(data())) {
+      const fs::file_status status = fs::symlink_status(e.path());
+      all[e.path()] = std::to_string(int(status.type())) + " " + std::to_string(int(status.permissions())) +
+                      (status.type() == fs::file_type::regular ? " " + get(e.path()) : "");
+    }
+    return all;
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    fs::remove_all(data());
+    fs::create_directories(data());
+    c.prepare();
+    const auto was = everything();
+    int said[2];
+    ASSERT_EQ(::pipe(said), 0);
+    const pid_t writer = ::fork();
+    if (writer == 0) {
+      ::dup2(said[1], STDERR_FILENO);
+      c.in_writer();
+      ini_write(path, "用户数据", "设置皮肤", "&3.深黑色");
+      ::_exit(0);
+    }
+    ::close(said[1]);
+    std::string text;
+    char buffer[4096];
+    for (ssize_t n; (n = ::read(said[0], buffer, sizeof buffer)) > 0;) text.append(buffer, std::size_t(n));
+    ::close(said[0]);
+    int status = -1;
+    ASSERT_EQ(::waitpid(writer, &status, 0), writer);
+    EXPECT_EQ(status, 0);
+    EXPECT_EQ(text, "kelvorin: the settings file " + native() + " could not be written: " + c.why + "\n");
+    ::chmod(data().c_str(), 0700);
+    EXPECT_EQ(everything(), was);
+  }
+}
+
+TEST_F(Ini, WriteIntoAMissingFolderMakesNoneAndSaysSo) {
+  testing::internal::CaptureStderr();
   ini_write("C:\\ProgramData\\nofolder\\x.ini", "a", "k", "v");
+  EXPECT_EQ(testing::internal::GetCapturedStderr(),
+            "kelvorin: the settings file " + data() + "/nofolder/x.ini could not be written: " + std::strerror(ENOENT) +
+                "\n");
   EXPECT_FALSE(fs::exists(data() + "/nofolder"));
   EXPECT_EQ(ini_read("C:\\ProgramData\\nofolder\\x.ini", "a", "k", "d"), "d");
 }
