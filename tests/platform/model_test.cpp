@@ -922,9 +922,9 @@ void focus_text_box() { set_focus(编辑框_文); }
 void bring_help_forward() { activate_window(window_ref(WindowId::help_window)); }
 }  // namespace keys_back
 
-// A mouse click on a button, check box or picture box hands the keys to the box its window names,
-// unless its handlers moved them; Space on a control reached by Tab, and controls that take text or
-// have no click, keep them.
+// A mouse click on a button, check box, radio box or picture box hands the keys to the box its window
+// names, unless its handlers moved them; Space on a control reached by Tab, and controls that take
+// text, keep them.
 TEST(KeysAfterClick, GoToTheWindowsKeyBoxUnlessAHandlerMovedThemOrAKeyClicked) {
   using namespace keys_back;
   // clang-format off
@@ -954,7 +954,8 @@ TEST(KeysAfterClick, GoToTheWindowsKeyBoxUnlessAHandlerMovedThemOrAKeyClicked) {
       {按钮_换, false, 编辑框_文},  // no click follows: the focus stays where it was
       {按钮_移, false, 编辑框_文},
       {按钮_窗, false, window_ref(WindowId::help_window)},
-      {单选框_单, false, 单选框_单},
+      {单选框_单, false, 编辑框_钥},
+      {单选框_单, true, 单选框_单},
       {组合框_甲, false, 组合框_甲},
       {按钮_帮, false, 按钮_帮},  // a window that names no key box
   };
