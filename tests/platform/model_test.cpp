@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <functional>
+#include <memory>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -975,6 +977,54 @@ TEST(KeysAfterClick, GoToTheWindowsKeyBoxUnlessAHandlerMovedThemOrAKeyClicked) {
       user::click(c.control);
     }
     EXPECT_EQ(model().focus, c.focus) << element_spec(c.control).name << (c.by_key ? " by key" : "");
+  }
+}
+
+namespace after_input {
+KV_CONTROL(main_window, 按钮_报);
+KV_CONTROL(main_window, 编辑框_见);
+
+// A paste that failed, in a click that goes on after it.
+void tell() {
+  show_message_after_input("后");
+  show_message("先");
+  set_control_text(编辑框_见, "改");
+}
+
+// What each message found in the box when it was shown.
+struct Messages : MessageService {
+  std::vector<std::string> shown;
+  void show(const Text& text, const Text&) override { shown.push_back(text + ":" + get_control_text(编辑框_见)); }
+};
+}  // namespace after_input
+
+// A message that waits for the input before it comes at the end of the action that asked for it, after
+// all that action did and showed, the outermost action's end where one runs inside another; outside any
+// action, at once.
+TEST(MessagesAfterInput, ComeAtTheEndOfTheOutermostAction) {
+  using namespace after_input;
+  define_window(WindowId::main_window, {.elements = {
+                                            {.kind = Kind::Button, .name = "按钮_报", .on = {.click = handler<tell>}},
+                                            {.kind = Kind::EditBox, .name = "编辑框_见"},
+                                        }});
+  struct Case {
+    const char* what;
+    std::function<void()> act;
+    std::vector<std::string> shown;
+  } cases[] = {
+      {"a click", [] { user::click(按钮_报); }, {"先:", "后:改"}},
+      {"Space on the button, which clicks it", [] { user::key(vk::space); }, {"先:", "后:改"}},
+      {"no action", tell, {"后:", "先:"}},
+  };
+  for (const Case& c : cases) {
+    auto messages = std::make_shared<Messages>();
+    Services services;
+    services.messages = messages;
+    reset_model(services);
+    user::start([] { open_window(WindowId::main_window); });
+    set_focus(按钮_报);
+    c.act();
+    EXPECT_EQ(messages->shown, c.shown) << c.what;
   }
 }
 
