@@ -1,6 +1,7 @@
 // What the model hands to the services (platform/services.h) and keeps of them: the notification
 // icon and its menu, sound, messages, programs started and the spreadsheet.
 #include <utility>
+#include <vector>
 
 #include "platform/model.h"
 #include "platform/user_action.h"
@@ -54,8 +55,8 @@ void detail::show_messages_after_action() {
   // Taken first: a box shown may run another action, which asks for its own.
   std::vector<std::pair<Text, Text>> due = std::exchange(interaction().messages_after_action, {});
   MessageService* m = model().services.messages.get();
-  for (const auto& [text, caption] : due)
-    if (m) m->show_after_input(text, caption);
+  if (!m) return;
+  for (const auto& [text, caption] : due) m->show_after_input(text, caption);
 }
 
 bool launch_program(const Text& command_line) {

@@ -28,7 +28,8 @@ namespace {
 // queue, and a modal box shown first would keep them from the main window. A marker sent to ourselves on
 // Qt's own connection comes to Qt behind them. Qt reads the display's events in order and hands the
 // input among them to the windows before it turns to calls queued meanwhile, so the box opens from a
-// call queued when the marker came.
+// call queued when the marker came. Keys that an input method took, and hands back later, are not
+// waited for.
 class MessageBoxes : public MessageService, public QAbstractNativeEventFilter {
  public:
   MessageBoxes() = default;
