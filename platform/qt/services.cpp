@@ -6,6 +6,7 @@
 #include <QClipboard>
 #include <QCoreApplication>
 #include <QGuiApplication>
+#include <QInputMethod>
 #include <QMessageBox>
 #include <QMimeData>
 #include <QSocketNotifier>
@@ -23,13 +24,16 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
+int markers_on_their_way = 0;  // one for each message whose keys may still be coming
+
 // A box that waits for the input before it (show_after_input) is shown once Qt has handed that input
 // to the windows: keys typed while a read of another program held the window up wait in the display's
 // queue, and a modal box shown first would keep them from the main window. A marker sent to ourselves on
 // Qt's own connection comes to Qt behind them. Qt reads the display's events in order and hands the
 // input among them to the windows before it turns to calls queued meanwhile, so the box opens from a
-// call queued when the marker came. Keys that an input method took, and hands back later, are not
-// waited for.
+// call queued when the marker came. Until then those keys bypass the input method
+// (keys_before_message_due), which hands back what it was given only to the window that has the
+// keyboard when it answers, and by then the box may have it.
 class MessageBoxes : public MessageService, public QAbstractNativeEventFilter {
  public:
   MessageBoxes() = default;
@@ -76,6 +80,7 @@ class MessageBoxes : public MessageService, public QAbstractNativeEventFilter {
     m.window = marker_;
     xcb_send_event(x_, 0, marker_, XCB_EVENT_MASK_NO_EVENT, reinterpret_cast<const char*>(&m));
     xcb_flush(x_);
+    ++markers_on_their_way;
     return true;
   }
 
@@ -95,6 +100,7 @@ class MessageBoxes : public MessageService, public QAbstractNativeEventFilter {
 
   // One box at a time: those that come due while one is open follow once it is closed.
   void show_due() {
+    if (markers_on_their_way > 0 && --markers_on_their_way == 0) QGuiApplication::inputMethod()->update(Qt::ImEnabled);
     if (showing_) return;
     showing_ = true;
     while (due_ > 0 && !waiting_.empty()) {
@@ -118,6 +124,8 @@ class MessageBoxes : public MessageService, public QAbstractNativeEventFilter {
 }  // namespace
 
 std::shared_ptr<MessageService> make_message_box_service() { return std::make_shared<MessageBoxes>(); }
+
+bool keys_before_message_due() { return markers_on_their_way > 0; }
 
 namespace {
 
