@@ -31,8 +31,8 @@ namespace {
 
 WindowRef main_ref() { return window_ref(WindowId::main_window); }
 
-// Typing after a click on a button, check box or picture would otherwise go nowhere: the calculator's
-// key box takes it, and on page CNC备料 its keypad's box.
+// Typing after a click on a button, check box, radio box or picture would otherwise go nowhere: the
+// calculator's key box takes it, and on page CNC备料 its keypad's box.
 ControlRef key_box_of_page() { return get_current_page(选择夹1) == 2 ? ControlRef(编辑框规格) : ControlRef(编辑框6); }
 
 ElementSpec side_tab(Kind kind, const char* name, const char* parent, int page, int left, int top, int height,

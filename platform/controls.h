@@ -188,8 +188,8 @@ struct WindowSpec {
   ColorValue back = color::white;
   std::vector<ElementSpec> elements = {};
   WindowHandlers on = {};
-  // Where the keys go after a mouse click on a button, check box or picture box, none of which takes
-  // text, once its handlers have left the focus where the click put it. None: the focus stays there.
+  // Where the keys go after a mouse click on a button, check box, radio box or picture box, none of which
+  // takes text, once its handlers have left the focus where the click put it. None: the focus stays there.
   ControlRef (*keys_after_click)() = nullptr;
 };
 

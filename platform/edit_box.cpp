@@ -202,9 +202,9 @@ Text clipboard_paste() {
   ClipboardText got = clipboard()->text();
   switch (got.failure) {
     case ClipboardText::none: return clipboard_to_gbk(std::move(got.utf8));
-    case ClipboardText::no_answer: show_message("粘贴失败：提供剪贴板内容的程序没有应答。"); break;
-    case ClipboardText::stopped_midway: show_message("粘贴失败：剪贴板的内容没有传送完，没有粘贴。"); break;
-    case ClipboardText::too_long: show_message("粘贴失败：剪贴板的内容超过 64 MB，没有粘贴。"); break;
+    case ClipboardText::no_answer: show_message_after_input("粘贴失败：提供剪贴板内容的程序没有应答。"); break;
+    case ClipboardText::stopped_midway: show_message_after_input("粘贴失败：剪贴板的内容没有传送完，没有粘贴。"); break;
+    case ClipboardText::too_long: show_message_after_input("粘贴失败：剪贴板的内容超过 64 MB，没有粘贴。"); break;
   }
   return {};
 }

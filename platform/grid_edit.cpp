@@ -244,7 +244,7 @@ void paste_cells(ControlRef c, GridState& g, Text pasted) {
   if (rows_out == 0 && fields_out == 0) return;
   Text left_out = rows_out ? std::to_string(rows_out) + " 行" : Text();
   if (fields_out) left_out += (rows_out ? "、" : "") + std::to_string(fields_out) + " 个字段";
-  show_message("粘贴的内容超出了表格：有 " + left_out + "没有粘贴。");
+  show_message_after_input("粘贴的内容超出了表格：有 " + left_out + "没有粘贴。");
 }
 
 ClipboardService* clipboard() { return model().services.clipboard.get(); }

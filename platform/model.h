@@ -240,6 +240,10 @@ struct Interaction {
   // The grid whose cell the press was on: a drag from there stretches its range of cells.
   std::optional<ControlRef> selecting_cells;
   bool press_was_click = false;
+  // Actions under way, one inside another (Space clicking a button), and the messages that wait for the
+  // outermost to end (show_message_after_input).
+  int actions_under_way = 0;
+  std::vector<std::pair<Text, Text>> messages_after_action;
 };
 
 Model& model();
@@ -323,6 +327,10 @@ void raise_window_event(int window, Handler WindowHandlers::*which, Event e = {}
 void switch_active_window(int window);
 // Marks the window changed, so the front ends paint it again.
 void mark_changed(int window);
+// show_message once what a person typed before now has reached the model: keys typed while a read of
+// another program held the window up may still be on their way, and a box shown before them would take
+// them. Handed to the message service (MessageService::show_after_input) as the action under way ends.
+void show_message_after_input(const Text& text, const Text& caption = "信息：");
 
 // Layout pictures are built-in resources named in the layouts.
 void set_resource_loader(std::function<ByteBlock(const char*)> loader);

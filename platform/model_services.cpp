@@ -1,6 +1,10 @@
 // What the model hands to the services (platform/services.h) and keeps of them: the notification
 // icon and its menu, sound, messages, programs started and the spreadsheet.
+#include <utility>
+#include <vector>
+
 #include "platform/model.h"
+#include "platform/user_action.h"
 
 namespace kv {
 
@@ -36,6 +40,23 @@ void stop_sound() {
 void show_message(const Text& text, const Text& caption) {
   Model& m = model();
   if (m.services.messages) m.services.messages->show(text, caption);
+}
+
+void show_message_after_input(const Text& text, const Text& caption) {
+  Interaction& i = interaction();
+  if (i.actions_under_way > 0) {
+    i.messages_after_action.emplace_back(text, caption);
+  } else if (MessageService* m = model().services.messages.get()) {
+    m->show_after_input(text, caption);
+  }
+}
+
+void detail::show_messages_after_action() {
+  // Taken first: a box shown may run another action, which asks for its own.
+  std::vector<std::pair<Text, Text>> due = std::exchange(interaction().messages_after_action, {});
+  MessageService* m = model().services.messages.get();
+  if (!m) return;
+  for (const auto& [text, caption] : due) m->show_after_input(text, caption);
 }
 
 bool launch_program(const Text& command_line) {

@@ -180,6 +180,10 @@ class MessageService {
  public:
   virtual ~MessageService() = default;
   virtual void show(const Text& text, const Text& caption) = 0;  // returns once closed
+  // The same once the input a person gave before now has reached the model, which calls it at the end
+  // of an action: keys typed while the window was held up wait in the display's queue meanwhile. At
+  // once where no input can be on its way.
+  virtual void show_after_input(const Text& text, const Text& caption) { show(text, caption); }
 };
 
 // Excel automation, reduced to what the export does with it.
@@ -254,7 +258,12 @@ struct RecordingSound : SoundService {
 };
 struct RecordingMessages : MessageService {
   std::vector<std::pair<Text, Text>> shown;
+  std::size_t after_input = 0;  // of them, asked to wait for the input before them
   void show(const Text& text, const Text& caption) override { shown.emplace_back(text, caption); }
+  void show_after_input(const Text& text, const Text& caption) override {
+    ++after_input;
+    show(text, caption);
+  }
 };
 
 struct RecordingClipboard : ClipboardService {

@@ -109,12 +109,18 @@ void turn_page(int window, int direction) {
   }
 }
 
+// A click leaves nothing to type into: buttons, check boxes and radio boxes answer Space alone, and a
+// picture takes no keys at all.
+bool takes_no_text(Kind k) {
+  return k == Kind::Button || k == Kind::CheckBox || k == Kind::RadioBox || k == Kind::PictureBox;
+}
+
 // After a mouse click on a control that takes no text, the keys go where its window names, unless a
 // handler moved the focus on purpose: to another control, or into another window.
 void hand_keys_back(ControlRef c, ControlRef focus_at_press) {
   const Kind k = kind_of(c);
   const auto keys_box = window_spec(c.window).keys_after_click;
-  if (!keys_box || (k != Kind::Button && k != Kind::CheckBox && k != Kind::PictureBox)) return;
+  if (!keys_box || !takes_no_text(k)) return;
   // A picture box takes no focus: its click leaves the focus as the press found it.
   if (model().focus == (takes_focus(k) ? c : focus_at_press)) set_focus(keys_box());
 }

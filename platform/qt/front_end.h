@@ -37,6 +37,9 @@ int run_program(const std::function<void()>& start);
 
 // show_message as a modal box with an OK button.
 std::shared_ptr<MessageService> make_message_box_service();
+// Whether keys typed before a message that waits for them (MessageService::show_after_input) may still
+// be on their way to the model: they skip the input method meanwhile.
+bool keys_before_message_due();
 // The desktop clipboard; a QGuiApplication must exist. A paste takes at most `most` bytes of another
 // program's text, as it sends them; tests ask for a smaller bound than the program's.
 std::shared_ptr<ClipboardService> make_clipboard_service(std::size_t most = std::size_t{64} << 20);

@@ -1,7 +1,8 @@
 // Typing through an input method: the box that holds the keyboard tells the method where its caret
 // stands, and what the method composes there is reported to the model, which shows it until the
 // method commits it, then types it as keys type. Boxes that take digits or keys only switch the
-// method off, so that their keys reach them whatever mode it is in.
+// method off, so that their keys reach them whatever mode it is in; so does every box while keys typed
+// before a message that waits for them are on their way (keys_before_message_due).
 #include <QGuiApplication>
 #include <QInputMethod>
 #include <algorithm>
@@ -40,7 +41,7 @@ QVariant FrontEnd::Impl::input_method_query(int w, Qt::InputMethodQuery q) const
   const ShownComposition at = shown_composition();
   const bool here = at.box.window == w && takes_free_text(at.box);
   switch (q) {
-    case Qt::ImEnabled: return here;
+    case Qt::ImEnabled: return here && !keys_before_message_due();
     case Qt::ImCursorRectangle: {
       if (!here) return QRect();
       std::optional<QRect> caret = caret_rect(at);
@@ -62,7 +63,7 @@ void FrontEnd::Impl::sync_input_method() {
   }
   method_composing = !at.text.isEmpty();
   const bool moved = !same_place(told, at);
-  const bool enabled = takes_free_text(at.box);
+  const bool enabled = takes_free_text(at.box) && !keys_before_message_due();
   const std::optional<QRect> caret = enabled ? caret_rect(at) : std::nullopt;
   if (!moved && enabled == told_enabled && caret == told_caret) return;
   told = at;

@@ -2,13 +2,18 @@
 #include "platform/qt/front_end.h"
 
 #include <xcb/xcb.h>
+#include <QAbstractNativeEventFilter>
 #include <QClipboard>
+#include <QCoreApplication>
 #include <QGuiApplication>
+#include <QInputMethod>
 #include <QMessageBox>
 #include <QMimeData>
 #include <QSocketNotifier>
 #include <algorithm>
 #include <chrono>
+#include <deque>
+#include <utility>
 
 #include "platform/qt/paint.h"
 #include "platform/qt/x_selection.h"
@@ -19,18 +24,108 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-class MessageBoxes : public MessageService {
+int markers_on_their_way = 0;  // one for each message whose keys may still be coming
+
+// A box that waits for the input before it (show_after_input) is shown once Qt has handed that input
+// to the windows: keys typed while a read of another program held the window up wait in the display's
+// queue, and a modal box shown first would keep them from the main window. A marker sent to ourselves on
+// Qt's own connection comes to Qt behind them. Qt reads the display's events in order and hands the
+// input among them to the windows before it turns to calls queued meanwhile, so the box opens from a
+// call queued when the marker came. Until then those keys bypass the input method
+// (keys_before_message_due), which hands back what it was given only to the window that has the
+// keyboard when it answers, and by then the box may have it.
+class MessageBoxes : public MessageService, public QAbstractNativeEventFilter {
  public:
+  MessageBoxes() = default;
+  MessageBoxes(const MessageBoxes&) = delete;
+  MessageBoxes& operator=(const MessageBoxes&) = delete;
+  ~MessageBoxes() override {
+    if (marker_ && QCoreApplication::instance()) {
+      xcb_destroy_window(x_, marker_);
+      xcb_flush(x_);
+    }
+  }
+
   void show(const Text& text, const Text& caption) override {
     QMessageBox box(QMessageBox::NoIcon, from_gbk(caption), from_gbk(text), QMessageBox::Ok);
     box.setWindowFlag(Qt::WindowStaysOnTopHint);  // above the always-on-top main window
     box.exec();
   }
+
+  void show_after_input(const Text& text, const Text& caption) override {
+    if (!send_marker()) return show(text, caption);
+    waiting_.emplace_back(text, caption);
+  }
+
+  bool nativeEventFilter(const QByteArray& type, void* message, qintptr*) override {
+    if (type != "xcb_generic_event_t") return false;
+    const auto* e = static_cast<const xcb_generic_event_t*>(message);
+    if ((e->response_type & 0x7F) != XCB_CLIENT_MESSAGE ||
+        static_cast<const xcb_client_message_event_t*>(message)->window != marker_)
+      return false;
+    ++due_;
+    QMetaObject::invokeMethod(
+        &context_, [this] { show_due(); }, Qt::QueuedConnection);
+    return true;
+  }
+
+ private:
+  // At the first message that waits, not before: the service is made before the application.
+  bool send_marker() {
+    if (!opened_) open_marker();
+    if (!marker_) return false;
+    xcb_client_message_event_t m{};
+    m.response_type = XCB_CLIENT_MESSAGE;
+    m.format = 32;
+    m.window = marker_;
+    xcb_send_event(x_, 0, marker_, XCB_EVENT_MASK_NO_EVENT, reinterpret_cast<const char*>(&m));
+    xcb_flush(x_);
+    ++markers_on_their_way;
+    return true;
+  }
+
+  void open_marker() {
+    opened_ = true;
+    auto* x11 = qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
+    if (!x11 || !x11->connection()) return;
+    x_ = x11->connection();
+    const xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(x_)).data;
+    if (!screen) return;
+    // Of Qt's connection, which alone reads what is sent to it; never mapped.
+    marker_ = xcb_generate_id(x_);
+    xcb_create_window(x_, XCB_COPY_FROM_PARENT, marker_, screen->root, 0, 0, 1, 1, 0, XCB_WINDOW_CLASS_INPUT_ONLY,
+                      XCB_COPY_FROM_PARENT, 0, nullptr);
+    QCoreApplication::instance()->installNativeEventFilter(this);
+  }
+
+  // One box at a time: those that come due while one is open follow once it is closed.
+  void show_due() {
+    if (markers_on_their_way > 0 && --markers_on_their_way == 0) QGuiApplication::inputMethod()->update(Qt::ImEnabled);
+    if (showing_) return;
+    showing_ = true;
+    while (due_ > 0 && !waiting_.empty()) {
+      --due_;
+      const auto [text, caption] = std::move(waiting_.front());
+      waiting_.pop_front();
+      show(text, caption);
+    }
+    showing_ = false;
+  }
+
+  bool opened_ = false;
+  xcb_connection_t* x_ = nullptr;
+  xcb_window_t marker_ = 0;
+  std::deque<std::pair<Text, Text>> waiting_;
+  int due_ = 0;
+  bool showing_ = false;
+  QObject context_;  // of the queued calls: they go with the service
 };
 
 }  // namespace
 
 std::shared_ptr<MessageService> make_message_box_service() { return std::make_shared<MessageBoxes>(); }
+
+bool keys_before_message_due() { return markers_on_their_way > 0; }
 
 namespace {
 

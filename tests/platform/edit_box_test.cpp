@@ -341,7 +341,8 @@ TEST_F(EditBoxTest, WhatIsSelectedBecomesThePrimarySelection) {
 
 // A clipboard whose owner never answers costs a wait at each read: each way to paste reads it once,
 // into an edit box, a combo box's field or a grid's cells, whatever the text. When another program's
-// text did not come, a paste asked for by key or menu says why; a middle click stays silent.
+// text did not come, a paste asked for by key or menu says why, once the keys typed while it waited have
+// come; a middle click stays silent.
 TEST(ClipboardReads, EachPasteReadsTheClipboardOnceAndTellsWhyNothingCame) {
   // clang-format off
   define_window(WindowId::main_window, {.width = 300, .height = 200, .elements = {
@@ -423,6 +424,7 @@ TEST(ClipboardReads, EachPasteReadsTheClipboardOnceAndTellsWhyNothingCame) {
       EXPECT_EQ(now.empty(), !o.holds_text || o.failure != ClipboardText::none);
       const std::vector<std::pair<Text, Text>> told = {{o.told ? o.told : "", "信息："}};
       EXPECT_EQ(messages->shown, c.tells && o.told ? told : decltype(told){});
+      EXPECT_EQ(messages->after_input, messages->shown.size());
     }
   }
 }

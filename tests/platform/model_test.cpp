@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <functional>
+#include <memory>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -922,9 +924,9 @@ void focus_text_box() { set_focus(编辑框_文); }
 void bring_help_forward() { activate_window(window_ref(WindowId::help_window)); }
 }  // namespace keys_back
 
-// A mouse click on a button, check box or picture box hands the keys to the box its window names,
-// unless its handlers moved them; Space on a control reached by Tab, and controls that take text or
-// have no click, keep them.
+// A mouse click on a button, check box, radio box or picture box hands the keys to the box its window
+// names, unless its handlers moved them; Space on a control reached by Tab, and controls that take
+// text, keep them.
 TEST(KeysAfterClick, GoToTheWindowsKeyBoxUnlessAHandlerMovedThemOrAKeyClicked) {
   using namespace keys_back;
   // clang-format off
@@ -954,7 +956,8 @@ TEST(KeysAfterClick, GoToTheWindowsKeyBoxUnlessAHandlerMovedThemOrAKeyClicked) {
       {按钮_换, false, 编辑框_文},  // no click follows: the focus stays where it was
       {按钮_移, false, 编辑框_文},
       {按钮_窗, false, window_ref(WindowId::help_window)},
-      {单选框_单, false, 单选框_单},
+      {单选框_单, false, 编辑框_钥},
+      {单选框_单, true, 单选框_单},
       {组合框_甲, false, 组合框_甲},
       {按钮_帮, false, 按钮_帮},  // a window that names no key box
   };
@@ -974,6 +977,54 @@ TEST(KeysAfterClick, GoToTheWindowsKeyBoxUnlessAHandlerMovedThemOrAKeyClicked) {
       user::click(c.control);
     }
     EXPECT_EQ(model().focus, c.focus) << element_spec(c.control).name << (c.by_key ? " by key" : "");
+  }
+}
+
+namespace after_input {
+KV_CONTROL(main_window, 按钮_报);
+KV_CONTROL(main_window, 编辑框_见);
+
+// A paste that failed, in a click that goes on after it.
+void tell() {
+  show_message_after_input("后");
+  show_message("先");
+  set_control_text(编辑框_见, "改");
+}
+
+// What each message found in the box when it was shown.
+struct Messages : MessageService {
+  std::vector<std::string> shown;
+  void show(const Text& text, const Text&) override { shown.push_back(text + ":" + get_control_text(编辑框_见)); }
+};
+}  // namespace after_input
+
+// A message that waits for the input before it comes at the end of the action that asked for it, after
+// all that action did and showed, the outermost action's end where one runs inside another; outside any
+// action, at once.
+TEST(MessagesAfterInput, ComeAtTheEndOfTheOutermostAction) {
+  using namespace after_input;
+  define_window(WindowId::main_window, {.elements = {
+                                            {.kind = Kind::Button, .name = "按钮_报", .on = {.click = handler<tell>}},
+                                            {.kind = Kind::EditBox, .name = "编辑框_见"},
+                                        }});
+  struct Case {
+    const char* what;
+    std::function<void()> act;
+    std::vector<std::string> shown;
+  } cases[] = {
+      {"a click", [] { user::click(按钮_报); }, {"先:", "后:改"}},
+      {"Space on the button, which clicks it", [] { user::key(vk::space); }, {"先:", "后:改"}},
+      {"no action", tell, {"后:", "先:"}},
+  };
+  for (const Case& c : cases) {
+    auto messages = std::make_shared<Messages>();
+    Services services;
+    services.messages = messages;
+    reset_model(services);
+    user::start([] { open_window(WindowId::main_window); });
+    set_focus(按钮_报);
+    c.act();
+    EXPECT_EQ(messages->shown, c.shown) << c.what;
   }
 }
 

@@ -67,6 +67,11 @@ int main(int argc, char** argv) {
     print(("TAB_" + std::to_string(page)).c_str(), tabs.at(static_cast<size_t>(page)));
     if (const auto box = first_text_box(); box && page != 0) print(("TEXT_" + std::to_string(page)).c_str(), *box);
   }
+  kv::user::choose_tab(pages, 2);
+  print("CNC_SIZE_BOX", kv::qt::rect_of(named("编辑框规格")));
+  kv::user::choose_tab(pages, 3);
+  print("ORDINARY_BOLT", kv::qt::rect_of(named("单选框1")));
+  print("HIGH_STRENGTH_BOLT", kv::qt::rect_of(named("单选框2")));
   kv::user::choose_tab(pages, 1);
   print("RAIL_PICTURE", kv::qt::rect_of(named("图片框_轨道")));
   kv::user::click(named("图片框_轨道"));

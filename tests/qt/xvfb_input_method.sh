@@ -28,45 +28,8 @@ xvfb_start || give_up "Xvfb could not start"
 private_home "$kv_tmp/home"
 start_openbox "$work/openbox.log" || give_up "openbox did not manage the screen"
 
-# The bus lives as long as the process it runs; both carry this run's mark, so they end with it.
-dbus-run-session -- sh -c 'echo "$DBUS_SESSION_BUS_ADDRESS" >"$1.part" && mv "$1.part" "$1" && exec sleep 100000' \
-  sh "$kv_tmp/bus" >"$work/bus.log" 2>&1 &
-wait_until 30 test -s "$kv_tmp/bus" || give_up "no session bus"
-DBUS_SESSION_BUS_ADDRESS=$(cat "$kv_tmp/bus")
-export DBUS_SESSION_BUS_ADDRESS
+start_fcitx5 "$work" || give_up "fcitx5 did not come up on the bus"
 
-# Pinyin beside the US keyboard, on from the start; Ctrl+Space switches between them.
-mkdir -p "$XDG_CONFIG_HOME/fcitx5"
-cat >"$XDG_CONFIG_HOME/fcitx5/profile" <<'EOF'
-[Groups/0]
-Name=Default
-Default Layout=us
-DefaultIM=pinyin
-
-[Groups/0/Items/0]
-Name=keyboard-us
-Layout=
-
-[Groups/0/Items/1]
-Name=pinyin
-Layout=
-
-[GroupOrder]
-0=Default
-EOF
-cat >"$XDG_CONFIG_HOME/fcitx5/config" <<'EOF'
-[Hotkey/TriggerKeys]
-0=Control+space
-
-[Behavior]
-ActiveByDefault=True
-ShareInputState=No
-EOF
-fcitx5 --disable=all --enable=xcb,dbus,dbusfrontend,classicui,keyboard,pinyin,punctuation >"$work/fcitx5.log" 2>&1 &
-fcitx_up() { [ -n "$(fcitx5-remote -a 2>/dev/null)" ]; }
-wait_until 60 fcitx_up || give_up "fcitx5 did not come up on the bus"
-
-export QT_IM_MODULE=fcitx XMODIFIERS=@im=fcitx
 "$program" >"$work/program.log" 2>&1 &
 window=$(await_window '^Tarnivo-Kelvorin' 60 --framed)
 [ -n "$window" ] || give_up "the program's window did not appear"

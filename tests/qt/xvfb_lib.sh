@@ -7,6 +7,8 @@
 #   strays PID...                the processes this run started that are still there, but for these: "PID NAME"
 #   private_home DIR             HOME and the XDG folders inside DIR (made, 0700)
 #   start_openbox [LOG]          openbox, once it manages the screen; its process id in openbox_pid
+#   start_fcitx5 LOG_DIR         fcitx5 with pinyin on, on a session bus of its own, QT_IM_MODULE set; 1 when it
+#                                did not come up (after private_home: it is configured there)
 #   stop PID...                  ends these processes and waits for them
 #   on_exit COMMAND              run when the script ends, before its processes are ended (never trap EXIT)
 #   wait_until SECONDS COMMAND...  runs COMMAND until it succeeds; 1 when it never did in time
@@ -141,6 +143,47 @@ start_openbox() {
   openbox --sm-disable >"${1:-$kv_tmp/openbox.log}" 2>&1 &
   openbox_pid=$!
   wait_until 30 kv_managed
+}
+
+# Pinyin beside the US keyboard, on from the start; Ctrl+Space switches between them.
+start_fcitx5() {
+  # The bus lives as long as the process it runs; both carry this run's mark, so they end with it.
+  dbus-run-session -- sh -c 'echo "$DBUS_SESSION_BUS_ADDRESS" >"$1.part" && mv "$1.part" "$1" && exec sleep 100000' \
+    sh "$kv_tmp/bus" >"$1/bus.log" 2>&1 &
+  wait_until 30 test -s "$kv_tmp/bus" || return 1
+  DBUS_SESSION_BUS_ADDRESS=$(cat "$kv_tmp/bus")
+  export DBUS_SESSION_BUS_ADDRESS
+  mkdir -p "$XDG_CONFIG_HOME/fcitx5"
+  cat >"$XDG_CONFIG_HOME/fcitx5/profile" <<'EOF'
+[Groups/0]
+Name=Default
+Default Layout=us
+DefaultIM=pinyin
+
+[Groups/0/Items/0]
+Name=keyboard-us
+Layout=
+
+[Groups/0/Items/1]
+Name=pinyin
+Layout=
+
+[GroupOrder]
+0=Default
+EOF
+  cat >"$XDG_CONFIG_HOME/fcitx5/config" <<'EOF'
+[Hotkey/TriggerKeys]
+0=Control+space
+
+[Behavior]
+ActiveByDefault=True
+ShareInputState=No
+EOF
+  fcitx5 --disable=all --enable=xcb,dbus,dbusfrontend,classicui,keyboard,pinyin,punctuation >"$1/fcitx5.log" 2>&1 &
+  kv_fcitx_up() { [ -n "$(fcitx5-remote -a 2>/dev/null)" ]; }
+  wait_until 60 kv_fcitx_up || return 1
+
+  export QT_IM_MODULE=fcitx XMODIFIERS=@im=fcitx
 }
 
 stop() {
