@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/edit_box.h"
 #include "platform/grids.h"
 #include "platform/model.h"
 #include "platform/qt/front_end.h"
@@ -358,7 +359,8 @@ TEST_F(LongTextTest, PointerKeysAndPaintCostAtMostTheTextsLength) {
 }
 
 // The keys a person presses in a long line, the box holding it with the caret at its end: each costs
-// no more than a pass over the text, in a combo box's field as in an edit box and a cell's edit.
+// no more than a pass over the text, in a combo box's field as in an edit box and a cell's edit. A key
+// that selects or copies all of it also hands it over to the desktop, as UTF-8, which is another pass.
 TEST_F(LongTextTest, KeysInALongLineCostAtMostTheTextsLength) {
   const auto at_end = [](ControlRef c, const Text& t) {
     set_control_text(c, t);
@@ -389,6 +391,7 @@ TEST_F(LongTextTest, KeysInALongLineCostAtMostTheTextsLength) {
     const char* what;
     std::vector<Key> before;  // pressed first, untimed
     Key key;
+    bool hands_over = false;
   } cases[] = {
       {"typing", {}, {Qt::Key_1, Qt::NoModifier, QStringLiteral("1")}},
       {"Backspace", {}, {Qt::Key_Backspace}},
@@ -396,16 +399,17 @@ TEST_F(LongTextTest, KeysInALongLineCostAtMostTheTextsLength) {
       {"Shift+Left", {}, {Qt::Key_Left, Qt::ShiftModifier}},
       {"Home", {}, {Qt::Key_Home}},
       {"End", {{Qt::Key_Home}}, {Qt::Key_End}},
-      {"Shift+Home", {}, {Qt::Key_Home, Qt::ShiftModifier}},
-      {"Ctrl+A", {}, ctrl_a},
-      {"Ctrl+C", {ctrl_a}, {Qt::Key_C, Qt::ControlModifier}},
+      {"Shift+Home", {}, {Qt::Key_Home, Qt::ShiftModifier}, true},
+      {"Ctrl+A", {}, ctrl_a, true},
+      {"Ctrl+C", {ctrl_a}, {Qt::Key_C, Qt::ControlModifier}, true},
       {"typing over the whole text", {ctrl_a}, {Qt::Key_1, Qt::NoModifier, QStringLiteral("1")}},
   };
   const QFont font = qt::font_of(element_spec(box));
   const Text short_text = long_text(20);
   for (std::size_t chars : {1000u, 32000u, 1048576u}) {
     const Text text = long_text(chars);
-    const double pass_ms = least_ms([] {}, [&] { qt::Ruler(text, font); });
+    const double measure_ms = least_ms([] {}, [&] { qt::Ruler(text, font); });
+    const double hand_over_ms = least_ms([] {}, [&] { gbk_to_clipboard(text); });
     for (const auto& b : boxes) {
       for (const auto& k : cases) {
         const auto cost = [&](const Text& t) {
@@ -417,9 +421,10 @@ TEST_F(LongTextTest, KeysInALongLineCostAtMostTheTextsLength) {
               [&] { press_key(canvas, k.key.key, k.key.modifiers, k.key.text); });
         };
         const double reference_ms = cost(short_text), ms = cost(text);
+        const double pass_ms = measure_ms + (k.hands_over ? hand_over_ms : 0);
         EXPECT_LT(ms, 10 * (reference_ms + pass_ms) + 5)
             << b.name << ", " << k.what << ", " << chars << " characters: " << ms << " ms, against " << reference_ms
-            << " ms for " << short_text.size() << " characters and " << pass_ms << " ms for measuring them all";
+            << " ms for " << short_text.size() << " characters and " << pass_ms << " ms for a pass over them all";
       }
     }
     if (HasFailure()) return;

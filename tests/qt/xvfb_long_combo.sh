@@ -1,8 +1,9 @@
 #!/bin/bash
-# Another program (xclip) holds a long line in the clipboard. The real program under openbox takes it into
-# a cell edit of the summary list, then into the field of the province box (组合框_地区, page 风震), each
-# time Ctrl+A then Ctrl+V; then keys follow. The box answers the paste and each key about as fast as the
-# cell does, and its peak resident memory grows about as much: it draws only what shows, as the cell does.
+# Another program (xclip) holds a long line in the clipboard. The real program under openbox takes it by
+# Ctrl+V into a cell edit of the summary list (F2 began it), then into the field of the province box
+# (组合框_地区, page 风震; Ctrl+A selected its text); keys follow each paste. The box answers the paste and
+# each key about as fast as the cell does, and its peak resident memory grows about as much: it draws only
+# what shows, as the cell does.
 #   xvfb_long_combo.sh PATH/TO/kelvorin PATH/TO/kv_layout_probe PATH/TO/kv_click_to_paint [MIB]
 source "$(dirname "$0")/xvfb_lib.sh"
 set -u
@@ -35,7 +36,6 @@ window=$(await_window '^Tarnivo-Kelvorin' 60 --framed)
 title=$(xdotool getwindowname "$window")
 xdotool windowactivate --sync "$window" >/dev/null 2>&1
 await_painted "$window" 60
-click_at() { xdotool mousemove --window "$window" "$1" "$2" click 1; }
 kib() { sed -n "s/^$1:[[:space:]]*\([0-9]*\).*/\1/p" "/proc/$pid/status"; }
 
 # Whether the process is gone, or only waits to be reaped.
@@ -46,6 +46,9 @@ timed() {
   ms=$(timeout 90 "$click_to_paint" "$title" "$1") || { echo "no paint answered $1" >&2; echo 100000; return; }
   echo "$ms"
 }
+# A click at X Y or keys, once the program has answered what came before, and their answer awaited: each
+# step finds the state the one before it left.
+act() { timeout 90 "$click_to_paint" "$title" "$@" >/dev/null || { echo "no paint answered $*" >&2; exit 1; }; }
 # The paste and the keys after it into the box with the keyboard, as WHERE_PASTE_MS, WHERE_KEY_MS (in
 # the order of `keys`), WHERE_GROWN_KIB (the peak over what was resident before) and WHERE_COPIED (what
 # Ctrl+C gave the desktop, in bytes).
@@ -53,7 +56,6 @@ keys=(a BackSpace Left shift+Left Home End shift+Home)
 paste_and_keys() {  # paste_and_keys WHERE
   local before key key_ms=()
   offer_text
-  xdotool key ctrl+a
   before=$(kib VmRSS)
   echo 5 >"/proc/$pid/clear_refs"
   printf -v "$1_PASTE_MS" %s "$(timed ctrl+v)"
@@ -77,19 +79,20 @@ compare() {  # compare WHAT CELL BOX SLACK
   fi
 }
 
-# The side panel, a blank member added, and the edit of its 材料名称 begun.
-click_at "$PANEL_TOGGLE_X" "$PANEL_TOGGLE_Y"
+# The side panel, a blank member added, and the edit of its 材料名称 begun: nothing in it to select.
+act "$PANEL_TOGGLE_X" "$PANEL_TOGGLE_Y"
 wide() { [ "$(xdotool getwindowgeometry --shell "$window" | sed -n 's/^WIDTH=//p')" -gt 800 ]; }
 wait_until 30 wide || { echo "the side panel did not open" >&2; exit 1; }
-click_at "$ADD_BUTTON_X" "$ADD_BUTTON_Y"
-click_at "$SUMMARY_CELL_1_1_X" "$SUMMARY_CELL_1_1_Y"
-xdotool key F2
+act "$ADD_BUTTON_X" "$ADD_BUTTON_Y"
+act "$SUMMARY_CELL_1_1_X" "$SUMMARY_CELL_1_1_Y"
+act F2
 paste_and_keys cell
-xdotool key Escape
-click_at "$PANEL_TOGGLE_X" "$PANEL_TOGGLE_Y"
-click_at "$TAB_7_X" "$TAB_7_Y"
-click_at "$PROVINCE_COMBO_X" "$PROVINCE_COMBO_Y"
-xdotool key Escape  # the click opened the list
+act Escape
+act "$PANEL_TOGGLE_X" "$PANEL_TOGGLE_Y"
+act "$TAB_7_X" "$TAB_7_Y"
+act "$PROVINCE_COMBO_X" "$PROVINCE_COMBO_Y"
+act Escape  # the click opened the list
+act ctrl+a
 paste_and_keys box
 
 for where in cell box; do
