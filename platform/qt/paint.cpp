@@ -334,6 +334,7 @@ void combo_box(QPainter& p, ControlRef c, QRect r, const ShownComposition* compo
     shown.x = text.left() + 1;
     shown.text = shown_text(whole.substr(0, bytes_wider_than(whole, p.font(), text.width())));
   }
+  // From where the piece starts to the field's edge: Qt clips it no more than the field does.
   const QRectF shown_at(shown.x, text.top(), text.right() + 1 - shown.x, text.height());
   p.setPen(marked ? QColor(Qt::white) : text_color(c));
   p.drawText(shown_at, Qt::AlignLeft | Qt::AlignVCenter, shown.text);
