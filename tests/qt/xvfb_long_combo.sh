@@ -40,18 +40,31 @@ kib() { sed -n "s/^$1:[[:space:]]*\([0-9]*\).*/\1/p" "/proc/$pid/status"; }
 
 # Whether the process is gone, or only waits to be reaped.
 ended() { [[ "$(sed 's/.*) //' "/proc/$1/stat" 2>/dev/null)" != [^Z]* ]]; }
-# What the program answers to a key, in ms: the time to its next paint.
+# Whether the program has used no processor time for a fifth of a second: done with what came before,
+# which may go on after its paint (a selection made the desktop's).
+cpu_ticks() { sed 's/.*) //' "/proc/$pid/stat" | cut -d' ' -f12,13; }
+idle() {
+  local before
+  before=$(cpu_ticks)
+  sleep 0.2
+  [ "$(cpu_ticks)" = "$before" ]
+}
+# What the program answers to a key once idle, in ms: the time to its next paint.
 timed() {
   local ms
+  wait_until 120 idle
   ms=$(timeout 90 "$click_to_paint" "$title" "$1") || { echo "no paint answered $1" >&2; echo 100000; return; }
   echo "$ms"
 }
-# A click at X Y or keys, once the program has answered what came before, and their answer awaited: each
-# step finds the state the one before it left.
-act() { timeout 90 "$click_to_paint" "$title" "$@" >/dev/null || { echo "no paint answered $*" >&2; exit 1; }; }
+# A click at X Y or keys once the program is idle, and their answer awaited: each step finds the state the
+# one before it left.
+act() {
+  wait_until 120 idle
+  timeout 90 "$click_to_paint" "$title" "$@" >/dev/null || { echo "no paint answered $*" >&2; exit 1; }
+}
 # The paste and the keys after it into the box with the keyboard, as WHERE_PASTE_MS, WHERE_KEY_MS (in
-# the order of `keys`), WHERE_GROWN_KIB (the peak over what was resident before) and WHERE_COPIED (what
-# Ctrl+C gave the desktop, in bytes).
+# the order of `keys`), WHERE_COPIED (what Ctrl+C then gave the desktop, in bytes) and WHERE_GROWN_KIB
+# (the peak of it all over what was resident before).
 keys=(a BackSpace Left shift+Left Home End shift+Home)
 paste_and_keys() {  # paste_and_keys WHERE
   local before key key_ms=()
@@ -61,11 +74,12 @@ paste_and_keys() {  # paste_and_keys WHERE
   printf -v "$1_PASTE_MS" %s "$(timed ctrl+v)"
   for key in "${keys[@]}"; do key_ms+=("$(timed "$key")"); done
   printf -v "$1_KEY_MS" %s "${key_ms[*]}"
-  printf -v "$1_GROWN_KIB" %s $(($(kib VmHWM) - before))
   # All is selected: Ctrl+C hands it to the desktop whole.
+  wait_until 120 idle
   xdotool key ctrl+c
   wait_until 30 ended "$xclip_pid"
   printf -v "$1_COPIED" %s "$(timeout 60 xclip -o -selection clipboard | wc -c)"
+  printf -v "$1_GROWN_KIB" %s $(($(kib VmHWM) - before))
 }
 # The cell's figure against the box's: the box within twice the cell's and a little more.
 failed=0
