@@ -5,6 +5,7 @@
 #include <fontconfig/fontconfig.h>
 
 #include <QFontMetrics>
+#include <algorithm>
 
 #include "platform/large_blocks.h"
 
@@ -96,9 +97,13 @@ GlyphValve& glyph_valve() {
 void measure_texts(int window) {
   for (int i = 0; i < control_count(window); ++i) {
     ControlRef c{window, i};
-    if (!drawn(c)) continue;
-    if (const Text& text = get_control_text(c); !text.empty())
-      QFontMetrics(font_of(element_spec(c))).horizontalAdvance(shown_text(text));
+    const ControlState* s = drawn(c) ? control_state(c) : nullptr;
+    if (!s || s->text.empty()) continue;
+    // No more of a long text than its room can show, in lines of the smallest size: a box draws only that.
+    const QFont font = font_of(element_spec(c));
+    const QRect r = rect_of(c);
+    const int room = r.width() * std::max(1, r.height() / smallest_pixels);
+    QFontMetrics(font).horizontalAdvance(shown_text(s->text.substr(0, bytes_wider_than(s->text, font, room))));
   }
 }
 

@@ -3,6 +3,7 @@
 
 #include <QFontMetrics>
 #include <algorithm>
+#include <limits>
 
 #include "platform/qt/painting.h"
 #include "platform/qt/ruler.h"
@@ -131,6 +132,26 @@ void draw_scroll_bar(QPainter& p, ControlRef c, Orientation o = Orientation::ver
   if (std::optional<kv::ScrollBar> bar = kv::scroll_bar(c, o)) draw_scroll_bar(p, *bar);
 }
 
+// The characters of bytes [lo, hi) of a measured line, its start at x0, that reach into the room, and
+// where the first one's glyph stands: only those are shaped, so a long line costs no more to draw than
+// its view.
+struct InView {
+  int from = 0, to = 0;
+  double x = 0;
+  QString text;
+};
+InView in_view(const Text& text, const Ruler& ruler, int x0, QRect room, int lo = 0,
+               int hi = std::numeric_limits<int>::max()) {
+  const auto [from, to] = ruler.bytes_between(room.left() - x0, room.right() + 1 - x0);
+  InView in;
+  in.from = std::max(from, lo), in.to = std::min(to, hi);
+  if (in.from < in.to) {
+    in.x = x0 + ruler.glyph_x(in.from);
+    in.text = shown_text(text.substr(static_cast<size_t>(in.from), static_cast<size_t>(in.to - in.from)));
+  }
+  return in;
+}
+
 // Where the line's text is underlined, as the font puts it.
 int underline_y(const QFontMetrics& fm, int baseline) { return baseline + std::max(1, fm.underlinePos()); }
 
@@ -148,13 +169,10 @@ void draw_composed_text(QPainter& p, const EditableText& s, const EditLine& line
   const int size = static_cast<int>(s.text.size());
   const int from = std::clamp(s.caret - s.selection, 0, size), to = std::clamp(s.caret, 0, size);
   const int baseline = inner.top() + (inner.height() - fm.height()) / 2 + fm.ascent();
-  // Bytes [lo, hi) of the text, its start at x0: only those in view.
+  // Bytes [lo, hi) of the text, its start at x0.
   auto draw_bytes = [&](int x0, int lo, int hi) {
-    auto [a, b] = ruler.bytes_between(inner.left() - x0, inner.right() + 1 - x0);
-    a = std::max(a, lo), b = std::min(b, hi);
-    if (a < b)
-      p.drawText(QPointF(x0 + ruler.glyph_x(a), baseline),
-                 shown_text(s.text.substr(static_cast<size_t>(a), static_cast<size_t>(b - a))));
+    const InView shown = in_view(s.text, ruler, x0, inner, lo, hi);
+    p.drawText(QPointF(shown.x, baseline), shown.text);
   };
   p.setPen(color);
   draw_bytes(line.x0 + c.shift, 0, from);
@@ -184,15 +202,15 @@ void draw_edited_text(QPainter& p, const EditableText& s, const EditLine& line, 
   auto shown = [&](int from, int to) {
     return shown_text(s.text.substr(static_cast<size_t>(from), static_cast<size_t>(to - from)));
   };
-  // Only the characters in view are drawn, so a long text costs no more to paint than its view.
-  auto [from, to] = ruler.bytes_between(inner.left() - x0, inner.right() + 1 - x0);
+  const InView in_sight = in_view(s.text, ruler, x0, inner);
+  const int from = in_sight.from, to = in_sight.to;
   if (s.selection > 0 && focused) {
     QRect sel(x_of(sel_from), inner.top() + (inner.height() - fm.height()) / 2, x_of(caret) - x_of(sel_from),
               fm.height());
     p.fillRect(sel, selection_back);
   }
   p.setPen(color);
-  p.drawText(QPointF(x0 + ruler.glyph_x(from), baseline), shown(from, to));
+  p.drawText(QPointF(in_sight.x, baseline), in_sight.text);
   if (int a = std::max(sel_from, from), b = std::min(caret, to); s.selection > 0 && focused && a < b) {
     // The selected characters drawn again in white, from the selection's start as the box puts it.
     p.setPen(Qt::white);
@@ -294,9 +312,6 @@ void combo_box(QPainter& p, ControlRef c, QRect r, const ShownComposition* compo
   QPoint m = arrow.center();
   p.drawPolygon(QPolygon({m + QPoint(-3, -1), m + QPoint(4, -1), m + QPoint(0, 3)}));
   bool field = spec(c).flags & editable_text;
-  Text shown = !field && s.current >= 0 && s.current < static_cast<int>(s.items.size())
-                   ? s.items[static_cast<size_t>(s.current)]
-                   : s.text;
   bool focused = model().focus == c;
   QRect text = combo_text_rect(c);
   // The field is an edited line as an edit box's is: where it stands and scrolls is the model's.
@@ -306,12 +321,23 @@ void combo_box(QPainter& p, ControlRef c, QRect r, const ShownComposition* compo
   const int size = static_cast<int>(s.text.size());
   bool marked = focused && (!field || (s.selection > 0 && s.selection == size));
   if (marked) p.fillRect(text, selection_back);
-  const int shift = line ? line->x0 - line->inner.left() : 0;
   p.save();
   if (line) p.setClipRect(text, Qt::IntersectClip);
-  const QRect shown_at = text.adjusted(1 + shift, 0, shift, 0);
+  // Only the characters in view are shaped, as in a cell: a long text costs no more to draw than the field.
+  InView shown;
+  if (line) {
+    shown = in_view(s.text, line->text.ruler, line->x0, text);
+  } else {
+    const Text& whole = !field && s.current >= 0 && s.current < static_cast<int>(s.items.size())
+                            ? s.items[static_cast<size_t>(s.current)]
+                            : s.text;
+    shown.x = text.left() + 1;
+    shown.text = shown_text(whole.substr(0, bytes_wider_than(whole, p.font(), text.width())));
+  }
+  // From where the piece starts to the field's edge: Qt clips it no more than the field does.
+  const QRectF shown_at(shown.x, text.top(), text.right() + 1 - shown.x, text.height());
   p.setPen(marked ? QColor(Qt::white) : text_color(c));
-  p.drawText(shown_at, Qt::AlignLeft | Qt::AlignVCenter, shown_text(shown));
+  p.drawText(shown_at, Qt::AlignLeft | Qt::AlignVCenter, shown.text);
   if (focused && line && !marked) {
     if (s.selection > 0) {
       // Part of it selected: that part highlighted and drawn again in white over it.
@@ -321,7 +347,7 @@ void combo_box(QPainter& p, ControlRef c, QRect r, const ShownComposition* compo
       p.fillRect(sel, selection_back);
       p.setClipRect(sel, Qt::IntersectClip);
       p.setPen(Qt::white);
-      p.drawText(shown_at, Qt::AlignLeft | Qt::AlignVCenter, shown_text(shown));
+      p.drawText(shown_at, Qt::AlignLeft | Qt::AlignVCenter, shown.text);
       p.setClipRect(text);
     }
     if (std::optional<Rect> caret = kv::caret_rect(c)) {

@@ -1,8 +1,9 @@
-/* Clicks at a point of the window named TITLE and prints the milliseconds (to a tenth) from the press
- * until the window is next drawn into, as the X server reports it (the DAMAGE extension): how long a
- * person waits for the answer to a click. The button goes down and up through the XTEST extension,
- * as a pointer's would.
- *   click_to_paint TITLE X Y   (X and Y in the window's client area) */
+/* Clicks at a point of the window named TITLE, or presses keys while it has the keyboard, and prints the
+ * milliseconds (to a tenth) from the press until the window is next drawn into, as the X server reports
+ * it (the DAMAGE extension): how long a person waits for the answer. The button or the keys go down and
+ * up through the XTEST extension, as a pointer's or a keyboard's would.
+ *   click_to_paint TITLE X Y   (X and Y in the window's client area)
+ *   click_to_paint TITLE KEYS  (X keysym names joined by "+", modifiers first: ctrl+v, shift+Home, End) */
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <X11/extensions/XTest.h>
@@ -41,9 +42,25 @@ static int ignore_error(Display* d, XErrorEvent* e) {
   return 0;
 }
 
+/* The keys of a chord down in their order, then up the other way round; 0 when a name is no key. */
+static int press_keys(Display* d, const char* chord) {
+  char names[256];
+  KeyCode codes[8];
+  int n = 0;
+  snprintf(names, sizeof names, "%s", chord);
+  for (char* name = strtok(names, "+"); name && n < 8; name = strtok(NULL, "+")) {
+    const char* sym = strcmp(name, "ctrl") == 0 ? "Control_L" : strcmp(name, "shift") == 0 ? "Shift_L" : name;
+    const KeySym k = XStringToKeysym(sym);
+    if (k == NoSymbol || !(codes[n++] = XKeysymToKeycode(d, k))) return 0;
+  }
+  for (int i = 0; i < n; ++i) XTestFakeKeyEvent(d, codes[i], True, CurrentTime);
+  for (int i = n; i-- > 0;) XTestFakeKeyEvent(d, codes[i], False, CurrentTime);
+  return n > 0;
+}
+
 int main(int argc, char** argv) {
-  if (argc != 4) {
-    fprintf(stderr, "usage: click_to_paint TITLE X Y\n");
+  if (argc != 3 && argc != 4) {
+    fprintf(stderr, "usage: click_to_paint TITLE X Y | click_to_paint TITLE KEYS\n");
     return 2;
   }
   Display* d = XOpenDisplay(NULL);
@@ -57,17 +74,24 @@ int main(int argc, char** argv) {
     fprintf(stderr, "no window named %s\n", argv[1]);
     return 1;
   }
-  int x, y;
-  Window child;
-  XTranslateCoordinates(d, w, DefaultRootWindow(d), atoi(argv[2]), atoi(argv[3]), &x, &y, &child);
   XDamageCreate(d, w, XDamageReportNonEmpty);
-  XTestFakeMotionEvent(d, -1, x, y, CurrentTime);
+  if (argc == 4) {
+    int x, y;
+    Window child;
+    XTranslateCoordinates(d, w, DefaultRootWindow(d), atoi(argv[2]), atoi(argv[3]), &x, &y, &child);
+    XTestFakeMotionEvent(d, -1, x, y, CurrentTime);
+  }
   XSync(d, False);
-  /* Whatever the pointer's arrival draws is over before the press. */
+  /* Whatever the pointer's arrival, or an earlier input, draws is over before the press. */
   while (drawn_within(d, damage_event, 300)) continue;
   const long start = now_us();
-  XTestFakeButtonEvent(d, 1, True, CurrentTime);
-  XTestFakeButtonEvent(d, 1, False, CurrentTime);
+  if (argc == 4) {
+    XTestFakeButtonEvent(d, 1, True, CurrentTime);
+    XTestFakeButtonEvent(d, 1, False, CurrentTime);
+  } else if (!press_keys(d, argv[2])) {
+    fprintf(stderr, "no such key: %s\n", argv[2]);
+    return 2;
+  }
   XFlush(d);
   if (!drawn_within(d, damage_event, 60 * 1000)) {
     fprintf(stderr, "not drawn within 60 s\n");

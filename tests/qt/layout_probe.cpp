@@ -96,6 +96,7 @@ int main(int argc, char** argv) {
 
   kv::user::choose_tab(pages, 7);
   print("RATIO_BUTTON", kv::qt::rect_of(named("按钮_钢构高宽比")));
+  print("PROVINCE_COMBO", kv::qt::rect_of(named("组合框_地区")));
 
   kv::user::choose_tab(pages, 6);
   kv::user::click(named("标签_生活"));

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/edit_box.h"
 #include "platform/grids.h"
 #include "platform/model.h"
 #include "platform/qt/front_end.h"
@@ -30,6 +31,7 @@ using namespace test;
 KV_CONTROL(main_window, box);
 KV_CONTROL(main_window, rich);
 KV_CONTROL(main_window, grid);
+KV_CONTROL(main_window, combo);
 
 void define_layout() {
   define_window(
@@ -38,7 +40,7 @@ void define_layout() {
        .left = 40,
        .top = 40,
        .width = 330,
-       .height = 330,
+       .height = 360,
        // clang-format off
                  .elements = {
                      {.kind = Kind::EditBox, .name = "box", .left = 10, .top = 10, .width = 300, .height = 20},
@@ -46,6 +48,8 @@ void define_layout() {
                      {.kind = Kind::Grid, .name = "grid", .left = 10, .top = 250, .width = 300, .height = 70,
                       .grid = {.rows = 3, .columns = 2, .fixed_rows = 1, .row_height = 20, .column_width = 140,
                                .editable = true}},
+                     {.kind = Kind::ComboBox, .name = "combo", .left = 10, .top = 330, .width = 300, .height = 20,
+                      .flags = editable_text},
                  }});
   // clang-format on
 }
@@ -70,7 +74,7 @@ class LongTextTest : public ::testing::Test {
   void SetUp() override {
     test::ensure_offscreen_application();
     define_layout();
-    reset_model();
+    reset_model({.clipboard = board});
     front = std::make_unique<qt::FrontEnd>();
     user::start([] { open_window(WindowId::main_window); });
     front->sync();
@@ -85,12 +89,13 @@ class LongTextTest : public ::testing::Test {
     QApplication::processEvents();
   }
 
+  std::shared_ptr<RecordingClipboard> board = std::make_shared<RecordingClipboard>();
   std::unique_ptr<qt::FrontEnd> front;
   QWidget* canvas = nullptr;
 };
 
 QImage painted() {
-  QImage image(330, 330, QImage::Format_RGB32);
+  QImage image(330, 360, QImage::Format_RGB32);
   QPainter p(&image);
   qt::paint_window(p, 0);
   return image;
@@ -208,6 +213,49 @@ TEST_F(LongTextTest, ALongCellShowsWhatTheWholeTextWouldShow) {
   }
 }
 
+// A combo box's field shows what drawing its whole text shows, though it draws only the characters
+// in view: from its start, cut off by its room, or scrolled to its end; and its caret there.
+TEST_F(LongTextTest, AComboFieldShowsWhatItsWholeTextWould) {
+  const struct {
+    const char* what;
+    Text text;
+    bool at_end;  // the caret at the end, the text scrolled to show it; else at the start
+  } cases[] = {
+      {"a short text", utf8_to_gbk("地区选择 12.5 kg"), false},
+      {"a long text from its start", long_text(500), false},
+      {"a long text scrolled to its end", long_text(500), true},
+      {"a long text of ideographs scrolled to its end", long_text(500) + utf8_to_gbk("钢材钢材钢材"), true},
+  };
+  for (const auto& k : cases) {
+    SCOPED_TRACE(k.what);
+    set_control_text(combo, "");
+    set_focus(box);
+    QImage expected = painted();
+    set_control_text(combo, k.text);
+    if (k.at_end) {
+      set_focus(combo);
+      user::set_caret(combo, static_cast<int>(k.text.size()));
+      const std::optional<Rect> caret = caret_rect(combo);
+      ASSERT_TRUE(caret);
+      const QImage image = painted();
+      EXPECT_EQ(image.pixel(caret->left, caret->top + caret->height / 2), QColor(Qt::black).rgb()) << "the caret";
+      set_focus(box);  // the field stays scrolled, without its caret
+    }
+    const std::optional<EditLine> line = edit_line(combo);
+    ASSERT_TRUE(line);
+    const QRect inner = qt::to_qrect(line->inner);
+    ASSERT_EQ(k.at_end, line->x0 < inner.left());
+    {
+      QPainter p(&expected);
+      p.setClipRect(inner);
+      p.setFont(qt::font_of(element_spec(combo)));
+      p.drawText(QRectF(line->x0, inner.top(), 1e6, inner.height()), Qt::AlignLeft | Qt::AlignVCenter,
+                 qt::shown_text(k.text));
+    }
+    EXPECT_EQ(difference(expected, painted(), inner), QRect());
+  }
+}
+
 // A text of more pairs of symbols than a font keeps the kerning of (pasted tables of every character
 // there is): the font keeps no more than its ceiling, and measures as Qt does all the same.
 TEST_F(LongTextTest, AFontKeepsTheKerningOfSoManyPairsAtMost) {
@@ -271,7 +319,7 @@ TEST_F(LongTextTest, PointerKeysAndPaintCostAtMostTheTextsLength) {
          for (int row : {1, 2}) set_cell_text(grid, row, 0, t), set_cell_text(grid, row, 1, t);
        }},
   };
-  QImage window(330, 330, QImage::Format_RGB32);
+  QImage window(330, 360, QImage::Format_RGB32);
   const QFont font = qt::font_of(element_spec(box));
   const Text short_text = long_text(20);
   for (std::size_t chars : {1000u, 32000u, 1048576u}) {
@@ -314,6 +362,79 @@ TEST_F(LongTextTest, PointerKeysAndPaintCostAtMostTheTextsLength) {
       }
     }
     if (HasFailure()) return;  // a cost that grows faster than the text would take hours at the next size
+  }
+}
+
+// The keys a person presses in a long line, the box holding it with the caret at its end: each costs
+// no more than a pass over the text, in a combo box's field as in an edit box and a cell's edit. A key
+// that selects or copies all of it also hands it over to the desktop, as UTF-8, which is another pass.
+TEST_F(LongTextTest, KeysInALongLineCostAtMostTheTextsLength) {
+  const auto at_end = [](ControlRef c, const Text& t) {
+    set_control_text(c, t);
+    set_focus(c);
+    user::set_caret(c, static_cast<int>(t.size()));
+  };
+  const struct {
+    const char* name;
+    std::function<void(const Text&)> hold;
+  } boxes[] = {
+      {"edit box", [&](const Text& t) { at_end(box, t); }},
+      {"combo box's field", [&](const Text& t) { at_end(combo, t); }},
+      {"cell edit",
+       [](const Text& t) {
+         detail::grid_end_edit(grid, false);
+         set_cell_text(grid, 1, 0, t);
+         set_focus(grid);
+         detail::grid_choose_cell(grid, 1, 0, true);
+       }},
+  };
+  struct Key {
+    int key;
+    Qt::KeyboardModifiers modifiers = Qt::NoModifier;
+    QString text = {};
+  };
+  const Key ctrl_a{Qt::Key_A, Qt::ControlModifier};
+  const struct {
+    const char* what;
+    std::vector<Key> before;  // pressed first, untimed
+    Key key;
+    bool hands_over = false;
+  } cases[] = {
+      {"typing", {}, {Qt::Key_1, Qt::NoModifier, QStringLiteral("1")}},
+      {"Backspace", {}, {Qt::Key_Backspace}},
+      {"Left", {}, {Qt::Key_Left}},
+      {"Shift+Left", {}, {Qt::Key_Left, Qt::ShiftModifier}},
+      {"Home", {}, {Qt::Key_Home}},
+      {"End", {{Qt::Key_Home}}, {Qt::Key_End}},
+      {"Shift+Home", {}, {Qt::Key_Home, Qt::ShiftModifier}, true},
+      {"Ctrl+A", {}, ctrl_a, true},
+      {"Ctrl+C", {ctrl_a}, {Qt::Key_C, Qt::ControlModifier}, true},
+      {"typing over the whole text", {ctrl_a}, {Qt::Key_1, Qt::NoModifier, QStringLiteral("1")}},
+  };
+  const QFont font = qt::font_of(element_spec(box));
+  const Text short_text = long_text(20);
+  for (std::size_t chars : {1000u, 32000u, 1048576u}) {
+    const Text text = long_text(chars);
+    const double measure_ms = least_ms([] {}, [&] { qt::Ruler(text, font); });
+    const double hand_over_ms = least_ms([] {}, [&] { gbk_to_clipboard(text); });
+    for (const auto& b : boxes) {
+      for (const auto& k : cases) {
+        const auto cost = [&](const Text& t) {
+          return least_ms(
+              [&] {
+                b.hold(t);
+                for (const Key& before : k.before) press_key(canvas, before.key, before.modifiers, before.text);
+              },
+              [&] { press_key(canvas, k.key.key, k.key.modifiers, k.key.text); });
+        };
+        const double reference_ms = cost(short_text), ms = cost(text);
+        const double pass_ms = measure_ms + (k.hands_over ? hand_over_ms : 0);
+        EXPECT_LT(ms, 10 * (reference_ms + pass_ms) + 5)
+            << b.name << ", " << k.what << ", " << chars << " characters: " << ms << " ms, against " << reference_ms
+            << " ms for " << short_text.size() << " characters and " << pass_ms << " ms for a pass over them all";
+      }
+    }
+    if (HasFailure()) return;
   }
 }
 

@@ -11,6 +11,7 @@
 #include <utility>
 #include <vector>
 
+#include "platform/edit_box.h"
 #include "platform/grids.h"
 #include "platform/keys.h"
 #include "platform/large_blocks.h"
@@ -27,6 +28,7 @@ namespace kv {
 namespace {
 
 KV_CONTROL(main_window, grid);
+KV_CONTROL(main_window, combo);
 
 constexpr long mib = 1 << 20;
 
@@ -49,27 +51,34 @@ std::string every_gbk_character(long bytes) {
   return out;
 }
 
-// A grid of thirteen rows whose cells take pastes, painted by the Qt front end as the program's are.
+// A grid of thirteen rows whose cells take pastes, and a combo box with a text field below it, painted by
+// the Qt front end as the program's are.
 class MemoryTest : public ::testing::Test {
  protected:
   void SetUp() override {
     test::ensure_offscreen_application();
     give_large_blocks_back();  // as the program does
-    define_window(WindowId::main_window, {.caption = "memory",
-                                          .width = 330,
-                                          .height = 330,
-                                          .elements = {{.kind = Kind::Grid,
-                                                        .name = "grid",
-                                                        .left = 10,
-                                                        .top = 10,
-                                                        .width = 300,
-                                                        .height = 300,
-                                                        .grid = {.rows = 13,
-                                                                 .columns = 2,
-                                                                 .fixed_rows = 1,
-                                                                 .row_height = 20,
-                                                                 .column_width = 140,
-                                                                 .editable = true}}}});
+    define_window(
+        WindowId::main_window,
+        {.caption = "memory",
+         .width = 330,
+         .height = 360,
+         .elements = {
+             {.kind = Kind::Grid,
+              .name = "grid",
+              .left = 10,
+              .top = 10,
+              .width = 300,
+              .height = 300,
+              .grid =
+                  {.rows = 13, .columns = 2, .fixed_rows = 1, .row_height = 20, .column_width = 140, .editable = true}},
+             {.kind = Kind::ComboBox,
+              .name = "combo",
+              .left = 10,
+              .top = 325,
+              .width = 300,
+              .height = 20,
+              .flags = editable_text}}});
     board = std::make_shared<RecordingClipboard>();
     reset_model({.clipboard = board});
     front = std::make_unique<qt::FrontEnd>();
@@ -89,7 +98,7 @@ class MemoryTest : public ::testing::Test {
   QImage paint() {
     front->sync();
     QApplication::processEvents();
-    QImage image(330, 330, QImage::Format_RGB32);
+    QImage image(330, 360, QImage::Format_RGB32);
     QPainter p(&image);
     qt::paint_window(p, 0);
     return image;
@@ -190,6 +199,36 @@ TEST_F(MemoryTest, ALongPasteIntoCellsPeaksAtTwiceItsText) {
     EXPECT_LE(peak, 2 * static_cast<long>(p.text.size()) + 2 * mib)
         << p.what << ": " << peak / 1024 << " KiB for " << p.text.size() / 1024 << " KiB of text";
   }
+}
+
+// A long paste into a combo box's field, painted and typed after, peaks as one into a cell's edit does:
+// the field draws only what shows, as the cell does.
+TEST_F(MemoryTest, ALongPasteIntoAComboFieldPeaksAsOneIntoACellEdit) {
+  const std::string text = copied(8 * mib);
+  // Above what was resident before the paste.
+  const auto peak_of = [&](ControlRef box) {
+    paint();
+    board->content = text;
+    const long before = resident();
+    test::reset_peak();
+    user::key(vk::v, user::ctrl_held);
+    paint();
+    user::key(vk::end);
+    user::type("1");
+    paint();
+    const long peak = test::status_kib("VmHWM:") * 1024 - before;
+    let_go_of_clipboard();
+    EXPECT_GT(edited_text(box)->text.size(), 7u * mib);
+    return peak;
+  };
+  detail::grid_choose_cell(grid, 1, 0, true);
+  const long in_cell = peak_of(grid);
+  user::key(vk::escape);
+  set_focus(combo);
+  const long in_field = peak_of(combo);
+  EXPECT_LE(in_field, in_cell + 2 * mib) << in_field / 1024 << " KiB, against " << in_cell / 1024 << " KiB in the cell";
+  EXPECT_LE(in_field, 4 * static_cast<long>(text.size()) + 2 * mib)
+      << in_field / 1024 << " KiB for " << text.size() / 1024 << " KiB of text";
 }
 
 // The valve opens on the resident memory's growth above its lowest since the fonts last went.

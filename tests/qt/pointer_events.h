@@ -14,8 +14,8 @@ inline QWidget* window_titled(const char* title) {
   return nullptr;
 }
 
-inline void press_key(QWidget* w, int key) {
-  QKeyEvent down(QEvent::KeyPress, key, Qt::NoModifier);
+inline void press_key(QWidget* w, int key, Qt::KeyboardModifiers modifiers = Qt::NoModifier, const QString& text = {}) {
+  QKeyEvent down(QEvent::KeyPress, key, modifiers, text);
   QApplication::sendEvent(w, &down);
 }
 
