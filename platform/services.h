@@ -198,8 +198,8 @@ class SpreadsheetService {
 struct ClipboardText {
   enum Failure : std::uint8_t {
     none,
-    no_answer,       // the owner answered nothing within 5 s, at this read or at an earlier one
-    stopped_midway,  // the owner went silent for 5 s in the middle of handing it over
+    no_answer,       // the owner answered nothing within 5 s, at this read or at one shortly before
+    stopped_midway,  // the owner went silent for 5 s in the middle of handing it over, or changed it meanwhile
     too_long,        // the owner had more than 64 MiB to hand over
   };
   std::string utf8{};

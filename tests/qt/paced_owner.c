@@ -11,6 +11,16 @@
  *               is an owner that did not answer)
  *   compound, string, utf8  only TEXT offered, handed over as COMPOUND_TEXT (Chinese inside),
  *               STRING (Latin-1 past 0x7F) or UTF8_STRING
+ * and, as a hostile or careless program would, UTF8_STRING offered and its text "Q235 钢材" handed over:
+ *   flip        its formats told in a million atoms, that answer then rewritten again and again as
+ *               4 MiB of bytes and back until the next request
+ *   append      32 MiB in one property instead of the short text, and 40 MiB more added to it in pieces
+ *               of 4 MiB once it answered; "prefix BYTES SUM" for each length up to 64 MiB it passes
+ *   busy        the first request answered only after 6 s
+ *   types       in pieces "ab", "\xe9t\xe9" and "cd", the second of them as STRING
+ *   tidy        "TARGETS deleted" or "TARGETS kept" on standard output at the request that follows
+ *               the formats, by whether the requestor deleted their answer, and "text deleted" or
+ *               "text kept" by whether it deleted the text before its window went
  *   paced_owner MODE [BYTES] */
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
@@ -45,12 +55,15 @@ int main(int argc, char** argv) {
   if (argc < 2) return 2;
   mode = argv[1];
   const int slow = is("slow"), midway = is("midway"), told = is("over-told"), plain = is("plain");
+  const int flip = is("flip"), append = is("append"), busy = is("busy"), types = is("types"), tidy = is("tidy");
   if (plain != (argc == 3)) return 2;
   const int pieces = slow || midway || is("bound") || is("over") || told;
   const int few = is("compound") || is("string") || is("utf8");
-  if (!pieces && !plain && !few) return 2;
-  const size_t piece = slow || midway ? 16 << 10 : plain ? 4 << 20 : 256 << 10;
+  const int quick = flip || busy || tidy; /* the short text at once */
+  if (!pieces && !plain && !few && !quick && !append && !types) return 2;
+  const size_t piece = slow || midway ? 16 << 10 : plain || append ? 4 << 20 : 256 << 10;
   const size_t total = plain         ? strtoull(argv[2], NULL, 10)
+                       : append      ? 32 << 20
                        : slow        ? 1 << 20
                        : midway      ? 8 * piece
                        : is("bound") ? 64 << 20
@@ -74,9 +87,18 @@ int main(int argc, char** argv) {
   static const char utf8[] = "Q235 \xe9\x92\xa2\xe6\x9d\x90";
   const char* short_text = is("compound") ? compound : is("string") ? latin1 : utf8;
   Atom short_type = is("compound") ? XInternAtom(d, "COMPOUND_TEXT", False) : is("string") ? XA_STRING : utf8_string;
+  /* The pieces of types, the empty one that ends them last. */
+  static const char* const typed[] = {"ab", "\xe9t\xe9", "cd", ""};
+  const Atom typed_as[] = {utf8_string, XA_STRING, utf8_string, utf8_string};
+  /* flip's formats: UTF8_STRING last, behind a million of another. */
+  enum { many = 1 << 20 };
+  long* atoms = flip ? malloc(many * sizeof(long)) : NULL;
+  if (flip && !atoms) return 1;
+  for (size_t i = 0; flip && i < many; ++i) atoms[i] = (long)(i + 1 < many ? targets : utf8_string);
 
-  char* buffer = malloc(piece);
+  char* buffer = malloc(flip ? many * 4 : piece);
   if (!buffer) return 1;
+  if (flip) memset(buffer, 'x', many * 4);
   unsigned sum = 2166136261u;
   for (size_t from = 0; from < total; from += piece) {
     const size_t n = total - from < piece ? total - from : piece;
@@ -86,17 +108,54 @@ int main(int argc, char** argv) {
   XSetSelectionOwner(d, clipboard, w, CurrentTime);
   XSetSelectionOwner(d, XA_PRIMARY, w, CurrentTime);
   if (XGetSelectionOwner(d, clipboard) != w || XGetSelectionOwner(d, XA_PRIMARY) != w) return 1;
-  printf("owned BYTES=%zu SUM=%08x\n", few ? 0 : total, few ? 0 : sum);
+  const int untold = few || quick || types;
+  printf("owned BYTES=%zu SUM=%08x\n", untold ? 0 : total, untold ? 0 : sum);
+  for (size_t from = total; append && from < 64 << 20; from += piece) {
+    fill(buffer, from, piece);
+    sum = fnv(sum, buffer, piece);
+    printf("prefix %zu %08x\n", from + piece, sum);
+  }
   fflush(stdout);
 
-  Window to = None; /* the transfer under way */
+  Window to = None; /* the transfer under way, or the property flip or append is busy with */
   Atom into = None;
   size_t sent = 0;
+  int requests = 0;
   for (;;) {
     XEvent e;
+    if (to != None && flip && !XPending(d)) {
+      if (sent++ % 2 == 0) {
+        XChangeProperty(d, to, into, XA_ATOM, 8, PropModeReplace, (unsigned char*)buffer, many * 4);
+      } else {
+        XChangeProperty(d, to, into, XA_ATOM, 32, PropModeReplace, (unsigned char*)atoms, many);
+      }
+      XFlush(d);
+      continue;
+    }
     XNextEvent(d, &e);
+    if (e.type == DestroyNotify) {
+      if (e.xdestroywindow.window != to) continue;
+      if (tidy) printf("text kept\n"), fflush(stdout);
+      to = None;
+      continue;
+    }
+    if (e.type == PropertyNotify && tidy) {
+      if (e.xproperty.window != to || e.xproperty.atom != into || e.xproperty.state != PropertyDelete) continue;
+      printf("text deleted\n");
+      fflush(stdout);
+      to = None;
+      continue;
+    }
     if (e.type == PropertyNotify) {
       if (e.xproperty.window != to || e.xproperty.atom != into || e.xproperty.state != PropertyDelete) continue;
+      if (types) {
+        const char* t = typed[sent];
+        XChangeProperty(d, to, into, typed_as[sent], 8, PropModeReplace, (const unsigned char*)t, (int)strlen(t));
+        if (!*t) to = None;
+        ++sent;
+        XFlush(d);
+        continue;
+      }
       if (midway && sent == total) continue; /* silent from here on */
       if (slow) usleep(110000);
       const size_t n = total - sent < piece ? total - sent : piece;
@@ -110,14 +169,42 @@ int main(int argc, char** argv) {
     if (e.type != SelectionRequest) continue;
     XSelectionRequestEvent* r = &e.xselectionrequest;
     Atom property = r->property == None ? r->target : r->property;
+    if (busy && requests == 0) sleep(6);
+    ++requests;
+    if (flip || tidy) to = None; /* a new request: the last one is left */
+    if (tidy && r->target != targets) {
+      Atom type = None;
+      int format = 0;
+      unsigned long items = 0, after = 0;
+      unsigned char* data = NULL;
+      XGetWindowProperty(d, r->requestor, property, 0, 0, False, AnyPropertyType, &type, &format, &items, &after,
+                         &data);
+      if (data) XFree(data);
+      printf("TARGETS %s\n", type == None ? "deleted" : "kept");
+      fflush(stdout);
+    }
     if (r->target == targets) {
-      XChangeProperty(d, r->requestor, property, XA_ATOM, 32, PropModeReplace, (unsigned char*)offered, 2);
+      if (flip) {
+        XChangeProperty(d, r->requestor, property, XA_ATOM, 32, PropModeReplace, (unsigned char*)atoms, many);
+        to = r->requestor, into = property, sent = 0;
+        XSelectInput(d, to, StructureNotifyMask);
+      } else {
+        XChangeProperty(d, r->requestor, property, XA_ATOM, 32, PropModeReplace, (unsigned char*)offered, 2);
+      }
     } else if (r->target != text_target) {
       property = None;
-    } else if (few) {
+    } else if (types) {
+      to = r->requestor, into = property, sent = 0;
+      XSelectInput(d, to, PropertyChangeMask);
+      XChangeProperty(d, to, into, incr, 32, PropModeReplace, (unsigned char*)&(long){0}, 0);
+    } else if (few || quick) {
+      if (tidy) {
+        to = r->requestor, into = property;
+        XSelectInput(d, to, PropertyChangeMask | StructureNotifyMask);
+      }
       XChangeProperty(d, r->requestor, property, short_type, 8, PropModeReplace, (const unsigned char*)short_text,
                       (int)strlen(short_text));
-    } else if (plain) {
+    } else if (plain || append) {
       for (size_t from = 0; from < total; from += piece) {
         const size_t n = total - from < piece ? total - from : piece;
         fill(buffer, from, n);
@@ -137,6 +224,12 @@ int main(int argc, char** argv) {
                                     .property = property,
                                     .time = r->time}};
     XSendEvent(d, r->requestor, False, NoEventMask, &answer);
+    XFlush(d);
+    for (size_t from = total; append && property != None && r->target != targets && from < total + (40 << 20);
+         from += piece) {
+      fill(buffer, from, piece);
+      XChangeProperty(d, r->requestor, property, utf8_string, 8, PropModeAppend, (unsigned char*)buffer, (int)piece);
+    }
     XFlush(d);
   }
 }
