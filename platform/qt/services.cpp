@@ -96,6 +96,7 @@ class DesktopClipboard : public ClipboardService {
       QGuiApplication::clipboard()->setText(QString::fromStdString(utf8), QClipboard::Selection);
   }
   ClipboardText primary() override { return read(QClipboard::Selection); }
+  std::size_t most() const override { return limits_.most; }
 
  private:
   // Qt waits up to 5 s for each answer of another owner, asks again at every read, and tells the

@@ -161,7 +161,7 @@ paste ctrl-v
 check "8 MiB whole" whole
 own plain $((8 << 20 | 1))
 paste ctrl-v
-check "nothing pasted, '$too_long' said" nothing "$too_long"
+check "nothing pasted, the bound said" nothing "${too_long/64/8}"
 then_xclip 3
 start_probe
 
