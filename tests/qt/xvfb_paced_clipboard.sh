@@ -62,7 +62,7 @@ own() {
   echo "$* owner"
   "$owner" "$@" >"$kv_tmp/owner.out" &
   owner_pid=$!
-  wait_until 60 grep -q owned "$kv_tmp/owner.out" || { echo "the $1 owner did not take the selections" >&2; exit 1; }
+  wait_until 60 grep -qs owned "$kv_tmp/owner.out" || { echo "the $1 owner did not take the selections" >&2; exit 1; }
   eval "$(sed -n '/^owned /{s/^owned /OWNED_/; s/ / OWNED_/p}' "$kv_tmp/owner.out")"
 }
 whole() { [ "$BYTES" = "$OWNED_BYTES" ] && [ "$SUM" = "$OWNED_SUM" ] && [ -z "$SAID" ]; }
