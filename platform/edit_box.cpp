@@ -204,7 +204,10 @@ Text clipboard_paste() {
     case ClipboardText::none: return clipboard_to_gbk(std::move(got.utf8));
     case ClipboardText::no_answer: show_message_after_input("粘贴失败：提供剪贴板内容的程序没有应答。"); break;
     case ClipboardText::stopped_midway: show_message_after_input("粘贴失败：剪贴板的内容没有传送完，没有粘贴。"); break;
-    case ClipboardText::too_long: show_message_after_input("粘贴失败：剪贴板的内容超过 64 MB，没有粘贴。"); break;
+    case ClipboardText::too_long:
+      show_message_after_input("粘贴失败：剪贴板的内容超过 " +
+                               number_to_text(static_cast<long long>(clipboard()->most() >> 20)) + " MB，没有粘贴。");
+      break;
   }
   return {};
 }

@@ -208,13 +208,16 @@ class SpreadsheetService {
 struct ClipboardText {
   enum Failure : std::uint8_t {
     none,
-    no_answer,       // the owner answered nothing within 5 s, at this read or at an earlier one
-    stopped_midway,  // the owner went silent for 5 s in the middle of handing it over
-    too_long,        // the owner had more than 64 MiB to hand over
+    no_answer,       // the owner answered nothing within 5 s, at this read or at one shortly before
+    stopped_midway,  // the owner went silent for 5 s in the middle of handing it over, or changed it meanwhile
+    too_long,        // the owner had more than the service's most() bytes to hand over
   };
   std::string utf8{};
   Failure failure = none;
 };
+
+// The most bytes of another program's text a paste takes.
+inline constexpr std::size_t clipboard_most = std::size_t{64} << 20;
 
 // The desktop clipboard, which holds UTF-8 text, and the X primary selection beside it: the text
 // last selected in any program, which a middle click pastes.
@@ -224,7 +227,8 @@ class ClipboardService {
   virtual void set_text(const std::string& utf8) = 0;
   virtual ClipboardText text() = 0;  // empty when it holds no text
   virtual void set_primary(const std::string& utf8) = 0;
-  virtual ClipboardText primary() = 0;  // empty when nothing is selected anywhere
+  virtual ClipboardText primary() = 0;   // empty when nothing is selected anywhere
+  virtual std::size_t most() const = 0;  // the most bytes a read takes of another program
 };
 
 struct Services {
@@ -272,6 +276,7 @@ struct RecordingClipboard : ClipboardService {
   std::string selected;  // the primary selection
   // An owner of both that fails every read of either this way, handing over nothing.
   ClipboardText::Failure failure = ClipboardText::none;
+  std::size_t bound = clipboard_most;
   void set_text(const std::string& utf8) override {
     content = utf8;
     ++writes;
@@ -280,6 +285,7 @@ struct RecordingClipboard : ClipboardService {
   ClipboardText text() override { return read(content); }
   void set_primary(const std::string& utf8) override { selected = utf8; }
   ClipboardText primary() override { return read(selected); }
+  std::size_t most() const override { return bound; }
 
  private:
   ClipboardText read(const std::string& held) {

@@ -42,6 +42,6 @@ std::shared_ptr<MessageService> make_message_box_service();
 bool keys_before_message_due();
 // The desktop clipboard; a QGuiApplication must exist. A paste takes at most `most` bytes of another
 // program's text, as it sends them; tests ask for a smaller bound than the program's.
-std::shared_ptr<ClipboardService> make_clipboard_service(std::size_t most = std::size_t{64} << 20);
+std::shared_ptr<ClipboardService> make_clipboard_service(std::size_t most = clipboard_most);
 
 }  // namespace kv::qt

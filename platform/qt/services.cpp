@@ -180,7 +180,8 @@ void widen_latin1(std::string& s) {
 // them while it runs. A desktop without a primary selection keeps none.
 class DesktopClipboard : public ClipboardService {
  public:
-  explicit DesktopClipboard(std::size_t most) : limits_{.silence = std::chrono::seconds{5}, .most = most} {}
+  explicit DesktopClipboard(std::size_t most)
+      : limits_{.silence = std::chrono::seconds{5}, .most = most, .remembered = std::chrono::seconds{30}} {}
   void set_text(const std::string& utf8) override {
     QGuiApplication::clipboard()->setText(QString::fromStdString(utf8));
   }
@@ -190,12 +191,14 @@ class DesktopClipboard : public ClipboardService {
       QGuiApplication::clipboard()->setText(QString::fromStdString(utf8), QClipboard::Selection);
   }
   ClipboardText primary() override { return read(QClipboard::Selection); }
+  std::size_t most() const override { return limits_.most; }
 
  private:
   // Qt waits up to 5 s for each answer of another owner, asks again at every read, and tells the
   // window nothing meanwhile: another owner is read on a connection of our own, given up only after
   // 5 s without a word from it or past the bound, and one that answered nothing is not asked again
-  // until the selection changes hands.
+  // for 30 s, or until the selection changes hands: a busy owner comes back, a hung one costs a
+  // wait now and then.
   ClipboardText read(QClipboard::Mode mode) {
     if (!x_opened_) open_x();
     if (x_) {

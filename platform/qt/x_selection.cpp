@@ -15,18 +15,13 @@
 #include <utility>
 #include <vector>
 
+#include "platform/qt/x_property.h"
+
 namespace kv::qt {
 
 namespace {
 
 using Clock = std::chrono::steady_clock;
-
-struct Property {
-  Atom type = None;
-  int format = 0;
-  std::string bytes;     // 32-bit items as the longs Xlib hands out
-  std::size_t sent = 0;  // as the server holds it
-};
 
 // refused: the owner answered that it will not hand the target over.
 enum class Answer { handed, refused, no_answer, stopped_midway, too_long };
@@ -43,8 +38,9 @@ struct XSelectionReader::Impl {
   Atom utf8_plain = None, utf8_string = None, text = None;
   // The text targets in the order Qt asks for them.
   std::array<Atom, 5> text_targets{};
-  std::array<Window, 2> refused{None, None};  // an owner that answered nothing to a request
-  std::array<unsigned, 2> changes{0, 0};      // owner changes told so far
+  std::array<Window, 2> silent{None, None};  // an owner that answered nothing to a request
+  std::array<Clock::time_point, 2> silent_since{};
+  std::array<unsigned, 2> changes{0, 0};  // owner changes told so far
   // The read under way has a window of its own, where the owner puts what it hands over: what an
   // owner left midway sends later goes with that window, never into the next read.
   Window requestor = None;
@@ -59,7 +55,7 @@ struct XSelectionReader::Impl {
     const Atom selection = reinterpret_cast<const XFixesSelectionNotifyEvent&>(e).selection;
     for (std::size_t i = 0; i < selections.size(); ++i) {
       if (selection != selections[i]) continue;
-      refused[i] = None;
+      silent[i] = None;
       ++changes[i];
     }
   }
@@ -102,38 +98,27 @@ struct XSelectionReader::Impl {
     return e.xproperty.time;
   }
 
-  // The property read in pieces into room for all of it: a long text is never held twice. False,
-  // and nothing read, when the server holds more than `room` bytes of it.
-  bool read_property(std::size_t room, Property& p) {
-    p = {};
-    unsigned long items = 0, after = 0;
+  // The property read in pieces into room for all of it: a long text is never held twice.
+  PropertyRead read_property(std::size_t room, Property& p) {
     unsigned char* data = nullptr;
-    if (XGetWindowProperty(display, requestor, property, 0, 0, False, AnyPropertyType, &p.type, &p.format, &items,
-                           &after, &data) != Success)
-      return true;
-    if (data) XFree(data);
-    if (after > room) return false;
-    p.sent = after;
-    const std::size_t unit = p.format == 32 ? sizeof(long) : p.format == 16 ? 2 : 1;
-    p.bytes.reserve(p.format == 32 ? after / 4 * sizeof(long) : after);
-    constexpr long piece = 1 << 18;  // in 32-bit units: a MiB
-    for (long offset = 0;; offset += piece) {
+    auto call = [&](long offset, long length) {
+      if (data) XFree(data);
+      data = nullptr;
+      PropertyAnswer a;
       Atom type = None;
-      int format = 0;
-      if (XGetWindowProperty(display, requestor, property, offset, piece, False, AnyPropertyType, &type, &format,
-                             &items, &after, &data) != Success)
-        break;
-      if (data) {
-        p.bytes.append(reinterpret_cast<const char*>(data), items * unit);
-        XFree(data);
-      }
-      if (after == 0 || items == 0) break;
-    }
-    return true;
+      a.success = XGetWindowProperty(display, requestor, property, offset, length, False, AnyPropertyType, &type,
+                                     &a.format, &a.items, &a.after, &data) == Success;
+      a.type = type;
+      a.data = data;
+      return a;
+    };
+    const PropertyRead read = kv::qt::read_property(call, room, p);
+    if (data) XFree(data);
+    return read;
   }
 
-  // Deleting the property asks an owner handing over in pieces for the next one.
-  void take_next() { XDeleteProperty(display, requestor, property); }
+  // Each property is deleted once read; for an owner handing over in pieces, that asks for the next.
+  void let_go() { XDeleteProperty(display, requestor, property); }
 
   Answer ask(Atom selection, Atom target, Time time, Property& out) {
     XConvertSelection(display, selection, target, property, requestor, time);
@@ -145,16 +130,28 @@ struct XSelectionReader::Impl {
     };
     if (!await(answered, e)) return Answer::no_answer;
     if (e.xselection.property == None) return Answer::refused;
-    if (!read_property(limits.most, out)) return Answer::too_long;
-    if (out.type != incr) return Answer::handed;
+    if (const Answer a = answer_of(read_property(limits.most, out)); a != Answer::handed) return a;
+    if (out.type != incr) {
+      let_go();
+      return Answer::handed;
+    }
     // The owner may tell at least how long the whole is: room for that is made at once, and past
     // the bound no piece is asked for.
     long least = 0;
     if (out.format == 32 && out.bytes.size() >= sizeof(long))
       out.bytes.copy(reinterpret_cast<char*>(&least), sizeof least);
     if (least > 0 && static_cast<unsigned long>(least) > limits.most) return Answer::too_long;
-    take_next();
+    let_go();
     return take_pieces(std::max(least, 0L), out);
+  }
+
+  static Answer answer_of(PropertyRead read) {
+    switch (read) {
+      case PropertyRead::read: break;
+      case PropertyRead::too_long: return Answer::too_long;
+      case PropertyRead::changed: return Answer::stopped_midway;
+    }
+    return Answer::handed;
   }
 
   // In pieces: taking one asks for the next, and an empty one ends them. One whose whole length
@@ -165,7 +162,7 @@ struct XSelectionReader::Impl {
     whole.reserve(static_cast<std::size_t>(least));
     std::vector<std::string> pieces;
     std::size_t taken = 0;
-    Property first;  // its type and format stand for the whole
+    Property first;  // its type and format are those of every piece
     XEvent e;
     auto piece = [&](const XEvent& x) {
       return x.type == PropertyNotify && x.xproperty.window == requestor && x.xproperty.atom == property &&
@@ -175,8 +172,12 @@ struct XSelectionReader::Impl {
       if (!await(piece, e)) return Answer::stopped_midway;
       Property part;
       // Past the bound the piece stays where it is: not taken, no other is asked for.
-      if (!read_property(limits.most - taken, part)) return Answer::too_long;
-      take_next();
+      if (const Answer a = answer_of(read_property(limits.most - taken, part)); a != Answer::handed) return a;
+      // Gone before it was read, or of another kind than the first: a part of the text is not the text.
+      if (part.type == None) return Answer::stopped_midway;
+      const bool other = taken > 0 && (part.type != first.type || part.format != first.format);
+      if (other && part.sent > 0) return Answer::stopped_midway;
+      let_go();
       if (part.bytes.empty()) {
         if (!pieces.empty()) {
           std::size_t size = whole.size();
@@ -200,14 +201,17 @@ struct XSelectionReader::Impl {
 
   Atom text_target(const Property& offered) const {
     if (offered.format != 32) return None;
-    std::vector<Atom> atoms(offered.bytes.size() / sizeof(long));
-    for (std::size_t i = 0; i < atoms.size(); ++i) {
-      long item = 0;
-      offered.bytes.copy(reinterpret_cast<char*>(&item), sizeof item, i * sizeof item);
-      atoms[i] = static_cast<Atom>(item);
-    }
+    const std::size_t count = offered.bytes.size() / sizeof(long);
+    auto holds = [&](Atom a) {
+      for (std::size_t i = 0; i < count; ++i) {
+        long item = 0;
+        offered.bytes.copy(reinterpret_cast<char*>(&item), sizeof item, i * sizeof item);
+        if (static_cast<Atom>(item) == a) return true;
+      }
+      return false;
+    };
     for (Atom a : text_targets)
-      if (std::find(atoms.begin(), atoms.end(), a) != atoms.end()) return a;
+      if (holds(a)) return a;
     return None;
   }
 
@@ -231,6 +235,7 @@ struct XSelectionReader::Impl {
   // By the type the owner sent; a type that tells nothing of its encoding, by the target asked for,
   // as Qt takes it: TEXT and STRING as Latin-1, the others as UTF-8.
   Text decode(Property p, Atom target) const {
+    if (p.format != 8) return {};  // text comes in bytes: anything else holds none
     if (!p.bytes.empty() && p.bytes.back() == '\0') p.bytes.pop_back();
     if (p.type == compound_text) return {from_compound_text(p)};
     const bool told = p.type == XA_STRING || p.type == utf8_string || p.type == utf8_plain;
@@ -289,10 +294,10 @@ std::optional<XSelectionReader::Text> XSelectionReader::read(Selection selection
   x.take_pending();
   const unsigned changes = x.changes[i];
   const Window owner = XGetSelectionOwner(x.display, name);
-  if (owner != x.refused[i]) x.refused[i] = None;
+  if (owner != x.silent[i] || Clock::now() - x.silent_since[i] >= limits.remembered) x.silent[i] = None;
   if (owner == None) return Text{};
   if (x.ours && x.ours(owner)) return std::nullopt;
-  if (x.refused[i] != None) return Text{.failure = ClipboardText::no_answer};
+  if (x.silent[i] != None) return Text{.failure = ClipboardText::no_answer};
 
   XSetWindowAttributes attributes{};
   attributes.event_mask = PropertyChangeMask;
@@ -313,7 +318,10 @@ std::optional<XSelectionReader::Text> XSelectionReader::read(Selection selection
   auto failed = [&](Answer answer) -> Text {
     switch (answer) {
       case Answer::no_answer:
-        if (x.changes[i] == changes) x.refused[i] = owner;
+        if (x.changes[i] == changes) {
+          x.silent[i] = owner;
+          x.silent_since[i] = Clock::now();
+        }
         return {.failure = ClipboardText::no_answer};
       case Answer::stopped_midway: return {.failure = ClipboardText::stopped_midway};
       case Answer::too_long: return {.failure = ClipboardText::too_long};
@@ -324,9 +332,12 @@ std::optional<XSelectionReader::Text> XSelectionReader::read(Selection selection
   };
   const std::optional<Time> time = x.server_time();
   if (!time) return Text{};
-  Property offered;
-  if (const Answer a = x.ask(name, x.targets, *time, offered); a != Answer::handed) return failed(a);
-  const Atom target = x.text_target(offered);
+  Atom target = None;
+  {
+    Property offered;  // let go before the text comes
+    if (const Answer a = x.ask(name, x.targets, *time, offered); a != Answer::handed) return failed(a);
+    target = x.text_target(offered);
+  }
   if (target == None) return Text{};
   Property text;
   if (const Answer a = x.ask(name, target, *time, text); a != Answer::handed) return failed(a);

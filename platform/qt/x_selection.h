@@ -25,8 +25,9 @@ class XSelectionReader {
     ClipboardText::Failure failure = ClipboardText::none;
   };
   struct Limits {
-    std::chrono::milliseconds silence;  // the longest wait for each answer and each piece of one
-    std::size_t most;                   // the most bytes taken, as the owner sends them
+    std::chrono::milliseconds silence;     // the longest wait for each answer and each piece of one
+    std::size_t most;                      // the most bytes taken, as the owner sends them
+    std::chrono::milliseconds remembered;  // how long an owner that answered nothing is not asked
   };
   // Whether the owning window belongs to this program's own window connection, which cannot
   // answer while its thread waits here.
@@ -39,9 +40,9 @@ class XSelectionReader {
   XSelectionReader& operator=(const XSelectionReader&) = delete;
 
   // The text the owner hands over, however long it takes while it keeps sending; empty when there
-  // is none, with the failure when the owner went silent or had too much. An owner that answered
-  // nothing at all to a request gives no_answer at once until the selection changes hands. None:
-  // the selection is ours.
+  // is none, with the failure when the owner went silent, had too much, or changed what it hands
+  // over while it was read. An owner that answered nothing at all to a request gives no_answer at
+  // once until the selection changes hands or `remembered` has passed. None: the selection is ours.
   std::optional<Text> read(Selection selection, Limits limits);
   // For a watch on the connection: takes in the owner changes it has told.
   int descriptor() const;

@@ -396,12 +396,14 @@ TEST(ClipboardReads, EachPasteReadsTheClipboardOnceAndTellsWhyNothingCame) {
     bool holds_text;  // an owner that refuses, or holds no text, fails nothing: it gives empty
     ClipboardText::Failure failure;
     const char* told;  // GBK
+    std::size_t most = clipboard_most;
   } const owners[] = {
       {"text", true, ClipboardText::none, nullptr},
       {"empty", false, ClipboardText::none, nullptr},
       {"no answer", true, ClipboardText::no_answer, "粘贴失败：提供剪贴板内容的程序没有应答。"},
       {"stopped midway", true, ClipboardText::stopped_midway, "粘贴失败：剪贴板的内容没有传送完，没有粘贴。"},
       {"too long", true, ClipboardText::too_long, "粘贴失败：剪贴板的内容超过 64 MB，没有粘贴。"},
+      {"too long for 8 MiB", true, ClipboardText::too_long, "粘贴失败：剪贴板的内容超过 8 MB，没有粘贴。", 8 << 20},
   };
   for (const Case& c : cases) {
     for (const Owner& o : owners) {
@@ -409,6 +411,7 @@ TEST(ClipboardReads, EachPasteReadsTheClipboardOnceAndTellsWhyNothingCame) {
       auto clipboard = std::make_shared<RecordingClipboard>();
       clipboard->content = clipboard->selected = o.holds_text ? utf8(c.arriving) : "";
       clipboard->failure = o.failure;
+      clipboard->bound = o.most;
       auto messages = std::make_shared<RecordingMessages>();
       Services services;
       services.clipboard = clipboard;

@@ -7,14 +7,24 @@
 #   takes the clipboard its text comes at once; 64 MiB exactly is pasted whole; the same with a bound
 #   of 8 MiB and a text in one property, which the X server is too slow to build past 64 MiB in 5 s;
 # - TEXT handed over as COMPOUND_TEXT, STRING or UTF8_STRING comes out as the owner meant it.
-#   xvfb_paced_clipboard.sh PASTE_PROBE PACED_OWNER
+# With "hostile", programs that change what they hand over while it is read, or are busy:
+# - one that rewrites its list of formats in another format again and again: the program survives
+#   three pastes of each kind, and each pastes the text or nothing, saying why when it is cut short;
+# - one that appends to the text it handed over, past the bound: a paste takes what it found at its
+#   first look, or nothing, never more than the bound;
+# - pieces of which one is of another type: nothing pasted, Ctrl+V says why;
+# - each property the program reads is deleted once read, the list of formats before the next request;
+# - one busy at the first request: that paste says it did not answer, the next does at once, one 30 s
+#   later asks it again and takes its text.
+#   xvfb_paced_clipboard.sh PASTE_PROBE PACED_OWNER [hostile]
 source "$(dirname "$0")/xvfb_lib.sh"
-probe=$1 owner=$2
+probe=$1 owner=$2 cases=${3:-paced}
 command -v Xvfb >/dev/null && command -v xclip >/dev/null || exit 77
 xvfb_start || exit 77
 
 midway='粘贴失败：剪贴板的内容没有传送完，没有粘贴。'
 too_long='粘贴失败：剪贴板的内容超过 64 MB，没有粘贴。'
+no_answer='粘贴失败：提供剪贴板内容的程序没有应答。'
 # Milliseconds: a wait for a silent owner is 5 s, with room for a loaded machine; no wait at all.
 silence=5000 one_wait=7500 no_wait=1000
 failed=0
@@ -52,8 +62,8 @@ own() {
   echo "$* owner"
   "$owner" "$@" >"$kv_tmp/owner.out" &
   owner_pid=$!
-  wait_until 60 grep -q owned "$kv_tmp/owner.out" || { echo "the $1 owner did not take the selections" >&2; exit 1; }
-  eval "$(sed -n 's/^owned /OWNED_/; s/ / OWNED_/p' "$kv_tmp/owner.out")"
+  wait_until 60 grep -qs owned "$kv_tmp/owner.out" || { echo "the $1 owner did not take the selections" >&2; exit 1; }
+  eval "$(sed -n '/^owned /{s/^owned /OWNED_/; s/ / OWNED_/p}' "$kv_tmp/owner.out")"
 }
 whole() { [ "$BYTES" = "$OWNED_BYTES" ] && [ "$SUM" = "$OWNED_SUM" ] && [ -z "$SAID" ]; }
 nothing() { [ "$BYTES" = 0 ] && [ "$SAID" = "$1" ]; }
@@ -66,7 +76,57 @@ then_xclip() {
   check "xclip's text at once" eval '[ "$TEXT" = "$want" ] && [ -z "$SAID" ] && within 0 $no_wait'
 }
 
+# The short text the hostile owners hand over when they do.
+short='Q235 钢材'
+
+hostile() {
+  local way n
+  own flip
+  for way in ctrl-v ctrl-v ctrl-v middle middle middle; do
+    paste $way
+    check "the text, nothing, or nothing and '$midway' said" eval \
+      '[ "$TEXT" = "$short" ] && [ -z "$SAID" ] || nothing "" || { [ $way = ctrl-v ] && nothing "$midway"; }'
+  done
+  then_xclip 56
+
+  own append
+  paste ctrl-v
+  check "32 MiB, or more that it found at its first look up to 64 MiB, or nothing and '$too_long' said" eval \
+    'whole || { grep -qx "prefix $BYTES $SUM" "$kv_tmp/owner.out" && [ -z "$SAID" ]; } || nothing "$too_long"'
+
+  own types
+  for way in ctrl-v middle; do
+    paste $way
+    check "nothing pasted, '$midway' said at Ctrl+V" nothing "$([ $way = ctrl-v ] && echo "$midway")"
+  done
+
+  own tidy
+  paste ctrl-v
+  check "the text" eval '[ "$TEXT" = "$short" ] && [ -z "$SAID" ]'
+  check "the formats deleted before the text was asked for" wait_until 10 grep -qx "TARGETS deleted" "$kv_tmp/owner.out"
+  check "the text deleted once read" wait_until 10 grep -qx "text deleted" "$kv_tmp/owner.out"
+
+  own busy
+  paste ctrl-v
+  check "nothing pasted, '$no_answer' said after one silence" eval 'nothing "$no_answer" && within $silence $one_wait'
+  local failed_at
+  failed_at=$(kv_now_us)
+  paste ctrl-v
+  check "nothing pasted, '$no_answer' said at once" eval 'nothing "$no_answer" && within 0 $no_wait'
+  # Remembered for 30 s: asked again after them.
+  while [ $(($(kv_now_us) - failed_at)) -lt 31000000 ]; do sleep 0.2; done
+  paste ctrl-v
+  check "its text, at once" eval '[ "$TEXT" = "$short" ] && [ -z "$SAID" ] && within 0 $no_wait'
+}
+
 start_probe
+if [ "$cases" = hostile ]; then
+  hostile
+  exec {probe_io[1]}>&-
+  wait "$probe_pid" || { echo "the probe failed" >&2; exit 1; }
+  exit $failed
+fi
+
 own slow
 paste ctrl-v
 check "the whole MiB, read for longer than one silence" eval 'whole && within 6000 200000'
@@ -101,7 +161,7 @@ paste ctrl-v
 check "8 MiB whole" whole
 own plain $((8 << 20 | 1))
 paste ctrl-v
-check "nothing pasted, '$too_long' said" nothing "$too_long"
+check "nothing pasted, the bound said" nothing "${too_long/64/8}"
 then_xclip 3
 start_probe
 
