@@ -2,8 +2,9 @@
 # Another program (xclip) holds a long line in the clipboard. The real program under openbox takes it by
 # Ctrl+V into a cell edit of the summary list (F2 began it), then into the field of the province box
 # (组合框_地区, page 风震; Ctrl+A selected its text); keys follow each paste. The box answers the paste and
-# each key about as fast as the cell does, and its peak resident memory grows about as much: it draws only
-# what shows, as the cell does.
+# each key with about as much of the processor's time as the cell does, and its peak resident memory grows
+# about as much: it draws only what shows, as the cell does. Processor time, not the clock's: on a busy
+# machine the wait for a turn of the processor says nothing of the program.
 #   xvfb_long_combo.sh PATH/TO/kelvorin PATH/TO/kv_layout_probe PATH/TO/kv_click_to_paint [MIB]
 source "$(dirname "$0")/xvfb_lib.sh"
 set -u
@@ -40,21 +41,28 @@ kib() { sed -n "s/^$1:[[:space:]]*\([0-9]*\).*/\1/p" "/proc/$pid/status"; }
 
 # Whether the process is gone, or only waits to be reaped.
 ended() { [[ "$(sed 's/.*) //' "/proc/$1/stat" 2>/dev/null)" != [^Z]* ]]; }
-# Whether the program has used no processor time for a fifth of a second: done with what came before,
-# which may go on after its paint (a selection made the desktop's).
-cpu_ticks() { sed 's/.*) //' "/proc/$pid/stat" | cut -d' ' -f12,13; }
+# The processor time the program has used, all its threads, in clock ticks; whether its threads all sleep.
+cpu_ticks() { sed 's/.*) //' "/proc/$pid/stat" | awk '{ print $12 + $13 }'; }
+asleep() { ! grep -q '^State:[[:space:]]*R' /proc/"$pid"/task/*/status 2>/dev/null; }
+# Whether the program has slept, using no processor time, for a fifth of a second: done with what came
+# before, which may go on after its paint (a selection made the desktop's). Asleep too, for a busy
+# machine may give a program with work to do no turn in that time.
 idle() {
   local before
+  asleep || return 1
   before=$(cpu_ticks)
   sleep 0.2
-  [ "$(cpu_ticks)" = "$before" ]
+  asleep && [ "$(cpu_ticks)" = "$before" ]
 }
-# What the program answers to a key once idle, in ms: the time to its next paint.
+# The processor time, in ms, the program spends on what answers a key: from idle, through its next
+# paint, to idle again.
 timed() {
-  local ms
+  local before
   wait_until 120 idle
-  ms=$(timeout 90 "$click_to_paint" "$title" "$1") || { echo "no paint answered $1" >&2; echo 100000; return; }
-  echo "$ms"
+  before=$(cpu_ticks)
+  timeout 90 "$click_to_paint" "$title" "$1" >/dev/null || { echo "no paint answered $1" >&2; echo 100000; return; }
+  wait_until 120 idle
+  echo $((($(cpu_ticks) - before) * 1000 / $(getconf CLK_TCK)))
 }
 # A click at X Y or keys once the program is idle, and their answer awaited: each step finds the state the
 # one before it left.
@@ -111,8 +119,8 @@ paste_and_keys box
 
 for where in cell box; do
   paste_ms=${where}_PASTE_MS keys_ms=${where}_KEY_MS grown=${where}_GROWN_KIB
-  echo "$mib MiB pasted into the $where in ${!paste_ms} ms, the keys after it (${keys[*]}) in ${!keys_ms} ms," \
-    "the peak $((${!grown} / 1024)) MiB above what was resident before"
+  echo "$mib MiB pasted into the $where in ${!paste_ms} ms of processor time, the keys after it (${keys[*]}) in" \
+    "${!keys_ms} ms, the peak $((${!grown} / 1024)) MiB above what was resident before"
 done
 compare "the paste's time (ms)" "$cell_PASTE_MS" "$box_PASTE_MS" 500
 read -r -a cell_keys <<<"$cell_KEY_MS"
