@@ -31,11 +31,14 @@ patience=60
 eval "$("$probe" 2>/dev/null)" || { echo "FAILED: the layout probe did not run"; exit 1; }
 private_home "$work/home"
 failures=0
+# Once a check has failed, the waits after it look once: what follows it is likely to fail too, and the run
+# ends with what it saw rather than at ctest's limit.
+failed() { failures=$((failures + 1)) patience=0; }
 check() {  # check DESCRIPTION COMMAND...
-  if "${@:2}"; then echo "ok: $1"; else echo "FAILED: $1"; failures=$((failures + 1)); fi
+  if "${@:2}"; then echo "ok: $1"; else echo "FAILED: $1"; failed; fi
 }
 same() {  # same DESCRIPTION ACTUAL EXPECTED
-  if [ "$2" = "$3" ]; then echo "ok: $1"; else echo "FAILED: $1: $2, not $3"; failures=$((failures + 1)); fi
+  if [ "$2" = "$3" ]; then echo "ok: $1"; else echo "FAILED: $1: $2, not $3"; failed; fi
 }
 python3() { kv_python "$@"; }
 more_than() { python3 -c "import sys; sys.exit(0 if float(sys.argv[1]) > float(sys.argv[2]) else 1)" "$1" "$2"; }
@@ -343,7 +346,7 @@ PY
     best_click() {  # best_click: the fastest of three timed clicks across the value box, in ms
       local best="" x ms
       for x in $((VALUE_BOX_LEFT + 20)) "$VALUE_BOX_X" $((VALUE_BOX_RIGHT - 20)); do
-        ms=$(timeout 90 "$click_to_paint" "$(xdotool getwindowname "$window")" "$x" "$VALUE_BOX_Y")
+        ms=$(in_time 90 "$click_to_paint" "$(xdotool getwindowname "$window")" "$x" "$VALUE_BOX_Y")
         [ -n "$ms" ] && { [ -z "$best" ] || more_than "$best" "$ms"; } && best=$ms
       done
       echo "${best:-100000}"

@@ -9,9 +9,12 @@
 #   start_openbox [LOG]          openbox, once it manages the screen; its process id in openbox_pid
 #   stop PID...                  ends these processes and waits for them
 #   on_exit COMMAND              run when the script ends, before its processes are ended (never trap EXIT)
-#   wait_until SECONDS COMMAND...  runs COMMAND until it succeeds; 1 when it never did in time
+#   wait_until SECONDS COMMAND...  runs COMMAND until it succeeds; 1 when it never did in time. Past the run's
+#                                deadline (ctest's limit, KV_TEST_TIMEOUT, less the time to end) it ends the run, saying
+#                                what it waited for
 #   await_window PATTERN [SECONDS] [--framed]  the id of the first shown window whose name matches, or nothing
 #   await_painted WINDOW [SECONDS]  until the window shows something other than black, the same twice running
+#   in_time SECONDS COMMAND...   COMMAND under `timeout`, which the run's deadline shortens
 #   focused WINDOW               whether the window has the keyboard's focus
 #   titled WINDOW TEXT           whether the window's name is TEXT
 #   selection_is SELECTION TEXT  whether the clipboard or primary selection holds TEXT (trailing line ends aside)
@@ -70,7 +73,7 @@ strays() {
 kv_end() {
   local status=$? command left
   trap - EXIT
-  KV_TEST_WRAPPER=""
+  KV_TEST_WRAPPER="" kv_deadline=""
   for command in "${kv_on_exit[@]}"; do eval "$command"; done
   trap '' TERM
   kill -TERM -- -$$ 2>/dev/null
@@ -86,17 +89,40 @@ trap 'exit 143' TERM
 trap 'exit 130' INT
 trap 'exit 129' HUP
 
-kv_now_us() { echo "${EPOCHREALTIME/./}"; }
+# ctest ends a run at its limit without a word: the waits end it first, with time left to say what they waited
+# for and to clear up (a fifth of the limit, 30 s at least). Without a limit, they have none.
+kv_deadline=""
+if [ -n "${KV_TEST_TIMEOUT:-}" ]; then
+  kv_limit=${KV_TEST_TIMEOUT%.*}
+  kv_deadline=$((${EPOCHREALTIME/./} + (kv_limit - (kv_limit / 5 > 30 ? kv_limit / 5 : 30)) * 1000000))
+fi
 
 wait_until() {
-  local end=$(($(kv_now_us) + $1 * 1000000))
+  local end=$((${EPOCHREALTIME/./} + $1 * 1000000))
   shift
   until "$@"; do
-    [ "$(kv_now_us)" -lt $end ] || return 1
+    if [ -n "$kv_deadline" ] && [ "${EPOCHREALTIME/./}" -ge "$kv_deadline" ]; then
+      echo "FAILED: out of time; ${KV_TEST_TIMEOUT%.*} s are almost over, and the run still waits for: $*" >&2
+      exit 1
+    fi
+    [ "${EPOCHREALTIME/./}" -lt $end ] || return 1
     # Run again as a group's leader, and what ran it killed outright (a test's time out): end too.
     [ -z "${KV_TEST_WRAPPER:-}" ] || kill -0 "$KV_TEST_WRAPPER" 2>/dev/null || exit 137
     sleep 0.1
   done
+}
+
+in_time() {
+  local seconds=$1 left
+  if [ -n "$kv_deadline" ]; then
+    left=$(((kv_deadline - ${EPOCHREALTIME/./}) / 1000000))
+    if [ $left -le 0 ]; then
+      echo "FAILED: out of time; ${KV_TEST_TIMEOUT%.*} s are almost over, and the run still has to run: ${*:2}" >&2
+      exit 1
+    fi
+    [ $left -lt "$seconds" ] && seconds=$left
+  fi
+  timeout "$seconds" "${@:2}"
 }
 
 xvfb_start() {
