@@ -2,7 +2,8 @@
 # display of their own. The script then runs in a process group of its own, and everything it started, the
 # group and what left it (a bus daemon that made a session of its own), ends with it.
 #
-#   xvfb_start [SCREEN]          Xvfb on a free display (it picks it), black, DISPLAY set; 1 when it could not start
+#   xvfb_start [SCREEN]          Xvfb on a free display (it picks it), black, no key repeat, DISPLAY set; 1 when it
+#                                could not start
 #   session_bus                  a D-Bus session bus of this run's own, DBUS_SESSION_BUS_ADDRESS set, bus_pid
 #   strays PID...                the processes this run started that are still there, but for these: "PID NAME"
 #   private_home DIR             HOME and the XDG folders inside DIR (made, 0700)
@@ -128,8 +129,10 @@ in_time() {
 xvfb_start() {
   local n=""
   rm -f "$kv_tmp/display"
-  # Black, so that a window not yet drawn into is told from one drawn.
-  Xvfb -displayfd 3 -screen 0 "${1:-1280x1024x24}" -br -noreset -nolisten tcp 3>"$kv_tmp/display" >"$kv_tmp/xvfb.log" 2>&1 &
+  # Black, so that a window not yet drawn into is told from one drawn. No key repeats: on a busy machine xdotool
+  # may hold a key down for longer than the repeat's delay.
+  Xvfb -displayfd 3 -screen 0 "${1:-1280x1024x24}" -br -r -noreset -nolisten tcp 3>"$kv_tmp/display" \
+    >"$kv_tmp/xvfb.log" 2>&1 &
   kv_xvfb_pid=$!
   # The display's number and a line end once it takes clients.
   kv_display_told() { [ "$(wc -l <"$kv_tmp/display")" -ge 1 ] || ! kill -0 $kv_xvfb_pid 2>/dev/null; }
