@@ -309,7 +309,19 @@ if command -v openbox >/dev/null; then
     same "Shift+Home in the cell edit makes the primary selection" "$(timeout 5 xclip -o -selection primary 2>&1)" "Q235B"
     xdotool key Escape
     set_selection primary '钢板'
-    xdotool mousemove --window "$window" $((SUMMARY_GRID_LEFT + 1 + 65 + 30)) "$row1" click --repeat 2 --delay 100 1
+    # The cell current first, to tell its edit from it: a double click a busy machine parted by more than the
+    # double click time leaves it so, and is made again (one more in the edit selects a word of nothing).
+    cell_changed() {
+      changed "$1" "$2" "$SUMMARY_CELL_1_1_LEFT" "$SUMMARY_CELL_1_1_TOP" "$SUMMARY_CELL_1_1_RIGHT" "$SUMMARY_CELL_1_1_BOTTOM"
+    }
+    shot cell_before
+    click "$SUMMARY_CELL_1_1_X" "$SUMMARY_CELL_1_1_Y"
+    looks cell_current 'more_than "$(cell_changed cell_before cell_current)" 0.05'
+    edit_opened() {
+      xdotool mousemove --window "$window" "$SUMMARY_CELL_1_1_X" "$SUMMARY_CELL_1_1_Y" click --repeat 2 --delay 100 1
+      wait_until 5 kv_looked cell_edit 'more_than "$(cell_changed cell_current cell_edit)" 0.05'
+    }
+    check "a double click on a cell opens its edit" wait_until "$patience" edit_opened
     xdotool click 2
     xdotool key Return
     expected_cells="12|钢板|Q235B|焊接件"
@@ -414,12 +426,9 @@ PY
   if [ -n "$ratio" ]; then
     wait_until "$patience" kv_framed "$ratio"
     await_painted "$ratio" "$patience"
-    origin "$ratio"
     X=0 Y=0 shot ratio_normal
-    xdotool mousemove $((X + 200)) $((Y - 8)) click --repeat 2 --delay 100 1
     maximised() { xprop -id "$ratio" _NET_WM_STATE | grep -q _NET_WM_STATE_MAXIMIZED_HORZ; }
-    wait_until "$patience" maximised
-    check "the window manager maximised it" maximised
+    check "the window manager maximised it" double_click_until "$patience" "$ratio" 200 -8 maximised
     size() { xwininfo -id "$ratio" | sed -n 's/^ *Width: */W=/p; s/^ *Height: */H=/p'; }
     wait_until "$patience" eval 'eval "$(size)"; [ "$W" -gt 1000 -a "$H" -gt 900 ]'
     eval "$(size)"

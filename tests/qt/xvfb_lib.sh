@@ -16,6 +16,10 @@
 #   await_window PATTERN [SECONDS] [--framed]  the id of the first shown window whose name matches, or nothing
 #   await_painted WINDOW [SECONDS]  until the window shows something other than black, the same twice running
 #   in_time SECONDS COMMAND...   COMMAND under `timeout`, which the run's deadline shortens
+#   wm_caught_up WINDOW          once the window manager has taken every event sent before; 1 when it did not answer
+#   double_click_until SECONDS WINDOW DX DY COMMAND...  double clicks DX, DY from the corner of the window's client
+#                                area (a negative DY: its title bar) until COMMAND holds once the window manager has
+#                                taken the clicks; 1 when it never did in time
 #   focused WINDOW               whether the window has the keyboard's focus
 #   titled WINDOW TEXT           whether the window's name is TEXT
 #   selection_is SELECTION TEXT  whether the clipboard or primary selection holds TEXT (trailing line ends aside)
@@ -208,6 +212,28 @@ kv_steady() {
 await_painted() {
   rm -f "$kv_tmp/steady.xwd"
   wait_until "${2:-30}" kv_steady "$1"
+}
+
+# A state that shows nowhere, asked for and taken back: the window manager answers in the order asked.
+kv_skips_pager() { xprop -id "$1" _NET_WM_STATE 2>/dev/null | grep -q _NET_WM_STATE_SKIP_PAGER; }
+wm_caught_up() {
+  kv_python "$kv_lib_dir/net_wm_state.py" "$1" add _NET_WM_STATE_SKIP_PAGER && wait_until 30 kv_skips_pager "$1" &&
+    kv_python "$kv_lib_dir/net_wm_state.py" "$1" remove _NET_WM_STATE_SKIP_PAGER &&
+    wait_until 30 eval "! kv_skips_pager $1"
+}
+
+# A double click the window manager took as two clicks (a busy machine may part them by more than its double
+# click time) is made again; one it takes late must not be, as a second would undo the first.
+kv_double_clicked() {
+  local X Y
+  eval "$(xwininfo -id "$1" | sed -n 's/^ *Absolute upper-left X: */X=/p; s/^ *Absolute upper-left Y: */Y=/p')"
+  xdotool mousemove $((X + $2)) $((Y + $3)) click --repeat 2 --delay 100 1
+  wm_caught_up "$1" && "${@:4}"
+}
+double_click_until() {
+  local seconds=$1
+  shift
+  "${@:4}" || wait_until "$seconds" kv_double_clicked "$@"
 }
 
 focused() { [ "$(xdotool getwindowfocus -f 2>/dev/null)" = "$(($1))" ]; }
