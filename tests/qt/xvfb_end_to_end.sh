@@ -41,7 +41,7 @@ same() {  # same DESCRIPTION ACTUAL EXPECTED
   if [ "$2" = "$3" ]; then echo "ok: $1"; else echo "FAILED: $1: $2, not $3"; failed; fi
 }
 python3() { kv_python "$@"; }
-more_than() { python3 -c "import sys; sys.exit(0 if float(sys.argv[1]) > float(sys.argv[2]) else 1)" "$1" "$2"; }
+more_than() { kv_more_than "$@"; }
 at_most() { ! more_than "$1" "$2"; }
 # Share of a client-area rectangle (of the window at X, Y) whose pixels differ between two shots.
 changed() { share_changed "$1" "$2" $((X + $3)) $((Y + $4)) $((X + $5)) $((Y + $6)); }
@@ -178,7 +178,7 @@ same "closing the main window ends the program" "$?" 0
 
 finish() {
   if [ $failures -ne 0 ]; then
-    for f in "$work"/*.xwd; do python3 "$here/xwd.py" "$f" "${f%.xwd}.png"; done
+    python3 "$here/xwd.py" pngs "$work"/*.xwd
     echo "$failures checks failed; screenshots in $work"; cat "$work/program.log"; exit 1
   fi
   echo "all checks passed"

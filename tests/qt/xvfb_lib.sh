@@ -26,6 +26,7 @@
 #   set_selection SELECTION TEXT  another program's TEXT in the clipboard or primary selection, once it is there
 #   shot NAME                    the screen into $shots/NAME.xwd
 #   share_changed A B LEFT TOP RIGHT BOTTOM  share of the pixels of a screen rectangle that differ in two shots
+#   kv_more_than A B             whether the decimal A is more than B (neither negative)
 #   await_change SECONDS NAME BEFORE LEFT TOP RIGHT BOTTOM [MORE_THAN]  shots NAME until it differs from
 #                                BEFORE in the rectangle by more than MORE_THAN (0); 1 when it never did
 
@@ -204,8 +205,8 @@ await_window() {
 
 kv_steady() {
   xwd -id "$1" -silent >"$kv_tmp/steady_next.xwd" 2>/dev/null || return 1
-  [ -e "$kv_tmp/steady.xwd" ] && kv_python "$kv_lib_dir/xwd.py" steady "$kv_tmp/steady.xwd" "$kv_tmp/steady_next.xwd" &&
-    return 0
+  [ -e "$kv_tmp/steady.xwd" ] &&
+    kv_python -S "$kv_lib_dir/xwd.py" steady "$kv_tmp/steady.xwd" "$kv_tmp/steady_next.xwd" && return 0
   mv "$kv_tmp/steady_next.xwd" "$kv_tmp/steady.xwd"
   return 1
 }
@@ -252,8 +253,29 @@ kv_python() { if [ -x /usr/bin/python3 ]; then /usr/bin/python3 "$@"; else comma
 
 shot() { xwd -root -silent >"$shots/$1.xwd"; }
 
-share_changed() { kv_python "$kv_lib_dir/xwd.py" changed "$shots/$1.xwd" "$shots/$2.xwd" "${@:3:4}"; }
+# Kept until either shot is taken again: a check asks again what the wait before it found. Without site (-S),
+# Python starts in two thirds of the time; xwd.py needs nothing of it.
+share_changed() {
+  local known="$kv_tmp/changed.$1.$2.$3.$4.$5.$6" share
+  if [ "$known" -nt "$shots/$1.xwd" ] && [ "$known" -nt "$shots/$2.xwd" ] && read -r share <"$known"; then
+    echo "$share"
+    return
+  fi
+  share=$(kv_python -S "$kv_lib_dir/xwd.py" changed "$shots/$1.xwd" "$shots/$2.xwd" "${@:3:4}") || return 1
+  echo "$share" >"$known"
+  echo "$share"
+}
 
-kv_more_than() { kv_python -c "import sys; sys.exit(0 if float(sys.argv[1]) > float(sys.argv[2]) else 1)" "$1" "$2"; }
+# In the shell: a process for each of the many comparisons costs seconds on a busy machine.
+kv_more_than() {
+  local a=$1 b=$2
+  [[ $a =~ ^[0-9]*(\.[0-9]*)?$ && $b =~ ^[0-9]*(\.[0-9]*)?$ ]] || return 1
+  [[ $a == *.* ]] || a+=.
+  [[ $b == *.* ]] || b+=.
+  local a_part=${a#*.} b_part=${b#*.}
+  while [ ${#a_part} -lt ${#b_part} ]; do a_part+=0; done
+  while [ ${#b_part} -lt ${#a_part} ]; do b_part+=0; done
+  [ $((10#0${a%%.*}$a_part)) -gt $((10#0${b%%.*}$b_part)) ]
+}
 kv_differs() { shot "$1" && kv_more_than "$(share_changed "$2" "$1" "${@:3:4}")" "${7:-0}"; }
 await_change() { wait_until "$1" kv_differs "${@:2}"; }
