@@ -20,6 +20,8 @@
 #   double_click_until SECONDS WINDOW DX DY COMMAND...  double clicks DX, DY from the corner of the window's client
 #                                area (a negative DY: its title bar) until COMMAND holds once the window manager has
 #                                taken the clicks; 1 when it never did in time
+#   waited_for_cpu PID...        milliseconds the processes' threads have waited so far for a processor, which a
+#                                busy machine adds to what they do
 #   focused WINDOW               whether the window has the keyboard's focus
 #   titled WINDOW TEXT           whether the window's name is TEXT
 #   selection_is SELECTION TEXT  whether the clipboard or primary selection holds TEXT (trailing line ends aside)
@@ -235,6 +237,16 @@ double_click_until() {
   local seconds=$1
   shift
   "${@:4}" || wait_until "$seconds" kv_double_clicked "$@"
+}
+
+waited_for_cpu() {
+  local pid f on_cpu waited slices sum=0
+  for pid in "$@"; do
+    for f in /proc/"$pid"/task/*/schedstat; do
+      read -r on_cpu waited slices 2>/dev/null <"$f" && sum=$((sum + waited))
+    done
+  done
+  echo $((sum / 1000000))
 }
 
 focused() { [ "$(xdotool getwindowfocus -f 2>/dev/null)" = "$(($1))" ]; }

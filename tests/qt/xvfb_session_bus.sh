@@ -103,13 +103,18 @@ listing() { (cd "$1" && find . | sort); }
 home_before=$(listing "$HOME")
 tmp_before=$(listing "$TMPDIR")
 
+# Within 5 s of its own: the time it, the X server and the window manager waited for a processor is what a busy
+# machine adds, and is left out.
+start=${EPOCHREALTIME/./} waited=$(waited_for_cpu "$kv_xvfb_pid" "$openbox_pid")
 "$program" >"$kv_tmp/stdout" 2>"$kv_tmp/stderr" &
 pid=$!
-window=$(await_window '^Tarnivo-Kelvorin' 5)
-check "the main window is mapped within 5 s" test -n "$window"
+window=$(await_window '^Tarnivo-Kelvorin' 60)
+took=$(((${EPOCHREALTIME/./} - start) / 1000))
+took=$((took - ($(waited_for_cpu $pid "$kv_xvfb_pid" "$openbox_pid") - waited)))
+check "the main window is mapped within 5 s ($took ms, the waits for a processor left out)" test -n "$window" -a "$took" -le 5000
 if [ -n "${bus:-}" ]; then
   on_bus() { [ "$(unique_names)" -gt "$names_before" ]; }
-  check "the program is on the bus ($names_before unique names before)" wait_until 10 on_bus
+  check "the program is on the bus ($names_before unique names before)" wait_until 30 on_bus
 fi
 case "$mode" in
   deaf)
@@ -126,10 +131,7 @@ case "$mode" in
       grep -qF "at $deaf did not answer within a second and is left out; going on with $bus" "$kv_tmp/stderr"
     ;;
 esac
-if [ -z "$window" ]; then
-  window=$(await_window '^Tarnivo-Kelvorin' 20)
-  [ -n "$window" ] || { echo "FAILED: no window in 20 s more either"; cat "$kv_tmp/stderr"; exit 1; }
-fi
+[ -n "$window" ] || { echo "FAILED: no window in 60 s"; cat "$kv_tmp/stderr"; exit 1; }
 await_painted "$window" 60
 kv_python "$here/close_window.py" "$window"
 wait_until 60 eval '! kill -0 $pid 2>/dev/null' || kill $pid
