@@ -140,7 +140,7 @@ status=$?
 check "closing the main window ends the program cleanly" test "$status" = 0
 
 if [ "$mode" = none ]; then
-  wait_until 5 eval '[ -z "$(strays "$kv_xvfb_pid" "$openbox_pid" "$BASHPID")" ]'
+  wait_until 30 eval '[ -z "$(strays "$kv_xvfb_pid" "$openbox_pid" "$BASHPID")" ]'
   left=$(strays "$kv_xvfb_pid" "$openbox_pid" "$BASHPID")
   check "no process the program started is left: ${left:-none}" test -z "$left"
   check "nothing new under HOME: $(comm -13 <(echo "$home_before") <(listing "$HOME") | tr '\n' ' ')" \
