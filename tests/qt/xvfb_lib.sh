@@ -34,11 +34,31 @@
 
 kv_lib_dir=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 
+# ctest ends a run at its limit without a word: the waits end it first, with time left to say what they waited
+# for and to clear up (a fifth of the limit, 30 s at least). Without a limit, they have none.
+kv_deadline=""
+if [ -n "${KV_TEST_TIMEOUT:-}" ]; then
+  kv_limit=${KV_TEST_TIMEOUT%.*}
+  kv_margin=$((kv_limit / 5 > 30 ? kv_limit / 5 : 30))
+  kv_deadline=$((${EPOCHREALTIME/./} + (kv_limit - kv_margin) * 1000000))
+fi
+
 # Not a group's leader: run again as one, and pass an interruption on to the whole group.
 if [ "$(sed 's/.*) //' /proc/$$/stat | cut -d' ' -f3)" != "$$" ]; then
   set -m
   KV_TEST_WRAPPER=$$ "$0" "$@" &
   kv_group=$!
+  # A command that never returns (xwininfo given no window waits for a click) no wait can end: the run is
+  # ended halfway through the time its waits leave.
+  if [ -n "$kv_deadline" ]; then
+    (
+      sleep $((kv_limit - kv_margin / 2))
+      echo "FAILED: out of time; $kv_limit s are almost over, and the run is still busy with:" \
+        "$(ps -o args= -p "$(pgrep -d, -g $kv_group)" | grep -vF "$0" | cut -c1-80 | head -8 | paste -sd ';')" >&2
+      kill -TERM -- -$kv_group
+    ) &
+    kv_timer=$!
+  fi
   set +m
   trap 'kill -TERM -- -$kv_group 2>/dev/null' INT TERM HUP
   wait $kv_group
@@ -47,6 +67,7 @@ if [ "$(sed 's/.*) //' /proc/$$/stat | cut -d' ' -f3)" != "$$" ]; then
     wait $kv_group
     kv_status=$?
   done
+  [ -z "${kv_timer:-}" ] || kill -- -$kv_timer 2>/dev/null
   exit $kv_status
 fi
 
@@ -96,14 +117,6 @@ trap kv_end EXIT
 trap 'exit 143' TERM
 trap 'exit 130' INT
 trap 'exit 129' HUP
-
-# ctest ends a run at its limit without a word: the waits end it first, with time left to say what they waited
-# for and to clear up (a fifth of the limit, 30 s at least). Without a limit, they have none.
-kv_deadline=""
-if [ -n "${KV_TEST_TIMEOUT:-}" ]; then
-  kv_limit=${KV_TEST_TIMEOUT%.*}
-  kv_deadline=$((${EPOCHREALTIME/./} + (kv_limit - (kv_limit / 5 > 30 ? kv_limit / 5 : 30)) * 1000000))
-fi
 
 wait_until() {
   local end=$((${EPOCHREALTIME/./} + $1 * 1000000))
@@ -229,6 +242,7 @@ wm_caught_up() {
 # click time) is made again; one it takes late must not be, as a second would undo the first.
 kv_double_clicked() {
   local X Y
+  [ -n "$1" ] || return 1  # xwininfo would wait for a click on a window
   eval "$(xwininfo -id "$1" | sed -n 's/^ *Absolute upper-left X: */X=/p; s/^ *Absolute upper-left Y: */Y=/p')"
   xdotool mousemove $((X + $2)) $((Y + $3)) click --repeat 2 --delay 100 1
   wm_caught_up "$1" && "${@:4}"
