@@ -33,7 +33,10 @@ private_home "$work/home"
 failures=0
 # Once a check has failed, the waits after it look once: what follows it is likely to fail too, and the run
 # ends with what it saw rather than at ctest's limit.
-failed() { failures=$((failures + 1)) patience=0; }
+failed() {
+  [ $failures -gt 0 ] || echo "  (the waits from here on look once: what fails after this may fail for it)"
+  failures=$((failures + 1)) patience=0
+}
 check() {  # check DESCRIPTION COMMAND...
   if "${@:2}"; then echo "ok: $1"; else echo "FAILED: $1"; failed; fi
 }
@@ -51,9 +54,11 @@ looks() { wait_until "$patience" kv_looked "$1" "$2"; }
 click() { xdotool mousemove --window "$window" "$1" "$2" click 1; }
 geometry() { eval "$(xdotool getwindowgeometry --shell "$window")"; echo "$X,$Y,$WIDTH,$HEIGHT"; }
 
-# Outer rectangle: the client's place less the frame's left and top edges.
+# Outer rectangle: the client's place less the frame's left and top edges. Without a window (a wait for it
+# failed), nothing: xwininfo would wait for a click on one.
 outer() {
   local id=$1 X Y WIDTH HEIGHT e
+  [ -n "$id" ] || return 1
   # xwininfo, not xdotool: xdotool counts the frame twice under a reparenting window manager.
   eval "$(xwininfo -id "$id" | sed -n 's/^ *Absolute upper-left X: */X=/p; s/^ *Absolute upper-left Y: */Y=/p;
                                              s/^ *Width: */WIDTH=/p; s/^ *Height: */HEIGHT=/p')"
@@ -64,6 +69,7 @@ outer() {
 # is_outer WINDOW RECTANGLE
 is_outer() { [ "$(outer "$1" 2>/dev/null)" = "$2" ]; }
 origin() {  # origin WINDOW: X and Y of its client area on the screen
+  [ -n "$1" ] || return 1
   eval "$(xwininfo -id "$1" | sed -n 's/^ *Absolute upper-left X: */X=/p; s/^ *Absolute upper-left Y: */Y=/p')"
 }
 
