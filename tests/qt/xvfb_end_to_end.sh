@@ -31,14 +31,20 @@ patience=60
 eval "$("$probe" 2>/dev/null)" || { echo "FAILED: the layout probe did not run"; exit 1; }
 private_home "$work/home"
 failures=0
+# Once a check has failed, the waits after it look once: what follows it is likely to fail too, and the run
+# ends with what it saw rather than at ctest's limit.
+failed() {
+  [ $failures -gt 0 ] || echo "  (the waits from here on look once: what fails after this may fail for it)"
+  failures=$((failures + 1)) patience=0
+}
 check() {  # check DESCRIPTION COMMAND...
-  if "${@:2}"; then echo "ok: $1"; else echo "FAILED: $1"; failures=$((failures + 1)); fi
+  if "${@:2}"; then echo "ok: $1"; else echo "FAILED: $1"; failed; fi
 }
 same() {  # same DESCRIPTION ACTUAL EXPECTED
-  if [ "$2" = "$3" ]; then echo "ok: $1"; else echo "FAILED: $1: $2, not $3"; failures=$((failures + 1)); fi
+  if [ "$2" = "$3" ]; then echo "ok: $1"; else echo "FAILED: $1: $2, not $3"; failed; fi
 }
 python3() { kv_python "$@"; }
-more_than() { python3 -c "import sys; sys.exit(0 if float(sys.argv[1]) > float(sys.argv[2]) else 1)" "$1" "$2"; }
+more_than() { kv_more_than "$@"; }
 at_most() { ! more_than "$1" "$2"; }
 # Share of a client-area rectangle (of the window at X, Y) whose pixels differ between two shots.
 changed() { share_changed "$1" "$2" $((X + $3)) $((Y + $4)) $((X + $5)) $((Y + $6)); }
@@ -48,9 +54,11 @@ looks() { wait_until "$patience" kv_looked "$1" "$2"; }
 click() { xdotool mousemove --window "$window" "$1" "$2" click 1; }
 geometry() { eval "$(xdotool getwindowgeometry --shell "$window")"; echo "$X,$Y,$WIDTH,$HEIGHT"; }
 
-# Outer rectangle: the client's place less the frame's left and top edges.
+# Outer rectangle: the client's place less the frame's left and top edges. Without a window (a wait for it
+# failed), nothing: xwininfo would wait for a click on one.
 outer() {
   local id=$1 X Y WIDTH HEIGHT e
+  [ -n "$id" ] || return 1
   # xwininfo, not xdotool: xdotool counts the frame twice under a reparenting window manager.
   eval "$(xwininfo -id "$id" | sed -n 's/^ *Absolute upper-left X: */X=/p; s/^ *Absolute upper-left Y: */Y=/p;
                                              s/^ *Width: */WIDTH=/p; s/^ *Height: */HEIGHT=/p')"
@@ -61,6 +69,7 @@ outer() {
 # is_outer WINDOW RECTANGLE
 is_outer() { [ "$(outer "$1" 2>/dev/null)" = "$2" ]; }
 origin() {  # origin WINDOW: X and Y of its client area on the screen
+  [ -n "$1" ] || return 1
   eval "$(xwininfo -id "$1" | sed -n 's/^ *Absolute upper-left X: */X=/p; s/^ *Absolute upper-left Y: */Y=/p')"
 }
 
@@ -175,7 +184,7 @@ same "closing the main window ends the program" "$?" 0
 
 finish() {
   if [ $failures -ne 0 ]; then
-    for f in "$work"/*.xwd; do python3 "$here/xwd.py" "$f" "${f%.xwd}.png"; done
+    python3 "$here/xwd.py" pngs "$work"/*.xwd
     echo "$failures checks failed; screenshots in $work"; cat "$work/program.log"; exit 1
   fi
   echo "all checks passed"
@@ -306,7 +315,19 @@ if command -v openbox >/dev/null; then
     same "Shift+Home in the cell edit makes the primary selection" "$(timeout 5 xclip -o -selection primary 2>&1)" "Q235B"
     xdotool key Escape
     set_selection primary '钢板'
-    xdotool mousemove --window "$window" $((SUMMARY_GRID_LEFT + 1 + 65 + 30)) "$row1" click --repeat 2 --delay 100 1
+    # The cell current first, to tell its edit from it: a double click a busy machine parted by more than the
+    # double click time leaves it so, and is made again (one more in the edit selects a word of nothing).
+    cell_changed() {
+      changed "$1" "$2" "$SUMMARY_CELL_1_1_LEFT" "$SUMMARY_CELL_1_1_TOP" "$SUMMARY_CELL_1_1_RIGHT" "$SUMMARY_CELL_1_1_BOTTOM"
+    }
+    shot cell_before
+    click "$SUMMARY_CELL_1_1_X" "$SUMMARY_CELL_1_1_Y"
+    looks cell_current 'more_than "$(cell_changed cell_before cell_current)" 0.05'
+    edit_opened() {
+      xdotool mousemove --window "$window" "$SUMMARY_CELL_1_1_X" "$SUMMARY_CELL_1_1_Y" click --repeat 2 --delay 100 1
+      wait_until 5 kv_looked cell_edit 'more_than "$(cell_changed cell_current cell_edit)" 0.05'
+    }
+    check "a double click on a cell opens its edit" wait_until "$patience" edit_opened
     xdotool click 2
     xdotool key Return
     expected_cells="12|钢板|Q235B|焊接件"
@@ -343,7 +364,7 @@ PY
     best_click() {  # best_click: the fastest of three timed clicks across the value box, in ms
       local best="" x ms
       for x in $((VALUE_BOX_LEFT + 20)) "$VALUE_BOX_X" $((VALUE_BOX_RIGHT - 20)); do
-        ms=$(timeout 90 "$click_to_paint" "$(xdotool getwindowname "$window")" "$x" "$VALUE_BOX_Y")
+        ms=$(in_time 90 "$click_to_paint" "$(xdotool getwindowname "$window")" "$x" "$VALUE_BOX_Y")
         [ -n "$ms" ] && { [ -z "$best" ] || more_than "$best" "$ms"; } && best=$ms
       done
       echo "${best:-100000}"
@@ -411,12 +432,9 @@ PY
   if [ -n "$ratio" ]; then
     wait_until "$patience" kv_framed "$ratio"
     await_painted "$ratio" "$patience"
-    origin "$ratio"
     X=0 Y=0 shot ratio_normal
-    xdotool mousemove $((X + 200)) $((Y - 8)) click --repeat 2 --delay 100 1
     maximised() { xprop -id "$ratio" _NET_WM_STATE | grep -q _NET_WM_STATE_MAXIMIZED_HORZ; }
-    wait_until "$patience" maximised
-    check "the window manager maximised it" maximised
+    check "the window manager maximised it" double_click_until "$patience" "$ratio" 200 -8 maximised
     size() { xwininfo -id "$ratio" | sed -n 's/^ *Width: */W=/p; s/^ *Height: */H=/p'; }
     wait_until "$patience" eval 'eval "$(size)"; [ "$W" -gt 1000 -a "$H" -gt 900 ]'
     eval "$(size)"

@@ -58,12 +58,11 @@ click_at "$ADD_BUTTON_X" "$ADD_BUTTON_Y"
 click_at "$SUMMARY_CELL_1_1_X" "$SUMMARY_CELL_1_1_Y"
 xdotool key F2
 
-# Chinese mode for the cell's input context, switched on by the trigger key if it is not on yet.
+# Chinese mode for the cell's input context, switched on if it is not on yet: by fcitx5-remote -o, as the
+# trigger key would turn it off again where the mode the context starts in comes late.
 chinese() { [ "$(fcitx5-remote 2>/dev/null)" = 2 ]; }
-if ! wait_until 10 chinese; then
-  xdotool key ctrl+space
-  wait_until 20 chinese || give_up "fcitx5 did not switch to pinyin (state $(fcitx5-remote 2>/dev/null))"
-fi
+switched_on() { chinese || { fcitx5-remote -o >/dev/null 2>&1; false; }; }
+wait_until 30 switched_on || give_up "fcitx5 did not switch to pinyin (state $(fcitx5-remote 2>/dev/null))"
 
 shot empty_cell
 xdotool type --delay 100 gang

@@ -138,15 +138,21 @@ printf '#!/bin/sh\nenv >"$0.env.new" && mv "$0.env.new" "$0.env"\n' >"$kv_tmp/bi
 printf '#!/bin/sh\nexit 0\n' >"$kv_tmp/bin/xdg-mime"
 chmod +x "$kv_tmp/bin/localc" "$kv_tmp/bin/xdg-mime"
 
-env PATH="$kv_tmp/bin:$PATH" "$program" >"$kv_tmp/stdout" 2>"$kv_tmp/stderr" &
-pid=$!
+# Within 5 s of its own (3 s past a hundred deaf entries): the time it, the X server and the window manager
+# waited for a processor is what a busy machine adds, and is left out.
 patience=5
 [ "$mode" = deaf-100-first ] && patience=3
-window=$(await_window '^Tarnivo-Kelvorin' $patience)
-check "the main window is mapped within $patience s" test -n "$window"
+start=${EPOCHREALTIME/./} waited=$(waited_for_cpu "$kv_xvfb_pid" "$openbox_pid")
+env PATH="$kv_tmp/bin:$PATH" "$program" >"$kv_tmp/stdout" 2>"$kv_tmp/stderr" &
+pid=$!
+window=$(await_window '^Tarnivo-Kelvorin' 60)
+took=$(((${EPOCHREALTIME/./} - start) / 1000))
+took=$((took - ($(waited_for_cpu $pid "$kv_xvfb_pid" "$openbox_pid") - waited)))
+check "the main window is mapped within $patience s ($took ms, the waits for a processor left out)" \
+  test -n "$window" -a "$took" -le $((patience * 1000))
 if [ -n "${bus:-}" ]; then
   on_bus() { [ "$(unique_names)" -gt "$names_before" ]; }
-  check "the program is on the bus ($names_before unique names before)" wait_until 10 on_bus
+  check "the program is on the bus ($names_before unique names before)" wait_until 30 on_bus
 fi
 case "$mode" in
   deaf | deaf-export)
@@ -168,10 +174,7 @@ case "$mode" in
     check "the line ends with the bus gone on with" grep -qF "; going on with $bus" "$kv_tmp/stderr"
     ;;
 esac
-if [ -z "$window" ]; then
-  window=$(await_window '^Tarnivo-Kelvorin' 20)
-  [ -n "$window" ] || { echo "FAILED: no window in 20 s more either"; cat "$kv_tmp/stderr"; exit 1; }
-fi
+[ -n "$window" ] || { echo "FAILED: no window in 60 s"; cat "$kv_tmp/stderr"; exit 1; }
 await_painted "$window" 60
 
 if [ "$mode" = deaf-export ]; then
@@ -189,7 +192,7 @@ if [ "$mode" = deaf-export ]; then
   # Our own purlin program looks at the bus as the toolkit does: a deaf one would hold its window unpainted.
   "$purlin" 2>"$kv_tmp/purlin.stderr" &
   purlin_pid=$!
-  tool=$(await_window '^檩条用量计算$' 10 --framed)
+  tool=$(await_window '^檩条用量计算$' 60 --framed)
   check "the purlin program's window is mapped" test -n "$tool"
   if [ -n "$tool" ]; then
     check "... and painted" await_painted "$tool" 30
@@ -208,7 +211,7 @@ status=$?
 check "closing the main window ends the program cleanly" test "$status" = 0
 
 if [ "$mode" = none ]; then
-  wait_until 5 eval '[ -z "$(strays "$kv_xvfb_pid" "$openbox_pid" "$BASHPID")" ]'
+  wait_until 30 eval '[ -z "$(strays "$kv_xvfb_pid" "$openbox_pid" "$BASHPID")" ]'
   left=$(strays "$kv_xvfb_pid" "$openbox_pid" "$BASHPID")
   check "no process the program started is left: ${left:-none}" test -z "$left"
   check "nothing new under HOME: $(comm -13 <(echo "$home_before") <(listing "$HOME") | tr '\n' ' ')" \

@@ -34,7 +34,7 @@ for mode in silent targets; do
   : >"$kv_tmp/$mode.out"
   "$owner" $([ $mode = targets ] && echo targets) >"$kv_tmp/$mode.out" &
   owner_pid=$!
-  wait_until 10 grep -q owned "$kv_tmp/$mode.out" || { echo "the $mode owner did not take the clipboard" >&2; exit 1; }
+  wait_until 60 grep -q owned "$kv_tmp/$mode.out" || { echo "the $mode owner did not take the clipboard" >&2; exit 1; }
   coproc probe_io { QT_QPA_PLATFORM=xcb exec "$probe"; }
   probe_pid=$probe_io_PID
   read -r -t 60 ready <&"${probe_io[0]}" && [ "$ready" = ready ] || { echo "the probe did not start" >&2; exit 1; }

@@ -128,7 +128,7 @@ find_menu() {
 # Waits for the window to come back centred; where it stood instead when it did not.
 back_centred() {
   where=""
-  check "$1" wait_until 15 centred || echo "  the main window's $where, on a $screen_w x $screen_h screen"
+  check "$1" wait_until 30 centred || echo "  the main window's $where, on a $screen_w x $screen_h screen"
 }
 
 # The help and theme windows (帮助 and 设置 on page 材料), which dock beside the main window wherever

@@ -1,5 +1,6 @@
 """Reads an X window dump (xwd) of a 24- or 32-bit screen: pixels and PNG.
    xwd.py DUMP PNG                               the dump as a PNG
+   xwd.py pngs DUMP...                           each dump as a PNG beside it, its name ending in .png
    xwd.py changed A B LEFT TOP RIGHT BOTTOM      share of the rectangle's pixels that differ in two dumps
    xwd.py steady A B                             exit 0 when two dumps are the same and not all black"""
 import struct
@@ -45,13 +46,34 @@ class Dump:
                 n += sum(a[i:i + size] != b[i:i + size] for i in range(0, len(a), size))
         return n / max(1, (right - left) * (bottom - top))
 
+    def channel_bytes(self):
+        """Where each of red, green and blue lies in a pixel's bytes, when each is a whole byte; else None."""
+        size = self.bits_per_pixel // 8
+        where = []
+        for mask in self.masks:
+            shift = (mask & -mask).bit_length() - 1
+            if mask >> shift != 0xFF or shift % 8:
+                return None
+            where.append(shift // 8 if self.lsb_first else size - 1 - shift // 8)
+        return where
+
     def save_png(self, path, box=None):
         left, top, width, height = box or (0, 0, self.width, self.height)
+        size = self.bits_per_pixel // 8
+        where = self.channel_bytes()
         rows = bytearray()
         for y in range(top, top + height):
             rows.append(0)
-            for x in range(left, left + width):
-                rows.extend(self.pixel(x, y))
+            if where:  # by slices of a row: pixel by pixel, a screen took seconds
+                start = y * self.bytes_per_line + left * size
+                line = self.pixels[start:start + width * size]
+                rgb = bytearray(3 * width)
+                for i, at in enumerate(where):
+                    rgb[i::3] = line[at::size]
+                rows.extend(rgb)
+            else:
+                for x in range(left, left + width):
+                    rows.extend(self.pixel(x, y))
         def chunk(kind, body):
             return struct.pack(">I", len(body)) + kind + body + struct.pack(">I", zlib.crc32(kind + body) & 0xFFFFFFFF)
         png = b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", struct.pack(">IIBBBBB", width, height, 8, 2, 0, 0, 0))
@@ -65,5 +87,8 @@ if __name__ == "__main__":
         sys.exit(0 if (a.width, a.height, a.pixels) == (b.width, b.height, b.pixels) and any(a.pixels) else 1)
     if sys.argv[1] == "changed":
         print("%.3f" % Dump(sys.argv[2]).changed_share(Dump(sys.argv[3]), *map(int, sys.argv[4:8])))
+    elif sys.argv[1] == "pngs":
+        for dump in sys.argv[2:]:
+            Dump(dump).save_png(dump[:-len(".xwd")] + ".png" if dump.endswith(".xwd") else dump + ".png")
     else:
         Dump(sys.argv[1]).save_png(sys.argv[2])
