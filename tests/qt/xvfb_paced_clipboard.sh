@@ -110,11 +110,11 @@ hostile() {
   paste ctrl-v
   check "nothing pasted, '$no_answer' said after one silence" eval 'nothing "$no_answer" && within $silence $one_wait'
   local failed_at
-  failed_at=$(kv_now_us)
+  failed_at=${EPOCHREALTIME/./}
   paste ctrl-v
   check "nothing pasted, '$no_answer' said at once" eval 'nothing "$no_answer" && within 0 $no_wait'
   # Remembered for 30 s: asked again after them.
-  while [ $(($(kv_now_us) - failed_at)) -lt 31000000 ]; do sleep 0.2; done
+  while [ $((${EPOCHREALTIME/./} - failed_at)) -lt 31000000 ]; do sleep 0.2; done
   paste ctrl-v
   check "its text, at once" eval '[ "$TEXT" = "$short" ] && [ -z "$SAID" ] && within 0 $no_wait'
 }
