@@ -62,13 +62,13 @@ std::vector<char*> argv_of(std::vector<std::string>& words) {
   return argv;
 }
 
-// Starts words[0] with clean attributes and the environment kept for programs; 0 when it started.
-int spawn_clean(pid_t& child, std::vector<std::string>& words, const posix_spawn_file_actions_t* actions) {
+// Starts words[0] with clean attributes and the given environment; 0 when it started.
+int spawn_clean(pid_t& child, std::vector<std::string>& words, const posix_spawn_file_actions_t* actions,
+                char* const* environment) {
   std::vector<char*> argv = argv_of(words);
   CleanSpawn start;
   if (!start.ok) return -1;
-  return posix_spawnp(&child, argv[0], actions, &start.attributes, argv.data(),
-                      kept_environment ? kept_environment : environ);
+  return posix_spawnp(&child, argv[0], actions, &start.attributes, argv.data(), environment);
 }
 
 }  // namespace
@@ -163,7 +163,7 @@ Launcher::~Launcher() {
 bool Launcher::launch(std::vector<std::string> words) {
   if (words.empty() || words[0].empty()) return false;
   pid_t pid = 0;
-  if (spawn_clean(pid, words, nullptr) != 0) return false;
+  if (spawn_clean(pid, words, nullptr, kept_environment ? kept_environment : environ) != 0) return false;
   // A reaper per launcher instead of a process-wide SIGCHLD setting, which would break anyone
   // else's waitpid. Without a thread the child is reaped by the next launch, or by the system.
   const int pidfd = static_cast<int>(::syscall(SYS_pidfd_open, pid, 0));
@@ -210,7 +210,9 @@ std::optional<std::string> output_of(std::vector<std::string> words, int timeout
   posix_spawn_file_actions_adddup2(&actions, pipe_ends[1], 1);
   posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
   pid_t child = 0;
-  const int error = spawn_clean(child, words, &actions);
+  // Ours, not the user's: a helper run for an answer goes without the bus we gave up, as we do. Given a deaf
+  // one, xdg-mime's dbus-send would outwait the answer; given none, it would start one that outlives us.
+  const int error = spawn_clean(child, words, &actions, environ);
   posix_spawn_file_actions_destroy(&actions);
   ::close(pipe_ends[1]);
   if (error != 0) {

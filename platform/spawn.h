@@ -28,15 +28,17 @@ class Launcher {
   std::unique_ptr<State> state_;
 };
 
-// Programs started from here on get the environment as it is now, whatever this process changes in its
-// own later (the session bus it goes without, Qt's settings). Run first in main, before any thread
-// starts: it is built once then, and only read after. With false, they get the process's own again.
+// Programs launched from here on get the environment as it is now, whatever this process changes in its
+// own later (the session bus it goes without, Qt's settings); helpers run for their output get ours. Run
+// first in main, before any thread starts: it is built once then, and only read after. With false,
+// launched programs get the process's own again.
 void keep_environment_for_programs(bool keep = true);
 
 // A plain file this user may run.
 bool is_executable_file(const std::string& path);
 
-// Runs a helper program and gives what it printed; none when it fails or hangs.
+// Runs a helper program with this process's own environment and gives what it printed; none when it fails
+// or hangs.
 std::optional<std::string> output_of(std::vector<std::string> words, int timeout_ms);
 
 }  // namespace kv

@@ -1479,7 +1479,8 @@ std::map<std::string, std::string> variables_in(const std::string& printed) {
 }
 
 // This process goes on without a bus that will not do; the programs it starts for the user get the
-// bus, the accessibility bus and its switch as they were given, or none where none was.
+// bus, the accessibility bus and its switch as they were given, or none where none was. A helper whose
+// answer it reads goes without, as it does: a deaf bus would hold the answer, none would start a bus.
 TEST_F(Launch, ProgramsGetTheEnvironmentAsGivenWhateverThisProcessChangesInItsOwn) {
   const std::string script = root_ + "/program/Tools/env.sh";
   put_program(script, "#!/bin/sh\nenv > \"$0.tmp\" && mv \"$0.tmp\" \"$0.env\"\n");
@@ -1506,23 +1507,23 @@ TEST_F(Launch, ProgramsGetTheEnvironmentAsGivenWhateverThisProcessChangesInItsOw
     fs::remove(script + ".env");
     ASSERT_TRUE(make_process_service()->launch(script));
     ASSERT_TRUE(within_seconds(10, [&] { return fs::exists(script + ".env"); }));
-    const std::optional<std::string> helper = output_of({"env"}, 5000);
-    ASSERT_TRUE(helper.has_value());
-    for (const auto& [starter, printed] : {std::pair{"the process service", get(script + ".env")},
-                                           std::pair{"a helper whose output is read", *helper}}) {
-      SCOPED_TRACE(starter);
-      const std::map<std::string, std::string> got = variables_in(printed);
-      for (std::size_t i = 0; i < 3; ++i) {
-        SCOPED_TRACE(names[i]);
-        const auto found = got.find(names[i]);
-        if (c.given[i]) {
-          ASSERT_NE(found, got.end());
-          EXPECT_EQ(found->second, c.given[i]);
-        } else {
-          EXPECT_EQ(found, got.end());
-        }
+    const std::map<std::string, std::string> got = variables_in(get(script + ".env"));
+    for (std::size_t i = 0; i < 3; ++i) {
+      SCOPED_TRACE(names[i]);
+      const auto found = got.find(names[i]);
+      if (c.given[i]) {
+        ASSERT_NE(found, got.end());
+        EXPECT_EQ(found->second, c.given[i]);
+      } else {
+        EXPECT_EQ(found, got.end());
       }
     }
+    const std::optional<std::string> helper = output_of({"env"}, 5000);
+    ASSERT_TRUE(helper.has_value());
+    const std::map<std::string, std::string> helper_got = variables_in(*helper);
+    EXPECT_EQ(helper_got.count(names[1]), 0U);
+    ASSERT_EQ(helper_got.count(names[0]), 1U);
+    EXPECT_EQ(helper_got.at(names[0]), "disabled:");
   }
 }
 

@@ -132,18 +132,23 @@ listing() { (cd "$1" && find . | sort); }
 home_before=$(listing "$HOME")
 tmp_before=$(listing "$TMPDIR")
 
-# A stand-in spreadsheet program, found once the desktop names none: it notes the environment it got.
-mkdir -p "$kv_tmp/bin"
-printf '#!/bin/sh\nenv >"$0.env.new" && mv "$0.env.new" "$0.env"\n' >"$kv_tmp/bin/localc"
-printf '#!/bin/sh\nexit 0\n' >"$kv_tmp/bin/xdg-mime"
-chmod +x "$kv_tmp/bin/localc" "$kv_tmp/bin/xdg-mime"
+# For 导出EXCEL, a stand-in spreadsheet program, found once the desktop names none: it notes the environment
+# it got. Elsewhere the desktop's own xdg-mime, which the start asks: without a bus it must start none.
+path=$PATH
+if [ "$mode" = deaf-export ]; then
+  mkdir -p "$kv_tmp/bin"
+  printf '#!/bin/sh\nenv >"$0.env.new" && mv "$0.env.new" "$0.env"\n' >"$kv_tmp/bin/localc"
+  printf '#!/bin/sh\nexit 0\n' >"$kv_tmp/bin/xdg-mime"
+  chmod +x "$kv_tmp/bin/localc" "$kv_tmp/bin/xdg-mime"
+  path=$kv_tmp/bin:$PATH
+fi
 
 # Within 5 s of its own (3 s past a hundred deaf entries): the time it, the X server and the window manager
 # waited for a processor is what a busy machine adds, and is left out.
 patience=5
 [ "$mode" = deaf-100-first ] && patience=3
 start=${EPOCHREALTIME/./} waited=$(waited_for_cpu "$kv_xvfb_pid" "$openbox_pid")
-env PATH="$kv_tmp/bin:$PATH" "$program" >"$kv_tmp/stdout" 2>"$kv_tmp/stderr" &
+env PATH="$path" "$program" >"$kv_tmp/stdout" 2>"$kv_tmp/stderr" &
 pid=$!
 window=$(await_window '^Tarnivo-Kelvorin' 60)
 took=$(((${EPOCHREALTIME/./} - start) / 1000))
