@@ -1,5 +1,7 @@
 # cmake -DINPUT=<file> -DOUTPUT=<file.cpp> -DFUNCTION=<name> -P embed_bytes.cmake
-# Writes a source whose function returns the input file's bytes.
+# Writes a source whose function returns the input file's bytes. They go in a section of their own, which the
+# linker puts after the read-only data: among it, the pages of them next to data the start reads would be mapped
+# with that data, though nothing reads them until the program is written out.
 file(READ ${INPUT} hex HEX)
 string(LENGTH "${hex}" digits)
 string(REGEX REPLACE "([0-9a-f][0-9a-f])" "0x\\1," bytes "${hex}")
@@ -12,7 +14,7 @@ file(WRITE ${OUTPUT}.tmp
 namespace kv {
 
 const ByteBlock& ${FUNCTION}() {
-  static const unsigned char data[${size}] = {
+  __attribute__((section(\"kv_embedded_bytes\"))) static const unsigned char data[${size}] = {
 ${bytes}};
   static const ByteBlock bytes(data, data + sizeof data);
   return bytes;
