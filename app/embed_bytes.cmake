@@ -14,7 +14,7 @@ file(WRITE ${OUTPUT}.tmp
 namespace kv {
 
 const ByteBlock& ${FUNCTION}() {
-  __attribute__((section(\"kv_embedded_bytes\"))) static const unsigned char data[${size}] = {
+  __attribute__((section(\"kv_embedded_bytes\"), aligned(65536))) static const unsigned char data[${size}] = {
 ${bytes}};
   static const ByteBlock bytes(data, data + sizeof data);
   return bytes;

@@ -103,7 +103,7 @@ void measure_texts(int window) {
     const QFont font = font_of(element_spec(c));
     const QRect r = rect_of(c);
     const int room = r.width() * std::max(1, r.height() / smallest_pixels);
-    QFontMetrics(font).horizontalAdvance(shown_text(s->text.substr(0, bytes_wider_than(s->text, font, room))));
+    QFontMetrics(font).horizontalAdvance(shown_text(s->text.substr(0, bytes_to_draw(s->text, font, room))));
   }
 }
 

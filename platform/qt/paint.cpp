@@ -332,7 +332,7 @@ void combo_box(QPainter& p, ControlRef c, QRect r, const ShownComposition* compo
                             ? s.items[static_cast<size_t>(s.current)]
                             : s.text;
     shown.x = text.left() + 1;
-    shown.text = shown_text(whole.substr(0, bytes_wider_than(whole, p.font(), text.width())));
+    shown.text = shown_text(whole.substr(0, bytes_to_draw(whole, p.font(), text.width())));
   }
   // From where the piece starts to the field's edge: Qt clips it no more than the field does.
   const QRectF shown_at(shown.x, text.top(), text.right() + 1 - shown.x, text.height());

@@ -158,6 +158,11 @@ std::size_t bytes_wider_than(const Text& t, const QFont& font, int width) {
   return text.size();
 }
 
+std::size_t bytes_to_draw(const Text& t, const QFont& font, int width) {
+  constexpr std::size_t short_text = 1024;
+  return t.size() <= short_text ? t.size() : bytes_wider_than(t, font, width);
+}
+
 // From one boundary of the ruler's text to the next, measuring the characters as the ruler did.
 class Ruler::Walk {
  public:

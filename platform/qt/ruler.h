@@ -20,6 +20,11 @@ namespace kv::qt {
 // pixels to spare: all that a line cut off at that width can show. The whole text when it is narrower.
 std::size_t bytes_wider_than(const Text& gbk, const QFont& font, int width);
 
+// The bytes of the text worth drawing in `width` pixels: the whole of a short one, which Qt clips as cheaply
+// as it would be cut (measuring it would take the font's tables of character widths for nothing), else
+// bytes_wider_than.
+std::size_t bytes_to_draw(const Text& gbk, const QFont& font, int width);
+
 // How many pairs of characters' kerning the font keeps measured, ASCII pairs aside: within a ceiling
 // whatever texts it measured, the pairs used the longest ago let go.
 std::size_t kerning_pairs_kept(const QFont& font);
