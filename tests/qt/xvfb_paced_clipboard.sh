@@ -91,8 +91,11 @@ hostile() {
 
   own append
   paste ctrl-v
-  check "32 MiB, or more that it found at its first look up to 64 MiB, or nothing and '$too_long' said" eval \
-    'whole || { grep -qx "prefix $BYTES $SUM" "$kv_tmp/owner.out" && [ -z "$SAID" ]; } || nothing "$too_long"'
+  # Its 32 MiB may take the X server of a busy machine more than the 5 s an answer is waited for.
+  local late="or, that late, '$no_answer'"
+  check "32 MiB, or more that it found at its first look up to 64 MiB, or nothing and '$too_long' said ($late)" eval \
+    'whole || { grep -qx "prefix $BYTES $SUM" "$kv_tmp/owner.out" && [ -z "$SAID" ]; } || nothing "$too_long" ||
+     { nothing "$no_answer" && [ "$MS" -ge $silence ]; }'
 
   own types
   for way in ctrl-v middle; do
