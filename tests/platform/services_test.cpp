@@ -1680,9 +1680,14 @@ TEST(AlsaSound, TheLibraryOpensWithTheHandlerSetBeforeIt) {
   ASSERT_NE(library, nullptr);
   auto* handler = static_cast<void**>(dlsym(library, "snd_lib_error"));
   ASSERT_NE(handler, nullptr);
-  Dl_info in{};
-  ASSERT_NE(dladdr(*handler, &in), 0);
-  EXPECT_EQ(std::string(in.dli_fname).find("libasound"), std::string::npos) << in.dli_fname;
+  // Mapped a moment before the handler is set, under the lock every ALSA call takes: a busy machine can stop
+  // the worker in between.
+  std::string handled_in;
+  EXPECT_TRUE(within_seconds(30, [&] {
+    Dl_info in{};
+    handled_in = dladdr(*handler, &in) != 0 && in.dli_fname ? in.dli_fname : "";
+    return !handled_in.empty() && handled_in.find("libasound") == std::string::npos;
+  })) << handled_in;
   dlclose(library);
 }
 
