@@ -53,10 +53,7 @@ start_program() {
 # keys typed during the 5 s the paste waits for it; sets message to the box that then says why.
 paste_while_silent() {
   [ -z "${owner_pid:-}" ] || stop "$owner_pid"
-  rm -f "$kv_tmp/owner.out"  # not the last owner's "owned": the new file may come after the wait has begun
-  "$owner" >"$kv_tmp/owner.out" &
-  owner_pid=$!
-  wait_until 10 grep -qs owned "$kv_tmp/owner.out" || give_up "the silent owner did not take the clipboard"
+  start_owner "$kv_tmp/owner.out" "$owner" || give_up "the silent owner did not take the clipboard"
   xdotool key ctrl+v
   sleep 0.5
   xdotool key --delay 80 "$@"

@@ -16,6 +16,8 @@
 #                                deadline (ctest's limit, KV_TEST_TIMEOUT, less the time to end) it ends the run, saying
 #                                what it waited for
 #   await_window PATTERN [SECONDS] [--framed]  the id of the first shown window whose name matches, or nothing
+#   start_owner FILE COMMAND...  a clipboard owner of the tests, its output into FILE, its pid in owner_pid, once it
+#                                says "owned"; 1 when it did not in 60 s
 #   await_painted WINDOW [SECONDS]  until the window shows something other than black, the same twice running
 #   in_time SECONDS COMMAND...   COMMAND under `timeout`, which the run's deadline shortens
 #   wm_caught_up WINDOW          once the window manager has taken every event sent before; 1 when it did not answer
@@ -259,6 +261,16 @@ await_window() {
   kv_window=""
   wait_until "${2:-30}" kv_shown "$1" "${3:-}"
   echo "$kv_window"
+}
+
+start_owner() {
+  local out=$1
+  shift
+  # Emptied first: the new owner may open FILE only once the wait has begun, which would read the last one's words.
+  : >"$out"
+  "$@" >"$out" &
+  owner_pid=$!
+  wait_until 60 grep -q owned "$out"
 }
 
 kv_steady() {

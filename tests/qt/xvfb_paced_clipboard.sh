@@ -60,11 +60,7 @@ check() {
 own() {
   [ -z "${owner_pid:-}" ] || stop "$owner_pid"
   echo "$* owner"
-  # Not the last owner's words: the new one's file may be opened only once the wait below has begun.
-  rm -f "$kv_tmp/owner.out"
-  "$owner" "$@" >"$kv_tmp/owner.out" &
-  owner_pid=$!
-  wait_until 60 grep -qs owned "$kv_tmp/owner.out" || { echo "the $1 owner did not take the selections" >&2; exit 1; }
+  start_owner "$kv_tmp/owner.out" "$owner" "$@" || { echo "the $1 owner did not take the selections" >&2; exit 1; }
   eval "$(sed -n '/^owned /{s/^owned /OWNED_/; s/ / OWNED_/p}' "$kv_tmp/owner.out")"
 }
 whole() { [ "$BYTES" = "$OWNED_BYTES" ] && [ "$SUM" = "$OWNED_SUM" ] && [ -z "$SAID" ]; }

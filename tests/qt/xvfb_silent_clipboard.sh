@@ -31,10 +31,8 @@ expect() {
 no_answer='粘贴失败：提供剪贴板内容的程序没有应答。'
 
 for mode in silent targets; do
-  : >"$kv_tmp/$mode.out"
-  "$owner" $([ $mode = targets ] && echo targets) >"$kv_tmp/$mode.out" &
-  owner_pid=$!
-  wait_until 60 grep -q owned "$kv_tmp/$mode.out" || { echo "the $mode owner did not take the clipboard" >&2; exit 1; }
+  start_owner "$kv_tmp/$mode.out" "$owner" $([ $mode = targets ] && echo targets) ||
+    { echo "the $mode owner did not take the clipboard" >&2; exit 1; }
   coproc probe_io { QT_QPA_PLATFORM=xcb exec "$probe"; }
   probe_pid=$probe_io_PID
   read -r -t 60 ready <&"${probe_io[0]}" && [ "$ready" = ready ] || { echo "the probe did not start" >&2; exit 1; }
