@@ -145,7 +145,7 @@ if command -v xclip >/dev/null; then
   last=middle
 fi
 
-# Page 型材: the model list drops down under its combo box; a click on its
+# Page 型材: the model list drops down under its combo box (black in a shot, see shot); a click on its
 # third row picks an item.
 click "$TAB_1_X" "$TAB_1_Y"
 looks catalogue 'more_than "$(changed $last catalogue 20 228 380 478)" 0.1'

@@ -332,6 +332,9 @@ set_selection() {
 # The system's Python where there is one: a version manager's shim before it costs a second a call.
 kv_python() { if [ -x /usr/bin/python3 ]; then /usr/bin/python3 "$@"; else command python3 "$@"; fi; }
 
+# The screen as the X server hands it over. Xvfb hands a window of ours that lies wholly inside another over as
+# black even once drawn (its frame buffer, with -fbdir, shows it drawn): what a drop-down list or a message box
+# over the main window shows is read from that window itself (xwd -id), not from a shot.
 shot() { xwd -root -silent >"$shots/$1.xwd"; }
 
 # Kept until either shot is taken again: a check asks again what the wait before it found. Without site (-S),
