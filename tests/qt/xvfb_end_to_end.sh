@@ -145,13 +145,30 @@ if command -v xclip >/dev/null; then
   last=middle
 fi
 
-# Page 型材: the model list drops down under its combo box (black in a shot, see shot); a click on its
+# Page 型材: the model list drops down under its combo box; a click on its
 # third row picks an item.
 click "$TAB_1_X" "$TAB_1_Y"
 looks catalogue 'more_than "$(changed $last catalogue 20 228 380 478)" 0.1'
 click "$MODEL_COMBO_X" "$MODEL_COMBO_Y"
 list_top=$((MODEL_COMBO_BOTTOM + 2))
 looks dropped 'more_than "$(changed catalogue dropped "$MODEL_COMBO_LEFT" $list_top "$MODEL_COMBO_RIGHT" $((list_top + 16 * 3)))" 0.05'
+# A shot shows the list black (see shot): whether it is drawn, its own window tells, the pop-up under the box.
+list_lines() {
+  local w left top
+  for w in $(xdotool search --onlyvisible --class kelvorin 2>/dev/null); do
+    eval "$(xwininfo -id "$w" 2>/dev/null |
+      sed -n 's/^ *Absolute upper-left X: */left=/p; s/^ *Absolute upper-left Y: */top=/p')"
+    if ((left >= X + MODEL_COMBO_LEFT - 4 && left <= X + MODEL_COMBO_LEFT + 4 &&
+      top >= Y + MODEL_COMBO_BOTTOM - 4 && top <= Y + list_top + 4)); then
+      xwd -id "$w" -silent >"$shots/list.xwd" 2>/dev/null && python3 -S "$here/xwd.py" lines "$shots/list.xwd" ||
+        echo 0
+      return
+    fi
+  done
+  echo 0
+}
+looks_listed() { [ "$(list_lines)" -ge 5 ]; }
+check "the drop-down list draws its models, a line each" wait_until "$patience" looks_listed
 click "$MODEL_COMBO_X" $((list_top + 16 * 2 + 8))
 combo_changed() { changed catalogue "$1" "$MODEL_COMBO_LEFT" "$MODEL_COMBO_TOP" "$MODEL_COMBO_RIGHT" "$MODEL_COMBO_BOTTOM"; }
 # Picked once the list has gone again.

@@ -2,7 +2,8 @@
    xwd.py DUMP PNG                               the dump as a PNG
    xwd.py pngs DUMP...                           each dump as a PNG beside it, its name ending in .png
    xwd.py changed A B LEFT TOP RIGHT BOTTOM      share of the rectangle's pixels that differ in two dumps
-   xwd.py steady A B                             exit 0 when two dumps are the same and not all black"""
+   xwd.py steady A B                             exit 0 when two dumps are the same and not all black
+   xwd.py lines DUMP                             how many lines of text the dump's left half shows"""
 import struct
 import sys
 import zlib
@@ -46,6 +47,17 @@ class Dump:
                 n += sum(a[i:i + size] != b[i:i + size] for i in range(0, len(a), size))
         return n / max(1, (right - left) * (bottom - top))
 
+    def lines(self):
+        """Lines of text: bands of rows holding a dark pixel and a light one in the dump's left half, its frame's
+        edge and a scroll bar left out. A dump all dark has none."""
+        bands, in_band = 0, False
+        for y in range(2, self.height - 2):
+            shades = [sum(self.pixel(x, y)) for x in range(2, self.width // 2)]
+            dark = any(s < 3 * 128 for s in shades) and any(s >= 3 * 224 for s in shades)
+            bands += dark and not in_band
+            in_band = dark
+        return bands
+
     def channel_bytes(self):
         """Where each of red, green and blue lies in a pixel's bytes, when each is a whole byte; else None."""
         size = self.bits_per_pixel // 8
@@ -85,7 +97,9 @@ if __name__ == "__main__":
     if sys.argv[1] == "steady":
         a, b = Dump(sys.argv[2]), Dump(sys.argv[3])
         sys.exit(0 if (a.width, a.height, a.pixels) == (b.width, b.height, b.pixels) and any(a.pixels) else 1)
-    if sys.argv[1] == "changed":
+    if sys.argv[1] == "lines":
+        print(Dump(sys.argv[2]).lines())
+    elif sys.argv[1] == "changed":
         print("%.3f" % Dump(sys.argv[2]).changed_share(Dump(sys.argv[3]), *map(int, sys.argv[4:8])))
     elif sys.argv[1] == "pngs":
         for dump in sys.argv[2:]:
