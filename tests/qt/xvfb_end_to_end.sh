@@ -154,12 +154,11 @@ list_top=$((MODEL_COMBO_BOTTOM + 2))
 looks dropped 'more_than "$(changed catalogue dropped "$MODEL_COMBO_LEFT" $list_top "$MODEL_COMBO_RIGHT" $((list_top + 16 * 3)))" 0.05'
 # A shot shows the list black (see shot): whether it is drawn, its own window tells, the pop-up under the box.
 list_lines() {
-  local w left top
+  local w left=$((X + MODEL_COMBO_LEFT)) top=$((Y + MODEL_COMBO_BOTTOM))
+  local X Y  # the pop-up's, by origin
   for w in $(xdotool search --onlyvisible --class kelvorin 2>/dev/null); do
-    eval "$(xwininfo -id "$w" 2>/dev/null |
-      sed -n 's/^ *Absolute upper-left X: */left=/p; s/^ *Absolute upper-left Y: */top=/p')"
-    if ((left >= X + MODEL_COMBO_LEFT - 4 && left <= X + MODEL_COMBO_LEFT + 4 &&
-      top >= Y + MODEL_COMBO_BOTTOM - 4 && top <= Y + list_top + 4)); then
+    origin "$w" 2>/dev/null || continue
+    if ((X >= left - 4 && X <= left + 4 && Y >= top - 4 && Y <= top + 6)); then
       xwd -id "$w" -silent >"$shots/list.xwd" 2>/dev/null && python3 -S "$here/xwd.py" lines "$shots/list.xwd" ||
         echo 0
       return
